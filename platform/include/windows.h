@@ -1,0 +1,20 @@
+// The platform layer's Windows interface: everything the driver's modules call.
+#pragma once
+#include "win/types.h"
+#include "win/errors.h"
+#include "win/devmode.h"
+#if __has_include("win/kernel.h")
+#include "win/kernel.h"
+#endif
+#if __has_include("win/module.h")
+#include "win/module.h"
+#endif
+#if __has_include("win/registry.h")
+#include "win/registry.h"
+#endif
+#if __has_include("win/winspool.h")
+#include "win/winspool.h"
+#endif
+#if __has_include("win/wingdi.h")
+#include "win/wingdi.h"
+#endif

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Installs what is needed, builds, and runs every test: the normal build, then the
+# AddressSanitizer+UBSan build.  Fails when any test fails.
+set -e
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh"
+"$here/scripts/build.sh" "$here/build"
+(cd "$here/build" && ctest --output-on-failure -j "$(nproc)")
+"$here/scripts/build.sh" "$here/build-asan" -DWITH_SANITIZERS=ON -DCMAKE_BUILD_TYPE=Debug
+(cd "$here/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$(nproc)")
