@@ -24,6 +24,9 @@ WINBASEAPI void WINAPI SetLastError(DWORD code);
 #if __has_include("kernel_profile.h")
 #include "kernel_profile.h"
 #endif
+#if __has_include("kernel_time.h")
+#include "kernel_time.h"
+#endif
 #if __has_include("kernel_process.h")
 #include "kernel_process.h"
 #endif
