@@ -1,0 +1,613 @@
+// The graphics engine's driver interface: the records a printer graphics DLL exchanges with
+// the engine, the DDI function indexes, the Drv* signatures and the Eng* services, all with
+// their 32-bit Windows layouts.
+#pragma once
+#include "types.h"
+#include "devmode.h"
+#include "wingdi.h"
+
+// ---- Base types ------------------------------------------------------------------------------
+typedef ULONG FLONG;
+typedef LONG FIX;
+typedef LONG LDECI4;
+typedef ULONG HGLYPH;
+typedef ULONG MIX;
+typedef ULONG ROP4;
+typedef ULONG IDENT;
+typedef LONG_PTR(APIENTRY* PFN)();
+
+DECLARE_HANDLE(HSURF);
+DECLARE_HANDLE(DHSURF);
+DECLARE_HANDLE(DHPDEV);
+DECLARE_HANDLE(HDEV);
+DECLARE_HANDLE(HSEMAPHORE);
+typedef HSURF HBM;
+
+typedef union _FLOAT_LONG {
+    FLOAT e;
+    LONG l;
+} FLOAT_LONG, *PFLOAT_LONG;
+
+typedef struct _POINTFIX {
+    FIX x;
+    FIX y;
+} POINTFIX, *PPOINTFIX;
+
+typedef struct _RECTFX {
+    FIX xLeft;
+    FIX yTop;
+    FIX xRight;
+    FIX yBottom;
+} RECTFX, *PRECTFX;
+
+// ---- Driver enabling -------------------------------------------------------------------------
+#define DDI_DRIVER_VERSION_NT4 0x00020000
+#define DDI_DRIVER_VERSION_SP3 0x00020003
+#define DDI_DRIVER_VERSION_NT5 0x00030000
+#define DDI_DRIVER_VERSION_NT5_01 0x00030100
+#define DDI_DRIVER_VERSION_NT5_01_SP1 0x00030101
+
+#define GDI_DRIVER_VERSION 0x4000
+
+typedef struct _DRVFN {
+    ULONG iFunc;
+    PFN pfn;
+} DRVFN, *PDRVFN;
+
+typedef struct tagDRVENABLEDATA {
+    ULONG iDriverVersion;
+    ULONG c;
+    DRVFN* pdrvfn;
+} DRVENABLEDATA, *PDRVENABLEDATA;
+
+#define DRVQUERY_USERMODE 1
+
+// ---- DDI function indexes --------------------------------------------------------------------
+#define INDEX_DrvEnablePDEV 0L
+#define INDEX_DrvCompletePDEV 1L
+#define INDEX_DrvDisablePDEV 2L
+#define INDEX_DrvEnableSurface 3L
+#define INDEX_DrvDisableSurface 4L
+#define INDEX_DrvAssertMode 5L
+#define INDEX_DrvOffset 6L
+#define INDEX_DrvResetPDEV 7L
+#define INDEX_DrvDisableDriver 8L
+#define INDEX_DrvCreateDeviceBitmap 10L
+#define INDEX_DrvDeleteDeviceBitmap 11L
+#define INDEX_DrvRealizeBrush 12L
+#define INDEX_DrvDitherColor 13L
+#define INDEX_DrvStrokePath 14L
+#define INDEX_DrvFillPath 15L
+#define INDEX_DrvStrokeAndFillPath 16L
+#define INDEX_DrvPaint 17L
+#define INDEX_DrvBitBlt 18L
+#define INDEX_DrvCopyBits 19L
+#define INDEX_DrvStretchBlt 20L
+#define INDEX_DrvSetPalette 22L
+#define INDEX_DrvTextOut 23L
+#define INDEX_DrvEscape 24L
+#define INDEX_DrvDrawEscape 25L
+#define INDEX_DrvQueryFont 26L
+#define INDEX_DrvQueryFontTree 27L
+#define INDEX_DrvQueryFontData 28L
+#define INDEX_DrvSetPointerShape 29L
+#define INDEX_DrvMovePointer 30L
+#define INDEX_DrvLineTo 31L
+#define INDEX_DrvSendPage 32L
+#define INDEX_DrvStartPage 33L
+#define INDEX_DrvEndDoc 34L
+#define INDEX_DrvStartDoc 35L
+#define INDEX_DrvGetGlyphMode 37L
+#define INDEX_DrvSynchronize 38L
+#define INDEX_DrvSaveScreenBits 40L
+#define INDEX_DrvGetModes 41L
+#define INDEX_DrvFree 42L
+#define INDEX_DrvDestroyFont 43L
+#define INDEX_DrvQueryFontCaps 44L
+#define INDEX_DrvLoadFontFile 45L
+#define INDEX_DrvUnloadFontFile 46L
+#define INDEX_DrvFontManagement 47L
+#define INDEX_DrvQueryTrueTypeTable 48L
+#define INDEX_DrvQueryTrueTypeOutline 49L
+#define INDEX_DrvGetTrueTypeFile 50L
+#define INDEX_DrvQueryFontFile 51L
+#define INDEX_DrvMovePanning 52L
+#define INDEX_DrvQueryAdvanceWidths 53L
+#define INDEX_DrvSetPixelFormat 54L
+#define INDEX_DrvDescribePixelFormat 55L
+#define INDEX_DrvSwapBuffers 56L
+#define INDEX_DrvStartBanding 57L
+#define INDEX_DrvNextBand 58L
+#define INDEX_DrvGetDirectDrawInfo 59L
+#define INDEX_DrvEnableDirectDraw 60L
+#define INDEX_DrvDisableDirectDraw 61L
+#define INDEX_DrvQuerySpoolType 62L
+#define INDEX_DrvIcmCreateColorTransform 64L
+#define INDEX_DrvIcmDeleteColorTransform 65L
+#define INDEX_DrvIcmCheckBitmapBits 66L
+#define INDEX_DrvIcmSetDeviceGammaRamp 67L
+#define INDEX_DrvGradientFill 68L
+#define INDEX_DrvStretchBltROP 69L
+#define INDEX_DrvPlgBlt 70L
+#define INDEX_DrvAlphaBlend 71L
+#define INDEX_DrvSynthesizeFont 72L
+#define INDEX_DrvGetSynthesizedFontFiles 73L
+#define INDEX_DrvTransparentBlt 74L
+#define INDEX_DrvQueryPerBandInfo 75L
+#define INDEX_DrvQueryDeviceSupport 76L
+
+// ---- Colour information ----------------------------------------------------------------------
+typedef struct _CIECHROMA {
+    LDECI4 x;
+    LDECI4 y;
+    LDECI4 Y;
+} CIECHROMA;
+
+typedef struct _COLORINFO {
+    CIECHROMA Red;
+    CIECHROMA Green;
+    CIECHROMA Blue;
+    CIECHROMA Cyan;
+    CIECHROMA Magenta;
+    CIECHROMA Yellow;
+    CIECHROMA AlignmentWhite;
+    LDECI4 RedGamma;
+    LDECI4 GreenGamma;
+    LDECI4 BlueGamma;
+    LDECI4 MagentaInCyanDye;
+    LDECI4 YellowInCyanDye;
+    LDECI4 CyanInMagentaDye;
+    LDECI4 YellowInMagentaDye;
+    LDECI4 CyanInYellowDye;
+    LDECI4 MagentaInYellowDye;
+} COLORINFO, *PCOLORINFO;
+
+typedef struct _DEVHTINFO {
+    DWORD HTFlags;
+    DWORD HTPatternSize;
+    DWORD DevPelsDPI;
+    COLORINFO ColorInfo;
+} DEVHTINFO, *PDEVHTINFO;
+
+// ---- Device capabilities ---------------------------------------------------------------------
+typedef struct _GDIINFO {
+    ULONG ulVersion;
+    ULONG ulTechnology;
+    ULONG ulHorzSize;
+    ULONG ulVertSize;
+    ULONG ulHorzRes;
+    ULONG ulVertRes;
+    ULONG cBitsPixel;
+    ULONG cPlanes;
+    ULONG ulNumColors;
+    ULONG flRaster;
+    ULONG ulLogPixelsX;
+    ULONG ulLogPixelsY;
+    ULONG flTextCaps;
+    ULONG ulDACRed;
+    ULONG ulDACGreen;
+    ULONG ulDACBlue;
+    ULONG ulAspectX;
+    ULONG ulAspectY;
+    ULONG ulAspectXY;
+    LONG xStyleStep;
+    LONG yStyleStep;
+    LONG denStyleStep;
+    POINTL ptlPhysOffset;
+    SIZEL szlPhysSize;
+    ULONG ulNumPalReg;
+    COLORINFO ciDevice;
+    ULONG ulDevicePelsDPI;
+    ULONG ulPrimaryOrder;
+    ULONG ulHTPatternSize;
+    ULONG ulHTOutputFormat;
+    ULONG flHTFlags;
+    ULONG ulVRefresh;
+    ULONG ulBltAlignment;
+    ULONG ulPanningHorzRes;
+    ULONG ulPanningVertRes;
+    ULONG xPanningAlignment;
+    ULONG yPanningAlignment;
+    ULONG cxHTPat;
+    ULONG cyHTPat;
+    LPBYTE pHTPatA;
+    LPBYTE pHTPatB;
+    LPBYTE pHTPatC;
+    ULONG flShadeBlend;
+    ULONG ulPhysicalPixelCharacteristics;
+    ULONG ulPhysicalPixelGamma;
+} GDIINFO, *PGDIINFO;
+
+typedef struct tagDEVINFO {
+    FLONG flGraphicsCaps;
+    LOGFONTW lfDefaultFont;
+    LOGFONTW lfAnsiVarFont;
+    LOGFONTW lfAnsiFixFont;
+    ULONG cFonts;
+    ULONG iDitherFormat;
+    USHORT cxDither;
+    USHORT cyDither;
+    HPALETTE hpalDefault;
+    FLONG flGraphicsCaps2;
+} DEVINFO, *PDEVINFO;
+
+#define GCAPS_BEZIERS 0x00000001
+#define GCAPS_GEOMETRICWIDE 0x00000002
+#define GCAPS_ALTERNATEFILL 0x00000004
+#define GCAPS_WINDINGFILL 0x00000008
+#define GCAPS_HALFTONE 0x00000010
+#define GCAPS_COLOR_DITHER 0x00000020
+#define GCAPS_HORIZSTRIKE 0x00000040
+#define GCAPS_VERTSTRIKE 0x00000080
+#define GCAPS_OPAQUERECT 0x00000100
+#define GCAPS_VECTORFONT 0x00000200
+#define GCAPS_MONO_DITHER 0x00000400
+#define GCAPS_ASYNCCHANGE 0x00000800
+#define GCAPS_ASYNCMOVE 0x00001000
+#define GCAPS_DONTJOURNAL 0x00002000
+#define GCAPS_DIRECTDRAW 0x00004000
+#define GCAPS_ARBRUSHOPAQUE 0x00008000
+#define GCAPS_PANNING 0x00010000
+#define GCAPS_HIGHRESTEXT 0x00040000
+#define GCAPS_PALMANAGED 0x00080000
+#define GCAPS_DITHERONREALIZE 0x00200000
+#define GCAPS_FORCEDITHER 0x00800000
+#define GCAPS_GRAY16 0x01000000
+#define GCAPS_ICM 0x02000000
+#define GCAPS_CMYKCOLOR 0x04000000
+#define GCAPS_ARBRUSHTEXT 0x10000000
+#define GCAPS_FONT_RASTERIZER 0x40000000
+#define GCAPS_NUP 0x80000000
+
+#define PRIMARY_ORDER_ABC 0
+#define PRIMARY_ORDER_ACB 1
+#define PRIMARY_ORDER_BAC 2
+#define PRIMARY_ORDER_BCA 3
+#define PRIMARY_ORDER_CBA 4
+#define PRIMARY_ORDER_CAB 5
+
+#define HT_PATSIZE_2x2 0
+#define HT_PATSIZE_2x2_M 1
+#define HT_PATSIZE_4x4 2
+#define HT_PATSIZE_4x4_M 3
+#define HT_PATSIZE_6x6 4
+#define HT_PATSIZE_6x6_M 5
+#define HT_PATSIZE_8x8 6
+#define HT_PATSIZE_8x8_M 7
+#define HT_PATSIZE_10x10 8
+#define HT_PATSIZE_10x10_M 9
+#define HT_PATSIZE_12x12 10
+#define HT_PATSIZE_12x12_M 11
+#define HT_PATSIZE_14x14 12
+#define HT_PATSIZE_14x14_M 13
+#define HT_PATSIZE_16x16 14
+#define HT_PATSIZE_16x16_M 15
+
+#define HT_FORMAT_1BPP 0
+#define HT_FORMAT_4BPP 2
+#define HT_FORMAT_4BPP_IRGB 3
+#define HT_FORMAT_8BPP 4
+#define HT_FORMAT_16BPP 5
+#define HT_FORMAT_24BPP 6
+#define HT_FORMAT_32BPP 7
+
+#define HT_FLAG_SQUARE_DEVICE_PEL 0x00000001
+#define HT_FLAG_HAS_BLACK_DYE 0x00000002
+#define HT_FLAG_ADDITIVE_PRIMS 0x00000004
+#define HT_FLAG_OUTPUT_CMY 0x00000100
+
+#define DCR_SOLID 0
+#define DCR_DRIVER 1
+#define DCR_HALFTONE 2
+
+// ---- Surfaces --------------------------------------------------------------------------------
+typedef struct _SURFOBJ {
+    DHSURF dhsurf;
+    HSURF hsurf;
+    DHPDEV dhpdev;
+    HDEV hdev;
+    SIZEL sizlBitmap;
+    ULONG cjBits;
+    PVOID pvBits;
+    PVOID pvScan0;
+    LONG lDelta;
+    ULONG iUniq;
+    ULONG iBitmapFormat;
+    USHORT iType;
+    USHORT fjBitmap;
+} SURFOBJ, *PSURFOBJ;
+
+#define STYPE_BITMAP 0
+#define STYPE_DEVICE 1
+#define STYPE_DEVBITMAP 3
+
+#define BMF_1BPP 1
+#define BMF_4BPP 2
+#define BMF_8BPP 3
+#define BMF_16BPP 4
+#define BMF_24BPP 5
+#define BMF_32BPP 6
+#define BMF_4RLE 7
+#define BMF_8RLE 8
+#define BMF_JPEG 9
+#define BMF_PNG 10
+
+#define BMF_TOPDOWN 0x0001
+#define BMF_NOZEROINIT 0x0002
+#define BMF_DONTCACHE 0x0004
+#define BMF_USERMEM 0x0008
+#define BMF_KMSECTION 0x0010
+#define BMF_NOTSYSMEM 0x0020
+
+#define HOOK_BITBLT 0x00000001
+#define HOOK_STRETCHBLT 0x00000002
+#define HOOK_PLGBLT 0x00000004
+#define HOOK_TEXTOUT 0x00000008
+#define HOOK_PAINT 0x00000010
+#define HOOK_STROKEPATH 0x00000020
+#define HOOK_FILLPATH 0x00000040
+#define HOOK_STROKEANDFILLPATH 0x00000080
+#define HOOK_LINETO 0x00000100
+#define HOOK_COPYBITS 0x00000400
+#define HOOK_MOVEPANNING 0x00000800
+#define HOOK_SYNCHRONIZE 0x00001000
+#define HOOK_STRETCHBLTROP 0x00002000
+#define HOOK_SYNCHRONIZEACCESS 0x00004000
+#define HOOK_TRANSPARENTBLT 0x00008000
+#define HOOK_ALPHABLEND 0x00010000
+#define HOOK_GRADIENTFILL 0x00020000
+#define HOOK_FLAGS 0x0003B5FF
+
+// ---- Palettes --------------------------------------------------------------------------------
+#define PAL_INDEXED 0x00000001
+#define PAL_BITFIELDS 0x00000002
+#define PAL_RGB 0x00000004
+#define PAL_BGR 0x00000008
+#define PAL_CMYK 0x00000010
+
+// ---- Drawing objects -------------------------------------------------------------------------
+// The engine's objects handed to the drawing calls. Their services (PATHOBJ_*, CLIPOBJ_*,
+// STROBJ_*, FONTOBJ_*, BRUSHOBJ_*, XLATEOBJ_*, XFORMOBJ_*) come with the drawing layer.
+typedef struct _CLIPOBJ {
+    ULONG iUniq;
+    RECTL rclBounds;
+    BYTE iDComplexity;
+    BYTE iFComplexity;
+    BYTE iMode;
+    BYTE fjOptions;
+} CLIPOBJ, *PCLIPOBJ;
+
+#define DC_TRIVIAL 0
+#define DC_RECT 1
+#define DC_COMPLEX 3
+#define FC_RECT 1
+#define FC_RECT4 2
+#define FC_COMPLEX 3
+#define TC_RECTANGLES 4
+#define TC_PATHOBJ 2
+#define OC_BANK_CLIP 1
+
+typedef struct _BRUSHOBJ {
+    ULONG iSolidColor;
+    PVOID pvRbrush;
+    FLONG flColorType;
+} BRUSHOBJ, *PBRUSHOBJ;
+
+typedef struct _PATHOBJ {
+    FLONG fl;
+    ULONG cCurves;
+} PATHOBJ, *PPATHOBJ;
+
+#define PO_BEZIERS 0x00000001
+#define PO_ELLIPSE 0x00000002
+#define PO_ALL_INTEGERS 0x00000004
+#define PO_ENUM_AS_INTEGERS 0x00000008
+
+struct _GLYPHBITS;
+typedef struct _GLYPHBITS GLYPHBITS;
+typedef union _GLYPHDEF {
+    GLYPHBITS* pgb;
+    PATHOBJ* ppo;
+} GLYPHDEF;
+
+typedef struct _GLYPHPOS {
+    HGLYPH hg;
+    GLYPHDEF* pgdf;
+    POINTL ptl;
+} GLYPHPOS, *PGLYPHPOS;
+
+typedef struct _STROBJ {
+    ULONG cGlyphs;
+    FLONG flAccel;
+    ULONG ulCharInc;
+    RECTL rclBkGround;
+    GLYPHPOS* pgp;
+    LPWSTR pwszOrg;
+} STROBJ, *PSTROBJ;
+
+typedef struct _FONTOBJ {
+    ULONG iUniq;
+    ULONG iFace;
+    ULONG cxMax;
+    FLONG flFontType;
+    ULONG_PTR iTTUniq;
+    ULONG_PTR iFile;
+    SIZE sizLogResPpi;
+    ULONG ulStyleSize;
+    PVOID pvConsumer;
+    PVOID pvProducer;
+} FONTOBJ, *PFONTOBJ;
+
+typedef struct _XLATEOBJ {
+    ULONG iUniq;
+    FLONG flXlate;
+    USHORT iSrcType;
+    USHORT iDstType;
+    ULONG cEntries;
+    ULONG* pulXlate;
+} XLATEOBJ, *PXLATEOBJ;
+
+typedef struct _XFORMOBJ {
+    ULONG ulReserved;
+} XFORMOBJ, *PXFORMOBJ;
+
+typedef struct _BLENDOBJ {
+    BLENDFUNCTION BlendFunction;
+} BLENDOBJ, *PBLENDOBJ;
+
+typedef struct _LINEATTRS {
+    FLONG fl;
+    ULONG iJoin;
+    ULONG iEndCap;
+    FLOAT_LONG elWidth;
+    FLOAT eMiterLimit;
+    ULONG cstyle;
+    PFLOAT_LONG pstyle;
+    FLOAT_LONG elStyleState;
+} LINEATTRS, *PLINEATTRS;
+
+typedef struct _PERBANDINFO {
+    BOOL bRepeatThisBand;
+    SIZEL szlBand;
+    ULONG ulHorizontalRes;
+    ULONG ulVerticalRes;
+} PERBANDINFO, *PPERBANDINFO;
+
+// Font records the font calls pass; laid out with the font layer.
+struct _IFIMETRICS;
+typedef struct _IFIMETRICS IFIMETRICS, *PIFIMETRICS;
+struct _GLYPHDATA;
+typedef struct _GLYPHDATA GLYPHDATA, *PGLYPHDATA;
+
+// ---- DrvEndDoc flags -------------------------------------------------------------------------
+#define ED_ABORTDOC 0x00000001
+
+// ---- Drv* calls (the graphics DLL's side) ----------------------------------------------------
+typedef BOOL(APIENTRY* PFN_DrvEnableDriver)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
+typedef VOID(APIENTRY* PFN_DrvDisableDriver)(VOID);
+typedef BOOL(APIENTRY* PFN_DrvQueryDriverInfo)(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded);
+typedef DHPDEV(APIENTRY* PFN_DrvEnablePDEV)(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat,
+                                            HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps,
+                                            ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
+                                            LPWSTR pwszDeviceName, HANDLE hDriver);
+typedef VOID(APIENTRY* PFN_DrvCompletePDEV)(DHPDEV dhpdev, HDEV hdev);
+typedef VOID(APIENTRY* PFN_DrvDisablePDEV)(DHPDEV dhpdev);
+typedef BOOL(APIENTRY* PFN_DrvResetPDEV)(DHPDEV dhpdevOld, DHPDEV dhpdevNew);
+typedef HSURF(APIENTRY* PFN_DrvEnableSurface)(DHPDEV dhpdev);
+typedef VOID(APIENTRY* PFN_DrvDisableSurface)(DHPDEV dhpdev);
+typedef BOOL(APIENTRY* PFN_DrvStartDoc)(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId);
+typedef BOOL(APIENTRY* PFN_DrvEndDoc)(SURFOBJ* pso, FLONG fl);
+typedef BOOL(APIENTRY* PFN_DrvStartPage)(SURFOBJ* pso);
+typedef BOOL(APIENTRY* PFN_DrvSendPage)(SURFOBJ* pso);
+typedef BOOL(APIENTRY* PFN_DrvStartBanding)(SURFOBJ* pso, POINTL* pptl);
+typedef BOOL(APIENTRY* PFN_DrvNextBand)(SURFOBJ* pso, POINTL* pptl);
+typedef BOOL(APIENTRY* PFN_DrvQueryPerBandInfo)(SURFOBJ* pso, PERBANDINFO* pbi);
+typedef ULONG(APIENTRY* PFN_DrvEscape)(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut,
+                                       PVOID pvOut);
+typedef ULONG(APIENTRY* PFN_DrvDrawEscape)(SURFOBJ* pso, ULONG iEsc, CLIPOBJ* pco, RECTL* prcl, ULONG cjIn,
+                                           PVOID pvIn);
+typedef BOOL(APIENTRY* PFN_DrvQuerySpoolType)(DHPDEV dhpdev, LPWSTR pwchType);
+
+typedef BOOL(APIENTRY* PFN_DrvTextOut)(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco,
+                                       RECTL* prclExtra, RECTL* prclOpaque, BRUSHOBJ* pboFore,
+                                       BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
+typedef PIFIMETRICS(APIENTRY* PFN_DrvQueryFont)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
+typedef PVOID(APIENTRY* PFN_DrvQueryFontTree)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode,
+                                              ULONG_PTR* pid);
+typedef LONG(APIENTRY* PFN_DrvQueryFontData)(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg,
+                                             GLYPHDATA* pgd, PVOID pv, ULONG cjSize);
+typedef ULONG(APIENTRY* PFN_DrvGetGlyphMode)(DHPDEV dhpdev, FONTOBJ* pfo);
+typedef BOOL(APIENTRY* PFN_DrvQueryAdvanceWidths)(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg,
+                                                  PVOID pvWidths, ULONG cGlyphs);
+typedef ULONG(APIENTRY* PFN_DrvFontManagement)(SURFOBJ* pso, FONTOBJ* pfo, ULONG iMode, ULONG cjIn, PVOID pvIn,
+                                               ULONG cjOut, PVOID pvOut);
+
+typedef BOOL(APIENTRY* PFN_DrvRealizeBrush)(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern,
+                                            SURFOBJ* psoMask, XLATEOBJ* pxlo, ULONG iHatch);
+typedef ULONG(APIENTRY* PFN_DrvDitherColor)(DHPDEV dhpdev, ULONG iMode, ULONG rgb, ULONG* pul);
+typedef BOOL(APIENTRY* PFN_DrvBitBlt)(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                      XLATEOBJ* pxlo, RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask,
+                                      BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
+typedef BOOL(APIENTRY* PFN_DrvStretchBlt)(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                          XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg,
+                                          RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode);
+typedef BOOL(APIENTRY* PFN_DrvStretchBltROP)(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
+                                             CLIPOBJ* pco, XLATEOBJ* pxlo, COLORADJUSTMENT* pca,
+                                             POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                                             POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
+typedef BOOL(APIENTRY* PFN_DrvCopyBits)(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                        RECTL* prclDest, POINTL* pptlSrc);
+typedef BOOL(APIENTRY* PFN_DrvPaint)(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix);
+typedef BOOL(APIENTRY* PFN_DrvStrokePath)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                                          BRUSHOBJ* pbo, POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
+typedef BOOL(APIENTRY* PFN_DrvFillPath)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo,
+                                        POINTL* pptlBrushOrg, MIX mix, FLONG flOptions);
+typedef BOOL(APIENTRY* PFN_DrvStrokeAndFillPath)(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                                                 BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                                                 POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions);
+typedef BOOL(APIENTRY* PFN_DrvPlgBlt)(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco,
+                                      XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlBrushOrg,
+                                      POINTFIX* pptfx, RECTL* prcl, POINTL* pptl, ULONG iMode);
+typedef BOOL(APIENTRY* PFN_DrvAlphaBlend)(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                          RECTL* prclDest, RECTL* prclSrc, BLENDOBJ* pBlendObj);
+typedef BOOL(APIENTRY* PFN_DrvGradientFill)(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex,
+                                            ULONG nVertex, PVOID pMesh, ULONG nMesh, RECTL* prclExtents,
+                                            POINTL* pptlDitherOrg, ULONG ulMode);
+typedef BOOL(APIENTRY* PFN_DrvTransparentBlt)(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                              RECTL* prclDst, RECTL* prclSrc, ULONG iTransColor,
+                                              ULONG ulReserved);
+typedef HANDLE(APIENTRY* PFN_DrvIcmCreateColorTransform)(DHPDEV dhpdev, LPLOGCOLORSPACEW pLogColorSpace,
+                                                         PVOID pvSourceProfile, ULONG cjSourceProfile,
+                                                         PVOID pvDestProfile, ULONG cjDestProfile,
+                                                         PVOID pvTargetProfile, ULONG cjTargetProfile,
+                                                         DWORD dwReserved);
+typedef BOOL(APIENTRY* PFN_DrvIcmDeleteColorTransform)(DHPDEV dhpdev, HANDLE hcmXform);
+typedef BOOL(APIENTRY* PFN_DrvIcmCheckBitmapBits)(DHPDEV dhpdev, HANDLE hColorTransform, SURFOBJ* pso,
+                                                  PBYTE paResults);
+typedef BOOL(APIENTRY* PFN_DrvQueryDeviceSupport)(SURFOBJ* pso, XLATEOBJ* pxlo, XFORMOBJ* pxo, ULONG iType,
+                                                  ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
+
+// ---- Eng* services (the engine's side, in the platform layer) --------------------------------
+#define FL_ZERO_MEMORY 0x00000001
+#define FL_NONPAGED_MEMORY 0x00000002
+
+typedef struct _ENG_TIME_FIELDS {
+    USHORT usYear;
+    USHORT usMonth;
+    USHORT usDay;
+    USHORT usHour;
+    USHORT usMinute;
+    USHORT usSecond;
+    USHORT usMilliseconds;
+    USHORT usWeekday;  // 0 = Sunday
+} ENG_TIME_FIELDS, *PENG_TIME_FIELDS;
+
+// Memory and semaphores (a semaphore may be acquired again by the thread that holds it).
+WINBASEAPI PVOID APIENTRY EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag);
+WINBASEAPI VOID APIENTRY EngFreeMem(PVOID Mem);
+WINBASEAPI HSEMAPHORE APIENTRY EngCreateSemaphore(VOID);
+WINBASEAPI VOID APIENTRY EngAcquireSemaphore(HSEMAPHORE hsem);
+WINBASEAPI VOID APIENTRY EngReleaseSemaphore(HSEMAPHORE hsem);
+WINBASEAPI VOID APIENTRY EngDeleteSemaphore(HSEMAPHORE hsem);
+
+// Last error (the same per-thread value as GetLastError).
+WINBASEAPI VOID APIENTRY EngSetLastError(ULONG iError);
+WINBASEAPI ULONG APIENTRY EngGetLastError(VOID);
+
+static_assert(sizeof(DRVFN) == 8, "DRVFN is 8 bytes");
+static_assert(sizeof(DRVENABLEDATA) == 12, "DRVENABLEDATA is 12 bytes");
+static_assert(sizeof(CIECHROMA) == 12, "CIECHROMA is 12 bytes");
+static_assert(sizeof(COLORINFO) == 120, "COLORINFO is 120 bytes");
+static_assert(sizeof(DEVHTINFO) == 132, "DEVHTINFO is 132 bytes");
+static_assert(sizeof(GDIINFO) == 304, "GDIINFO is 304 bytes");
+static_assert(offsetof(GDIINFO, ptlPhysOffset) == 88 && offsetof(GDIINFO, szlPhysSize) == 96, "GDIINFO layout");
+static_assert(offsetof(GDIINFO, ciDevice) == 108 && offsetof(GDIINFO, ulDevicePelsDPI) == 228, "GDIINFO layout");
+static_assert(offsetof(GDIINFO, ulPanningVertRes) == 260 && offsetof(GDIINFO, cxHTPat) == 272, "GDIINFO layout");
+static_assert(sizeof(DEVINFO) == 300, "DEVINFO is 300 bytes");
+static_assert(offsetof(DEVINFO, cFonts) == 280 && offsetof(DEVINFO, hpalDefault) == 292, "DEVINFO layout");
+static_assert(sizeof(SURFOBJ) == 52, "SURFOBJ is 52 bytes");
+static_assert(offsetof(SURFOBJ, sizlBitmap) == 16 && offsetof(SURFOBJ, iBitmapFormat) == 44, "SURFOBJ layout");
+static_assert(sizeof(CLIPOBJ) == 24 && sizeof(BRUSHOBJ) == 12 && sizeof(PATHOBJ) == 8, "object sizes");
+static_assert(sizeof(STROBJ) == 36 && sizeof(FONTOBJ) == 44 && sizeof(XLATEOBJ) == 20, "object sizes");
+static_assert(sizeof(GLYPHPOS) == 16 && sizeof(LINEATTRS) == 32 && sizeof(PERBANDINFO) == 20, "record sizes");
+static_assert(sizeof(ENG_TIME_FIELDS) == 16, "ENG_TIME_FIELDS is 16 bytes");
