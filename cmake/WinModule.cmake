@@ -1,4 +1,5 @@
-# add_win_module(<target> FILE <file name> [RC <script.rc>...] SOURCES <src>... [LIBS <lib>...])
+# add_win_module(<target> FILE <file name> [RC <script.rc>...] [RC_DEPENDS <file or target>...]
+#                SOURCES <src>... [LIBS <lib>...])
 #
 # Builds an ELF shared object named exactly <file name> (for example "pagewriter.DLL"),
 # linked against the platform layer, with its resource scripts compiled by windres into
@@ -17,7 +18,7 @@ function(win_embed_resources target)
       COMMAND ${WINDRES} --preprocessor=cpp --preprocessor-arg=-P
               -I ${rc_dir} -I ${PROJECT_SOURCE_DIR}/platform/include
               -O res -i ${rc_abs} -o ${res}
-      DEPENDS ${rc_abs}
+      DEPENDS ${rc_abs} ${WIN_RC_DEPENDS}
       IMPLICIT_DEPENDS C ${rc_abs}
       COMMENT "windres ${rc_name}.rc"
       VERBATIM)
@@ -39,7 +40,7 @@ function(win_embed_resources target)
 endfunction()
 
 function(add_win_module target)
-  cmake_parse_arguments(M "" "FILE" "RC;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "FILE" "RC;RC_DEPENDS;SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${M_SOURCES})
   get_filename_component(base ${M_FILE} NAME_WE)
   get_filename_component(ext ${M_FILE} EXT)
@@ -49,6 +50,7 @@ function(add_win_module target)
   target_link_libraries(${target} PRIVATE winplat ${M_LIBS})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
   if(M_RC)
+    set(WIN_RC_DEPENDS ${M_RC_DEPENDS})
     win_embed_resources(${target} ${M_RC})
   endif()
 endfunction()
