@@ -1,0 +1,20 @@
+// Captions of the page and dialog templates; the string table holds the same texts under
+// the same numbers.
+#pragma once
+#define CAPTION_7002 "基本設定"
+#define CAPTION_7305 "表紙"
+#define CAPTION_7336 "画質"
+#define CAPTION_7466 "フォント"
+#define CAPTION_7491 "PC-FAX"
+#define CAPTION_7420 "PostScript"
+#define CAPTION_7581 "オプション"
+#define CAPTION_7290 "フォーム"
+#define CAPTION_7231 "ユーザー設定"
+#define CAPTION_7179 "詳細設定"
+#define CAPTION_7549 "送付書設定"
+#define CAPTION_7242 "不定形ｻｲｽﾞ設定"
+#define CAPTION_7462 "JPEG 設定"
+#define CAPTION_WATERMARK "Watermark"
+#define CAPTION_WATERMARK_EDIT "透かしの編集"
+#define CAPTION_WATERMARK_ADD "透かしの追加"
+#define CAPTION_FONTSUB "Font Substitution"
