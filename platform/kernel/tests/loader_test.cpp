@@ -44,11 +44,13 @@ protected:
         std::ofstream(log_, std::ios::trunc).close();
         setenv("LOADTEST_LOG", log_.c_str(), 1);
         unsetenv("LOADTEST_FAIL_ATTACH");
+        unsetenv("LOADTEST_ATTACH_LOAD");
         a_path_ = wide_path(module_path("LoadTestA.DLL"));
     }
     void TearDown() override {
         unsetenv("LOADTEST_LOG");
         unsetenv("LOADTEST_FAIL_ATTACH");
+        unsetenv("LOADTEST_ATTACH_LOAD");
     }
     std::string events() {
         std::ifstream in(log_);
@@ -142,6 +144,18 @@ TEST_F(KernelLoader, FailedAttachUnloadsTheModule) {
     EXPECT_EQ(GetModuleHandleW(u"LoadTestA.DLL"), nullptr);
 }
 
+TEST_F(KernelLoader, EntryPointLoadsAndFreesAnotherModule) {
+    setenv("LOADTEST_ATTACH_LOAD", "LOADTESTB.DLL", 1);
+    HMODULE a = LoadLibraryW(a_path_.c_str());
+    ASSERT_NE(a, nullptr);
+    HMODULE b = GetModuleHandleW(u"loadtestb.dll");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(file_name_of(b), W(module_path("loadtestb.dll")));
+    EXPECT_TRUE(FreeLibrary(a));
+    EXPECT_EQ(GetModuleHandleW(u"loadtestb.dll"), nullptr);
+    EXPECT_EQ(events(), "A attach\nA detach\n");
+}
+
 TEST_F(KernelLoader, LoadErrors) {
     const std::string dir = testsupport::layer_root() + "/bad";
     fs::create_directories(dir);
@@ -168,6 +182,43 @@ TEST_F(KernelLoader, LoadErrors) {
         EXPECT_EQ(GetLastError(), c.error) << testsupport::U8(c.name);
     }
     EXPECT_EQ(events(), "");
+}
+
+TEST_F(KernelLoader, DamagedModuleFiles) {
+    std::string image;
+    {
+        std::ifstream in(module_path("LoadTestA.DLL"), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        image = ss.str();
+    }
+    // The empty record that starts the resource data, then the first real record.
+    const std::string empty_record("\0\0\0\0\x20\0\0\0\xff\xff\0\0\xff\xff\0\0", 16);
+    const size_t res = image.find(empty_record);
+    ASSERT_NE(res, std::string::npos);
+    const std::string dir = testsupport::layer_root() + "/damaged";
+    fs::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+        return W(dir + "/" + name);
+    };
+    std::string huge = image;
+    std::memcpy(&huge[res + 32], "\xf0\xff\xff\xff", 4);  // data size beyond the section
+    std::string header = image;
+    std::memcpy(&header[res + 36], "\x08\0\0\0", 4);  // header size too small
+
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryExW(write("short.dll", image.substr(0, res + 40)).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE),
+              nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
+    for (const auto& bytes : {huge, header}) {
+        HMODULE d = LoadLibraryExW(write("bad.dll", bytes).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(d, nullptr);
+        SetLastError(0);
+        EXPECT_EQ(FindResourceW(d, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(259)), nullptr);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_DATA_NOT_FOUND));
+        EXPECT_TRUE(FreeLibrary(d));
+    }
 }
 
 TEST_F(KernelLoader, BareNameSearchOrder) {

@@ -1,6 +1,7 @@
 // Test module with an export table, an entry point and resources. Its entry point appends
 // "A attach" / "A detach" to the file named by $LOADTEST_LOG and fails the attach when
-// $LOADTEST_FAIL_ATTACH is set.
+// $LOADTEST_FAIL_ATTACH is set; with $LOADTEST_ATTACH_LOAD it loads that module while it
+// attaches and frees it when it detaches.
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +18,8 @@ void log_event(const char* what) {
     }
 }
 
+HMODULE g_loaded = nullptr;
+
 int WINAPI Add(int a, int b) { return a + b; }
 int WINAPI Mul(int a, int b) { return a * b; }
 int WINAPI Secret() { return 42; }
@@ -28,10 +31,20 @@ BOOL WINAPI Entry(HINSTANCE inst, DWORD reason, LPVOID) {
         DWORD n = GetModuleFileNameW(inst, path, MAX_PATH);
         bool known = n > 0 && n < MAX_PATH && GetModuleHandleW(path) == inst;
         log_event(known ? "A attach" : "A attach unknown");
+        if (const char* other = std::getenv("LOADTEST_ATTACH_LOAD")) {
+            WCHAR name[64] = {};
+            for (int i = 0; other[i] && i < 63; ++i) name[i] = WCHAR(other[i]);
+            g_loaded = LoadLibraryW(name);
+            if (!g_loaded) return FALSE;
+        }
         const char* fail = std::getenv("LOADTEST_FAIL_ATTACH");
         return fail && *fail ? FALSE : TRUE;
     }
-    if (reason == DLL_PROCESS_DETACH) log_event("A detach");
+    if (reason == DLL_PROCESS_DETACH) {
+        log_event("A detach");
+        if (g_loaded) FreeLibrary(g_loaded);
+        g_loaded = nullptr;
+    }
     return TRUE;
 }
 
