@@ -172,3 +172,5 @@ static_assert(sizeof(LONG) == 4 && sizeof(DWORD) == 4 && sizeof(WCHAR) == 2, "Wi
 static_assert(sizeof(LPARAM) == 4 && sizeof(WPARAM) == 4 && sizeof(SIZE_T) == 4, "Windows pointer-sized integers");
 static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8 && sizeof(SYSTEMTIME) == 16, "record sizes");
 static_assert(sizeof(LARGE_INTEGER) == 8 && alignof(LARGE_INTEGER) == 8, "LARGE_INTEGER has Windows alignment");
+
+typedef WORD LANGID;
