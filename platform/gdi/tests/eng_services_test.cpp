@@ -52,3 +52,84 @@ TEST(EngLastError, SharesTheThreadsLastError) {
     EXPECT_EQ(EngGetLastError(), (ULONG)ERROR_CANCELLED);
     std::thread([] { EXPECT_EQ(EngGetLastError(), 0u); }).join();
 }
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+using testsupport::W;
+
+namespace {
+std::u16string win_path(const std::string& native) { return W(native); }
+}  // namespace
+
+TEST(EngResources, TypedResourcesFromLoadedAndEngineModules) {
+    std::u16string path = win_path(testsupport::module_path("ENGRES.DLL"));
+    HMODULE lib = LoadLibraryW(path.c_str());
+    ASSERT_NE(lib, nullptr);
+    HANDLE eng = EngLoadModule(path.data());
+    ASSERT_NE(eng, nullptr);
+    for (HANDLE h : {static_cast<HANDLE>(lib), eng}) {
+        ULONG size = 0;
+        auto* ps = static_cast<const char*>(EngFindResource(h, 1, 259, &size));
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(std::string(ps, size), std::string("%!PS procset\0", 13));
+        auto* words = static_cast<const WORD*>(EngFindResource(h, 7, 258, &size));
+        ASSERT_NE(words, nullptr);
+        ASSERT_EQ(size, 6u);
+        EXPECT_EQ(words[2], 3);
+        ASSERT_NE(EngFindResource(h, 3, 260, &size), nullptr);
+        EXPECT_EQ(size, 6u);
+        size = 99;
+        EXPECT_EQ(EngFindResource(h, 2, 259, &size), nullptr);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(EngFindResource(h, 1, 258, &size), nullptr);
+    }
+    EngFreeModule(eng);
+    FreeLibrary(lib);
+}
+
+TEST(EngModules, MapsAnyFileAndRejectsMissingOnes) {
+    std::string native = testsupport::layer_root() + "/data.bin";
+    std::ofstream(native, std::ios::binary) << "0123456789";
+    std::u16string path = win_path(native);
+    HANDLE h = EngLoadModule(path.data());
+    ASSERT_NE(h, nullptr);
+    ULONG size = 0;
+    auto* p = static_cast<const char*>(EngMapModule(h, &size));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p, size), "0123456789");
+    EXPECT_EQ(EngFindResource(h, 1, 259, &size), nullptr);  // not a module: no resources
+    EngFreeModule(h);
+    EXPECT_EQ(EngMapModule(h, &size), nullptr);  // a freed handle is refused
+
+    std::u16string missing = win_path(testsupport::layer_root() + "/nothing.bin");
+    EXPECT_EQ(EngLoadModule(missing.data()), nullptr);
+    EXPECT_EQ(EngGetLastError(), (ULONG)ERROR_FILE_NOT_FOUND);
+}
+
+TEST(EngSurfaces, DeviceSurfaceAndPaletteLifetimes) {
+    SIZEL size{100, 50};
+    HSURF s = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(0x1234), size, BMF_24BPP);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(EngAssociateSurface(s, reinterpret_cast<HDEV>(0x42), HOOK_BITBLT));  // not a device
+    EXPECT_EQ(EngGetLastError(), (ULONG)ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(EngDeleteSurface(s));
+    EXPECT_FALSE(EngDeleteSurface(s));
+    EXPECT_EQ(EngCreateDeviceSurface(nullptr, SIZEL{0, 10}, BMF_24BPP), nullptr);
+    EXPECT_EQ(EngCreateDeviceSurface(nullptr, size, 0), nullptr);
+
+    HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+    ASSERT_NE(rgb, nullptr);
+    ULONG colors[2] = {0, 0xFFFFFF};
+    HPALETTE idx = EngCreatePalette(PAL_INDEXED, 2, colors, 0, 0, 0);
+    ASSERT_NE(idx, nullptr);
+    EXPECT_EQ(EngCreatePalette(PAL_INDEXED, 0, nullptr, 0, 0, 0), nullptr);
+    EXPECT_EQ(EngCreatePalette(0x80, 0, nullptr, 0, 0, 0), nullptr);
+    EXPECT_TRUE(EngDeletePalette(rgb));
+    EXPECT_TRUE(EngDeletePalette(idx));
+    EXPECT_FALSE(EngDeletePalette(idx));
+}

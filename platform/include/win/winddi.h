@@ -594,6 +594,41 @@ WINBASEAPI VOID APIENTRY EngDeleteSemaphore(HSEMAPHORE hsem);
 WINBASEAPI VOID APIENTRY EngSetLastError(ULONG iError);
 WINBASEAPI ULONG APIENTRY EngGetLastError(VOID);
 
+// Surfaces and palettes.
+WINBASEAPI HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
+WINBASEAPI BOOL APIENTRY EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
+WINBASEAPI BOOL APIENTRY EngDeleteSurface(HSURF hsurf);
+WINBASEAPI HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed,
+                                              FLONG flGreen, FLONG flBlue);
+WINBASEAPI BOOL APIENTRY EngDeletePalette(HPALETTE hpal);
+
+// The printer: job output and printer data of the printer handle given to DrvEnablePDEV.
+WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+WINBASEAPI DWORD APIENTRY EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                                            DWORD nSize, LPDWORD pcbNeeded);
+WINBASEAPI DWORD APIENTRY EngSetPrinterData(HANDLE hPrinter, LPWSTR pType, DWORD dwType, LPBYTE lpbPrinterData,
+                                            DWORD cjPrinterData);
+
+// Data modules and their resources. EngFindResource also takes a module handle of LoadLibraryW.
+WINBASEAPI HANDLE APIENTRY EngLoadModule(LPWSTR pwsz);
+WINBASEAPI PVOID APIENTRY EngMapModule(HANDLE h, PULONG pSize);
+WINBASEAPI VOID APIENTRY EngFreeModule(HANDLE h);
+WINBASEAPI PVOID APIENTRY EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize);
+
+// Text in the system code page (the *N forms truncate to the output size and report nothing).
+WINBASEAPI VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
+                                                PULONG BytesInUnicodeString, PCHAR MultiByteString,
+                                                ULONG BytesInMultiByteString);
+WINBASEAPI VOID APIENTRY EngUnicodeToMultiByteN(PCHAR MultiByteString, ULONG MaxBytesInMultiByteString,
+                                                PULONG BytesInMultiByteString, PWSTR UnicodeString,
+                                                ULONG BytesInUnicodeString);
+WINBASEAPI INT APIENTRY EngMultiByteToWideChar(UINT CodePage, LPWSTR WideCharString, INT BytesInWideCharString,
+                                               LPSTR MultiByteString, INT BytesInMultiByteString);
+WINBASEAPI VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage);
+
+// Local time.
+WINBASEAPI VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf);
+
 static_assert(sizeof(DRVFN) == 8, "DRVFN is 8 bytes");
 static_assert(sizeof(DRVENABLEDATA) == 12, "DRVENABLEDATA is 12 bytes");
 static_assert(sizeof(CIECHROMA) == 12, "CIECHROMA is 12 bytes");

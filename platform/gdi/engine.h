@@ -1,0 +1,52 @@
+// The graphics engine's own records: surfaces, palettes and devices (HDEV), shared by the
+// Eng* services and the printer DCs.
+#pragma once
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "windows.h"
+#include "win/winddi.h"
+
+namespace gdi {
+
+// A surface made by EngCreateDeviceSurface. The SURFOBJ handed to the driver is `so`.
+struct Surface {
+    SURFOBJ so{};
+    FLONG hooks = 0;
+};
+
+struct Palette {
+    ULONG mode = 0;
+    std::vector<ULONG> colors;  // PAL_INDEXED
+    FLONG red = 0, green = 0, blue = 0;  // PAL_BITFIELDS masks
+};
+
+struct Driver;
+
+// The engine's record of one device (one DrvEnablePDEV result); its address is the HDEV.
+struct Device {
+    std::shared_ptr<Driver> driver;
+    DHPDEV dhpdev = nullptr;
+    GDIINFO gdiinfo{};
+    DEVINFO devinfo{};
+    std::array<HSURF, 6> patterns{};  // HS_DDI_MAX
+    HSURF hsurf = nullptr;            // from DrvEnableSurface
+    bool pdev_enabled = false;
+};
+
+// Engine objects are addressed by handle; every lookup checks that the handle is live, so a
+// stale or foreign handle never reaches memory that is gone.
+HDEV register_device(Device* dev);
+void unregister_device(HDEV hdev);
+Device* find_device(HDEV hdev);
+
+// The surface of a live HSURF (null when the handle is not a live surface). The pointer stays
+// valid until EngDeleteSurface of that handle.
+Surface* find_surface(HSURF hsurf);
+
+// The palette of a live HPALETTE made by EngCreatePalette.
+const Palette* find_palette(HPALETTE hpal);
+
+}  // namespace gdi
