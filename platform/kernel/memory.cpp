@@ -212,8 +212,8 @@ WINBASEAPI LPVOID WINAPI VirtualAlloc(LPVOID address, SIZE_T size, DWORD type, D
         return nullptr;
     }
     uintptr_t addr = key(address);
-    if (addr > UINTPTR_MAX - size - kPage) {
-        layer::set_error(ERROR_INVALID_PARAMETER);
+    if (size > UINTPTR_MAX - kGranularity - addr) {  // no room to round up to whole pages
+        layer::set_error(addr ? ERROR_INVALID_PARAMETER : ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     VirtualTable& t = virtuals();
@@ -283,7 +283,7 @@ WINBASEAPI BOOL WINAPI VirtualFree(LPVOID address, SIZE_T size, DWORD type) {
         }
         end = addr + it->second.size;
     } else {
-        if (addr > UINTPTR_MAX - size - kPage) {
+        if (size > UINTPTR_MAX - kPage - addr) {
             layer::set_error(ERROR_INVALID_PARAMETER);
             return FALSE;
         }

@@ -170,7 +170,13 @@ TEST(VirtualMemory, BadArguments) {
         EXPECT_EQ(VirtualAlloc(nullptr, c.size, c.type, c.protect), nullptr) << c.type << " " << c.protect;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     }
+    SetLastError(0);
+    EXPECT_EQ(VirtualAlloc(nullptr, 0xFFFFF800u, MEM_RESERVE, PAGE_READWRITE), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
     void* p = VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    SetLastError(0);
+    EXPECT_FALSE(VirtualFree(p, 0xFFFFFFF0u, MEM_DECOMMIT));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     SetLastError(0);
     EXPECT_FALSE(VirtualFree(p, 0, MEM_DECOMMIT | MEM_RELEASE));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));

@@ -58,6 +58,7 @@ TEST(WsprintfW, Conversions) {
         {"Printing page 2 of 10", fmtW(u"Printing page %d of %d", 2, 10)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, W(c.expect)) << c.expect;
+    unsetenv("WINLAYER_ACP");
 }
 
 TEST(WsprintfW, OutputStopsAt1024Characters) {
