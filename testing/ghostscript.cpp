@@ -1,0 +1,159 @@
+#include "ghostscript.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace gstest {
+
+namespace {
+
+std::string Directory(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Finds "Error: /name" in gs's output.
+bool FindError(const std::string& text, std::string* name) {
+    size_t at = text.find("Error: /");
+    if (at == std::string::npos)
+        return false;
+    size_t start = at + 7;
+    size_t end = text.find_first_of(" \n\r", start);
+    *name = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return true;
+}
+
+}  // namespace
+
+std::string GsResult::describe() const {
+    std::string s = "gs exit " + std::to_string(exitCode);
+    if (psError)
+        s += ", PostScript error " + errorName;
+    s += "\n--- stdout ---\n" + out + "\n--- stderr ---\n" + err;
+    return s;
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = size == 0 || fwrite(data, 1, size, f) == size;
+    return fclose(f) == 0 && ok;
+}
+
+std::string PsString(const std::string& text) {
+    std::string s = "(";
+    for (char c : text) {
+        if (c == '(' || c == ')' || c == '\\')
+            s += '\\';
+        s += c;
+    }
+    return s + ")";
+}
+
+GsResult RunFile(const std::string& path, const GsOptions& options) {
+    GsResult result;
+    std::vector<std::string> args = {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                     "-sDEVICE=" + options.device};
+    if (!options.outputFile.empty())
+        args.push_back("-sOutputFile=" + options.outputFile);
+    args.push_back("--permit-file-read=" + Directory(path) + "/");
+    for (const auto& dir : options.readableDirs)
+        args.push_back("--permit-file-read=" + dir + (dir.empty() || dir.back() != '/' ? "/" : ""));
+    for (const auto& a : options.extraArgs)
+        args.push_back(a);
+    args.push_back(path);
+
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0)
+        return result;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "gs", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc != 0) {
+        close(outPipe[0]);
+        close(errPipe[0]);
+        result.err = std::string("cannot start gs: ") + strerror(rc);
+        return result;
+    }
+
+    // Read both streams until they close or the time runs out.
+    time_t deadline = time(nullptr) + options.timeoutSeconds;
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    bool killed = false;
+    while (open > 0) {
+        int left = static_cast<int>(deadline - time(nullptr));
+        if (left <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        if (poll(fds, 2, left * 1000) < 0 && errno != EINTR)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof(buf));
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0)
+            close(f.fd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = (!killed && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    result.psError = FindError(result.out, &result.errorName) || FindError(result.err, &result.errorName);
+    return result;
+}
+
+GsResult RunProgram(const std::string& dir, const std::string& name, const std::string& program,
+                    const GsOptions& options) {
+    std::string path = dir + "/" + name;
+    if (!WriteFile(path, program.data(), program.size())) {
+        GsResult r;
+        r.err = "cannot write " + path;
+        return r;
+    }
+    return RunFile(path, options);
+}
+
+}  // namespace gstest

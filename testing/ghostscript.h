@@ -1,0 +1,40 @@
+// Runs Ghostscript on a PostScript file, as a printer would read a job stream, and reports
+// what it printed and whether a PostScript error occurred.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace gstest {
+
+struct GsOptions {
+    std::string device = "nullpage";       // -sDEVICE
+    std::string outputFile;                // -sOutputFile, when set
+    std::vector<std::string> readableDirs; // --permit-file-read (the file's own folder always)
+    std::vector<std::string> extraArgs;    // more arguments before the file
+    int timeoutSeconds = 120;
+};
+
+struct GsResult {
+    int exitCode = -1;          // gs's exit status; -1 when it did not run or was killed
+    std::string out;            // stdout
+    std::string err;            // stderr
+    bool psError = false;       // a PostScript error was reported
+    std::string errorName;      // e.g. "/undefined", when psError
+    bool ok() const { return exitCode == 0 && !psError; }
+    std::string describe() const;   // exit code, error and both streams, for test messages
+};
+
+// Runs gs -q -dNOPAUSE -dBATCH -dSAFER on the file.
+GsResult RunFile(const std::string& path, const GsOptions& options = {});
+
+// Writes the program to a file in `dir` (named `name`) and runs it.
+GsResult RunProgram(const std::string& dir, const std::string& name, const std::string& program,
+                    const GsOptions& options = {});
+
+// Writes bytes to a file; returns false on failure.
+bool WriteFile(const std::string& path, const void* data, size_t size);
+
+// A PostScript string literal for a file path (parentheses and backslashes escaped).
+std::string PsString(const std::string& text);
+
+}  // namespace gstest
