@@ -450,14 +450,11 @@ WINBASEAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::u16string wide;
-    for (const char* p = lpLibFileName; *p; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80) {
-            layer::set_error(ERROR_MOD_NOT_FOUND);
-            return nullptr;
-        }
-        wide.push_back(char16_t(*p));
-    }
+    // The name is in the system code page.
+    int n = MultiByteToWideChar(CP_ACP, 0, lpLibFileName, -1, nullptr, 0);
+    if (n <= 0) return nullptr;
+    std::u16string wide(size_t(n), u'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, lpLibFileName, -1, wide.data(), n) != n) return nullptr;
     return layer::loader::load(wide.c_str(), 0, __builtin_return_address(0));
 }
 

@@ -16,8 +16,6 @@ namespace layer::loader {
 
 namespace {
 
-// The language of the calling thread's resources.
-constexpr WORD kThreadLanguage = 0x0409;
 constexpr WORD kEnglishUS = 0x0409;
 
 WORD rd16(const uint8_t* p) {
@@ -70,8 +68,9 @@ const ResEntry* pick_language(const std::vector<const ResEntry*>& found, WORD la
     };
     const ResEntry* e = nullptr;
     if (language == 0) {
+        const WORD thread_language = GetUserDefaultLangID();
         // Neutral, the thread's language, English (US), neutral default, then any.
-        if (!(e = exact(0)) && !(e = exact(kThreadLanguage)) && !(e = primary(kThreadLanguage)) &&
+        if (!(e = exact(0)) && !(e = exact(thread_language)) && !(e = primary(thread_language)) &&
             !(e = exact(kEnglishUS)) && !(e = exact(MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT))))
             e = found.front();
     } else {

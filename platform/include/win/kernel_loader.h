@@ -4,7 +4,6 @@
 
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002
 
-typedef WORD LANGID;
 #ifndef MAKELANGID
 #define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
 #define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)

@@ -263,6 +263,21 @@ TEST_F(KernelLoader, BareNameSearchOrder) {
     EXPECT_EQ(GetModuleHandleW(u"Peer.DLL"), nullptr);
 }
 
+TEST_F(KernelLoader, AnsiNameInTheSystemCodePage) {
+    const std::string dir = testsupport::layer_root() + "/ansi";
+    fs::create_directories(dir);
+    fs::copy_file(module_path("LoadTestA.DLL"), dir + "/Caf\xc3\xa9.DLL");
+    setenv("WINLAYER_ACP", "1252", 1);
+    const std::string old_cwd = fs::current_path();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    HMODULE h = LoadLibraryA("CAF\xc9.dll");
+    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+    unsetenv("WINLAYER_ACP");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(file_name_of(h), W(dir + "/Caf\xc3\xa9.DLL"));
+    EXPECT_TRUE(FreeLibrary(h));
+}
+
 TEST_F(KernelLoader, ModuleFileNameTruncatesAsWindowsXP) {
     HMODULE a = LoadLibraryW(a_path_.c_str());
     ASSERT_NE(a, nullptr);
@@ -452,19 +467,26 @@ TEST_F(KernelResources, IntegerAndNamedIdsAndTypes) {
 
 TEST_F(KernelResources, LanguageChoice) {
     struct Case {
+        const char* user_lcid;
         WORD id;
         WORD language;  // 0: FindResourceW
         const char* text;
     } cases[] = {
-        {7, 0, "en"},     {7, 0x0409, "en"},      {7, 0x0411, "ja"}, {7, 0x0809, "en"}, {7, 0x0407, "en"},
-        {8, 0, "ja"},     {8, 0x0407, "ja"},      {9, 0, "neutral"}, {9, 0x0409, "en"}, {9, 0x0407, "neutral"},
+        {"0x0409", 7, 0, "en"},      {"0x0409", 7, 0x0409, "en"},      {"0x0409", 7, 0x0411, "ja"},
+        {"0x0409", 7, 0x0809, "en"}, {"0x0409", 7, 0x0407, "en"},      {"0x0409", 8, 0, "ja"},
+        {"0x0409", 8, 0x0407, "ja"}, {"0x0409", 9, 0, "neutral"},      {"0x0409", 9, 0x0409, "en"},
+        {"0x0409", 9, 0x0407, "neutral"},
+        // The user's language comes before English.
+        {"0x0411", 7, 0, "ja"},      {"0x0411", 9, 0, "neutral"},      {"0x0407", 7, 0, "en"},
     };
     for (const auto& c : cases) {
+        setenv("WINLAYER_LCID", c.user_lcid, 1);
         HRSRC r = c.language ? FindResourceExW(a_, RT_RCDATA, MAKEINTRESOURCEW(c.id), c.language)
                              : FindResourceW(a_, MAKEINTRESOURCEW(c.id), RT_RCDATA);
         ASSERT_NE(r, nullptr) << c.id << " " << c.language;
-        EXPECT_EQ(bytes(r), c.text) << c.id << " " << c.language;
+        EXPECT_EQ(bytes(r), c.text) << c.user_lcid << " " << c.id << " " << c.language;
     }
+    unsetenv("WINLAYER_LCID");
 }
 
 }  // namespace
