@@ -119,9 +119,11 @@ bool map_path(std::u16string_view p, std::string& native) {
     for (char16_t ch : p)
         if (ch == 0) return false;
 
-    // Native absolute path.
+    // Native absolute path; a backslash in it still separates components.
     if (p[0] == u'/' && (p.size() == 1 || p[1] != u'/')) {
         native = to_utf8(p);
+        for (auto& c : native)
+            if (c == '\\') c = '/';
         return true;
     }
 

@@ -75,7 +75,7 @@ WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T s
                                       LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creation_flags,
                                       LPDWORD thread_id);
 
-// Unnamed events with manual or automatic reset.
+// Events with manual or automatic reset; a named event is shared within the process.
 WINBASEAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manual_reset, BOOL initial_state,
                                       LPCWSTR name);
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE event);

@@ -79,6 +79,11 @@ TEST(PathMapping, WindowsPathsLandUnderTheRoot) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     EXPECT_TRUE(fs::exists(native));
+    // A backslash joined to a native folder still separates.
+    h = open_file(root + "\\native2.txt", GENERIC_WRITE, 0, CREATE_NEW);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_TRUE(fs::exists(root + "/native2.txt"));
 }
 
 TEST(PathMapping, MissingTailKeepsItsSpelling) {
