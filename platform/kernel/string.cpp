@@ -1,4 +1,5 @@
 // String helpers and formatted output (lstr*, wsprintf*).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -133,12 +134,13 @@ int format(C* out, const C* fmt, va_list ap) {
             else break;
         }
         int width = 0;
-        while (*p >= C('0') && *p <= C('9')) width = width * 10 + int(*p++ - C('0'));
+        while (*p >= C('0') && *p <= C('9')) width = std::min(width * 10 + int(*p++ - C('0')), int(kMaxOutput));
         int precision = -1;
         if (*p == C('.')) {
             ++p;
             precision = 0;
-            while (*p >= C('0') && *p <= C('9')) precision = precision * 10 + int(*p++ - C('0'));
+            while (*p >= C('0') && *p <= C('9'))
+                precision = std::min(precision * 10 + int(*p++ - C('0')), int(kMaxOutput));
         }
         bool is_long = false, is_short = false;
         if (*p == C('l')) { is_long = true; ++p; }
@@ -146,8 +148,6 @@ int format(C* out, const C* fmt, va_list ap) {
         C type = *p;
         if (!type) break;
         ++p;
-        if (width > int(kMaxOutput)) width = int(kMaxOutput);
-        if (precision > int(kMaxOutput)) precision = int(kMaxOutput);
 
         if (type == C('s') || type == C('c')) {
             // Text in the caller's width, or in the other width (converted) with h/l.

@@ -67,6 +67,7 @@ TEST(WsprintfW, OutputStopsAt1024Characters) {
     EXPECT_EQ(wsprintfW(buf, u"%s", big.c_str()), 1023);
     EXPECT_EQ(buf[1023], 0);
     EXPECT_EQ(lstrlenW(buf), 1023);
+    EXPECT_EQ(wsprintfW(buf, u"%99999999999d|", 1), 1023);  // a huge width neither overflows nor overruns
 }
 
 TEST(WsprintfA, ConversionsInTheSystemCodePage) {
