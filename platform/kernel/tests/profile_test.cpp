@@ -297,6 +297,15 @@ TEST_F(Profiles, FileEncodings) {
     EXPECT_EQ(slurp(windir + "/a.ini"), "[S]\r\nk=caf\xE9\r\n");
     EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"", buf, 64, u"a.ini"), 4u);
     EXPECT_EQ(std::u16string(buf), u"caf\u00E9");
+
+    // With code page 932 a Shift-JIS file reads and writes in Shift-JIS.
+    setenv("WINLAYER_ACP", "932", 1);
+    spit(windir + "/j.ini", "[S]\r\nk=\x93\xFA\x96\x7B\r\n");  // 日本
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"", buf, 64, u"j.ini"), 2u);
+    EXPECT_EQ(std::u16string(buf), u"\u65E5\u672C");
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"n", u"\uFF5E", u"j.ini"));
+    unsetenv("WINLAYER_ACP");
+    EXPECT_EQ(slurp(windir + "/j.ini"), "[S]\r\nk=\x93\xFA\x96\x7B\r\nn=\x81\x60\r\n");
 }
 
 TEST_F(Profiles, WinIniAndFullPaths) {
