@@ -202,11 +202,17 @@ MD_RUN_FIELDS(MD_SW_RUN)
 #undef MD_SW_RUN
 }  // namespace sw_run
 
-// Byte offset of a setting word inside a UICB whose header gives its own PrtSticky and
-// RunTimeArea offsets (bytes 548 and 552); false when the value (size bytes) would not lie
-// inside the block's size (byte 536) or the header is unreadable (block smaller than 556).
-bool ModelResolveSettingWord(const void* uicb, DWORD blockSize, DWORD word, DWORD size,
-                             DWORD* offset);
+// Where the areas of one UICB lie.
+struct UICBBounds {
+    DWORD prtOffset;   // PrtSticky (= DEVMODE size)
+    DWORD runOffset;   // RunTimeArea
+    DWORD size;        // the whole block
+};
+// The bounds a UICB's private header gives (bytes 548, 552 and 536); false when they are
+// not in order (556 <= PrtSticky <= RunTimeArea <= size <= 0xFFFF).
+bool UICBBoundsFromHeader(const void* uicb, UICBBounds* bounds);
+// Byte offset of a setting word; false when size bytes there would not lie inside the block.
+bool ResolveSettingWord(const UICBBounds& bounds, DWORD word, DWORD size, DWORD* offset);
 
 // The accessors of the overlay and halftone code: {area 1 block start, 2 PrtSticky,
 // 3 RunTimeArea; offset} in a UICB; null for any other area or an offset outside the block.

@@ -1,0 +1,399 @@
+// The model control block: finding the model of a device, building the MCB, the add-on
+// records, and the per-process table of MCBs.
+#include <cstring>
+#include <mutex>
+#include "modeldata/devmode.h"
+#include "modeldata/mcb.h"
+#include "modeldata/printerdata.h"
+#include "spool_decls.h"
+
+namespace {
+
+struct LibraryState {
+    ModelSide side = MODEL_SIDE_NONE;
+    HMODULE self = nullptr;
+    ModelHostHooks hooks{};
+    CRITICAL_SECTION csMCBList;
+    MCB* aLPMCB[iNumDevices] = {};
+};
+
+LibraryState& State() {
+    static LibraryState s;
+    return s;
+}
+std::once_flag g_lockOnce;
+CRITICAL_SECTION& Lock() {
+    std::call_once(g_lockOnce, [] { InitializeCriticalSection(&State().csMCBList); });
+    return State().csMCBList;
+}
+
+struct LockGuard {
+    LockGuard() { EnterCriticalSection(&Lock()); }
+    ~LockGuard() { LeaveCriticalSection(&Lock()); }
+};
+
+size_t WLen(LPCWSTR s, size_t max) {
+    size_t n = 0;
+    while (n < max && s[n]) ++n;
+    return n;
+}
+
+// A model name of at most 32 characters from a buffer that may lack the terminator.
+struct NameBuf {
+    WCHAR text[33] = {};
+    void Set(const WCHAR* src) {
+        size_t n = src ? WLen(src, 32) : 0;
+        std::memcpy(text, src, n * sizeof(WCHAR));
+        text[n] = 0;
+    }
+    bool Empty() const { return !text[0]; }
+};
+
+// The private model of a DEVMODE: its index when the private index and name agree.
+INT PrivateModel(const DEVMODEW* dm, NameBuf* candidate) {
+    if (!dm || DWORD(dm->dmSize) + dm->dmDriverExtra < kDocSettingsOffset) return -1;
+    const BYTE* p = reinterpret_cast<const BYTE*>(dm);
+    INT index;
+    std::memcpy(&index, p + kOffPrinterIndex, sizeof index);
+    WCHAR name[32];
+    std::memcpy(name, p + kOffDeviceName, sizeof name);
+    if (candidate) candidate->Set(name);
+    if (index < 0 || index >= iNumDevices) return -1;
+    const WCHAR* row = DeviceNameTable[index].szName;
+    for (int i = 0; i < 32; ++i) {
+        if (name[i] != row[i]) return -1;
+        if (!name[i]) break;
+    }
+    return index;
+}
+
+HMODULE LoadRow(const ModelData* root, int row) {
+    if (row < 0 || DWORD(row) >= root->nModules) return nullptr;
+    return LibLoadImage(root->pModules[row].pwszFileName);
+}
+
+void FreeModule(HMODULE& h) {
+    if (h) FreeLibrary(h);
+    h = nullptr;
+}
+
+void FreeMCBModules(MCB* mcb) {
+    FreeModule(mcb->hUICore);
+    FreeModule(mcb->hPSCore);
+    FreeModule(mcb->hExtraModule);
+    FreeModule(mcb->hJFCore);
+    FreeModule(mcb->hLangPack);
+    FreeModule(mcb->hFontPack);
+    AddOnRecord* rec = MCBAddOns(mcb);
+    for (DWORD i = 0; i < mcb->nAddOns; ++i) FreeModule(rec[i].hModule);
+}
+
+template <typename T>
+T Proc(HMODULE h, const char* name) {
+    return h ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(h, name))) : nullptr;
+}
+
+typedef void*(WINAPI* PFN_GetUIFuncTable)();
+typedef void*(WINAPI* PFN_GetCoreFuncTable)(HMODULE self);
+typedef const void*(WINAPI* PFN_GetAddOnFuncTable)();
+
+// An add-on table whose blocks would push the DEVMODE past what its 16-bit size fields or
+// the setting words can address is not used.
+bool UsableAddOnTable(const AddOnTableHead* t, DWORD devmodeSize, DWORD uicbSize) {
+    constexpr DWORD kMaxBlock = 0x3FFF;
+    for (DWORD cb : t->cbBlock)
+        if (cb > kMaxBlock) return false;
+    return devmodeSize + t->cbBlock[0] <= 0x3FFF &&
+           uicbSize + t->cbBlock[0] + t->cbBlock[1] + t->cbBlock[2] <= 0xFFFF;
+}
+
+}  // namespace
+
+BOOL ModelLibraryInit(ModelSide side, HMODULE self, const ModelHostHooks* hooks) {
+    if (side != MODEL_SIDE_UI && side != MODEL_SIDE_GRAPHICS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    LockGuard guard;
+    LibraryState& s = State();
+    s.side = side;
+    s.self = self;
+    s.hooks = hooks ? *hooks : ModelHostHooks{};
+    return TRUE;
+}
+
+ModelSide ModelLibrarySide() { return State().side; }
+
+void ModelLibraryTerm() {
+    LockGuard guard;
+    for (MCB*& mcb : State().aLPMCB) {
+        if (!mcb) continue;
+        FreeMCBModules(mcb);
+        GlobalFree(mcb);
+        mcb = nullptr;
+    }
+}
+
+INT GetPrinterIndex(LPCWSTR name) {
+    if (!name || !name[0] || iNumDevices <= 1) return 0;
+    for (INT i = 0; i < iNumDevices; ++i) {
+        const WCHAR* row = DeviceNameTable[i].szName;
+        size_t k = 0;
+        while (row[k] && row[k] == name[k]) ++k;
+        if (!row[k] && !name[k]) return i;
+    }
+    return -1;
+}
+
+INT GetNumAddOns(const ModelData* root) {
+    if (!root || !root->pModules || root->nModules == 0) return 0;
+    INT count = INT(root->nModules);
+    INT first = INT(root->pModules[0].dwModuleId);
+    INT n = count - first + 1;
+    if (count > MODROW_MODEL_ADDON && root->pModules[MODROW_MODEL_ADDON].pwszFileName) n += 2;
+    return n > 0 ? n / 2 : 0;
+}
+
+HMODULE LibLoadImage(LPCWSTR fileName) {
+    if (!fileName || !fileName[0]) return nullptr;
+    LibraryState& s = State();
+    WCHAR own[MAX_PATH + 1] = {};
+    DWORD len = GetModuleFileNameW(s.self, own, MAX_PATH);
+    if (len == 0 || len >= MAX_PATH) return nullptr;
+    size_t nameLen = WLen(fileName, MAX_PATH + 1);
+    if (s.side == MODEL_SIDE_UI && nameLen + len >= 259) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
+    size_t dirLen = len;
+    while (dirLen > 0 && own[dirLen - 1] != u'\\' && own[dirLen - 1] != u'/') --dirLen;
+    if (dirLen + nameLen >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
+    WCHAR path[MAX_PATH];
+    std::memcpy(path, own, dirLen * sizeof(WCHAR));
+    std::memcpy(path + dirLen, fileName, nameLen * sizeof(WCHAR));
+    path[dirLen + nameLen] = 0;
+    return LoadLibraryW(path);
+}
+
+MCB* CreateModelControlBlock(INT model, LPCWSTR printerName) {
+    LibraryState& s = State();
+    if (model < 0 || model >= iNumDevices) model = 0;
+    const ModelData* root = DeviceNameTable[model].pModelData;
+    const bool ui = s.side == MODEL_SIDE_UI;
+    const INT nAddOns = GetNumAddOns(root);
+
+    // Scratch header with the add-on records.
+    const size_t headerBytes = sizeof(MCB) + sizeof(AddOnRecord) * size_t(nAddOns);
+    BYTE* scratch = static_cast<BYTE*>(GlobalAlloc(GPTR, headerBytes));
+    if (!scratch) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    MCB* h = reinterpret_cast<MCB*>(scratch);
+    h->dwTypeId = 105;
+    h->dwSize = sizeof(MCB);
+    h->dwOSCode = (GetVersion() & 0xFF) < 5 ? 0x400 : 0x500;
+    h->nAddOns = DWORD(nAddOns);
+    h->iModelIndex = model;
+    h->iPDLKind = root->iPDLKind;
+    DWORD devmodeSize = root->dwDevmodeSize, runTimeOffset = root->dwRunTimeOffset, uicbSize = root->dwUICBSize;
+    h->pModelData = root;
+    h->pwszModelName = DeviceNameTable[model].szName;
+    h->wszModuleName = u"renderhost.DLL";
+    h->hDriver = s.self;
+    if (ui) h->dwStartDocSwitch = root->dwStartDocSwitch;
+
+    auto fail = [&](DWORD error) -> MCB* {
+        FreeMCBModules(h);
+        GlobalFree(scratch);
+        SetLastError(error);
+        return nullptr;
+    };
+
+    // The modules of the side. Without its core module and table the MCB is not built.
+    if (ui) {
+        h->hUICore = LoadRow(root, MODROW_PANELCORE);
+        if (!h->hUICore) return fail(ERROR_MOD_NOT_FOUND);
+        auto get = Proc<PFN_GetUIFuncTable>(h->hUICore, "GetUIFuncTable");
+        if (!get) return fail(ERROR_PROC_NOT_FOUND);
+        h->pUIFuncTable = get();
+        if (!h->pUIFuncTable) return fail(ERROR_PROC_NOT_FOUND);
+    } else {
+        h->hPSCore = LoadRow(root, MODROW_PSCORE);
+        if (!h->hPSCore) return fail(ERROR_MOD_NOT_FOUND);
+        LPCWSTR coreName = root->pModules[MODROW_PSCORE].pwszFileName;
+        h->hExtraModule = s.hooks.pfnLoadCoreModule ? s.hooks.pfnLoadCoreModule(coreName) : LibLoadImage(coreName);
+        if (!h->hExtraModule) return fail(ERROR_MOD_NOT_FOUND);
+        auto get = Proc<PFN_GetCoreFuncTable>(h->hPSCore, "GetFuncTable");
+        if (!get) return fail(ERROR_PROC_NOT_FOUND);
+        h->pCoreFuncTable = get(h->hExtraModule);
+        if (!h->pCoreFuncTable) return fail(ERROR_PROC_NOT_FOUND);
+        // The engine-side load belongs to the core from now on.
+        if (s.hooks.pfnLoadCoreModule) h->hExtraModule = nullptr;
+
+        const ModuleRow& jf = root->pModules[MODROW_JFCORE];
+        const void* const* jfData = static_cast<const void* const*>(jf.pData);
+        if (jf.pwszFileName && jfData && jfData[model]) {
+            h->hJFCore = LoadRow(root, MODROW_JFCORE);
+            auto getJF = Proc<PFN_GetAddOnFuncTable>(h->hJFCore, "GetFuncTable");
+            if (getJF) {
+                h->pJFFuncTable = const_cast<void*>(getJF());
+                h->pJFData = jfData[model];
+            } else {
+                FreeModule(h->hJFCore);
+            }
+        }
+        h->pCoreSlot61 = static_cast<void**>(h->pCoreFuncTable)[61];
+    }
+    h->hLangPack = LoadRow(root, MODROW_LANGPACK);
+    h->hFontPack = LoadRow(root, MODROW_FONTPACK);
+
+    // Add-on records: row 7 when it names a file, then the pairs from the first add-on row;
+    // the interface side takes the second file of a pair, the graphics side the first.
+    AddOnRecord* rec = MCBAddOns(h);
+    const AddOnTableHead* tables[8] = {};
+    INT used = 0;
+    const INT count = INT(root->nModules);
+    const INT first = INT(root->pModules[0].dwModuleId);
+    const bool row7 = count > MODROW_MODEL_ADDON && root->pModules[MODROW_MODEL_ADDON].pwszFileName;
+    auto addRecord = [&](INT row) {
+        if (used >= nAddOns || used >= INT(std::size(tables)) || row < 0 || row >= count) return;
+        const ModuleRow& m = root->pModules[row];
+        AddOnRecord& r = rec[used];
+        r.dwTypeId = 104;
+        r.dwSize = sizeof(AddOnRecord);
+        r.hModule = LibLoadImage(m.pwszFileName);
+        r.lAboutId = m.lAboutId;
+        r.pDependency = m.pDependency;
+        auto get = Proc<PFN_GetAddOnFuncTable>(r.hModule, "GetFuncTable");
+        const AddOnTableHead* t = get ? static_cast<const AddOnTableHead*>(get()) : nullptr;
+        if (t && UsableAddOnTable(t, devmodeSize, uicbSize)) {
+            r.pFuncTable = t;
+            r.dwDocBlockOffset = devmodeSize;
+            devmodeSize += t->cbBlock[0];
+            runTimeOffset += t->cbBlock[0];
+            uicbSize += t->cbBlock[0];
+            tables[used] = t;
+        }
+        ++used;
+    };
+    if (row7 && ui) addRecord(MODROW_MODEL_ADDON);
+    for (INT row = first; row < count; row += 2) addRecord(ui ? row + 1 : row);
+    for (INT i = 0; i < used; ++i) {
+        if (!tables[i]) continue;
+        rec[i].dwPrtBlockOffset = runTimeOffset;
+        runTimeOffset += tables[i]->cbBlock[1];
+        uicbSize += tables[i]->cbBlock[1];
+    }
+    for (INT i = 0; i < used; ++i) {
+        if (!tables[i]) continue;
+        rec[i].dwRunBlockOffset = uicbSize;
+        uicbSize += tables[i]->cbBlock[2];
+    }
+    h->dwRunTimeOffset = runTimeOffset;
+    h->dwUICBSize = uicbSize;
+    h->dwDevmodeSize = devmodeSize;
+
+    MCB* mcb = static_cast<MCB*>(GlobalAlloc(GPTR, headerBytes + uicbSize));
+    if (!mcb) return fail(ERROR_NOT_ENOUGH_MEMORY);
+    std::memcpy(mcb, scratch, headerBytes);
+    GlobalFree(scratch);
+    mcb->pDefaults = reinterpret_cast<BYTE*>(mcb) + headerBytes;
+
+    mcb->pfnGetModelDataTable = GetModelDataTable;
+    mcb->pfnModelMergeEnvironment = ModelMergeEnvironment;
+    mcb->pfnModelDMtoUICB = ModelDMtoUICB;
+    mcb->pfnModelUICBtoDM = ModelUICBtoDM;
+    mcb->pfnModelGetOffsetUICB = ModelGetOffsetUICB;
+    mcb->pfnModelAddPropertyPage = s.hooks.pfnModelAddPropertyPage;
+    mcb->pfnModelApplyPropertyPage = s.hooks.pfnModelApplyPropertyPage;
+    mcb->pfnModelSyncOrientation = ModelSyncOrientation;
+    mcb->pfnModelSyncPaperSize = ModelSyncPaperSize;
+    mcb->pfnModelSyncPaperSource = ModelSyncPaperSource;
+    mcb->pfnModelSyncCopies = ModelSyncCopies;
+    mcb->pfnModelSyncDuplex = ModelSyncDuplex;
+    mcb->pfnModelJobFinishCallBack = s.hooks.pfnModelJobFinishCallBack;
+    mcb->pfnModelGenericCallBack = s.hooks.pfnModelGenericCallBack;
+    mcb->pfnSavePrinterDataToRegistry = SavePrinterDataToRegistry;
+    mcb->pfnGetPrinterDataFromRegistry = GetPrinterDataFromRegistry;
+    if (ui) {
+        mcb->pfnMiniLibDriverCallBack = s.hooks.pfnMiniLibDriverCallBack;
+        mcb->pfnRegisterPrinterDataFile = RegisterPrinterDataFile;
+        mcb->pfnRegisterPrinterIniFile = RegisterPrinterIniFile;
+    } else {
+        mcb->pfnModelWriteCallBack = s.hooks.pfnModelWriteCallBack;
+        mcb->pfnModelOutputBitmap = s.hooks.pfnModelOutputBitmap;
+    }
+
+    CreateDefaultDM(mcb, model);
+    ModelDMtoUICB(mcb, mcb->pDefaults);
+    (void)printerName;
+    s.aLPMCB[model] = mcb;
+    return mcb;
+}
+
+MCB* GetModelDataControlBlock(LPCWSTR deviceName, const DEVMODEW* devmode, HANDLE printer) {
+    LibraryState& s = State();
+    if (s.side == MODEL_SIDE_NONE) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return nullptr;
+    }
+    NameBuf candidate;
+    INT model = PrivateModel(devmode, &candidate);
+    NameBuf printerName;
+
+    if (s.side == MODEL_SIDE_UI && model < 0) {
+        HANDLE h = printer;
+        bool opened = false;
+        if (!h) {
+            NameBuf target;
+            if (devmode) {
+                target.Set(devmode->dmDeviceName);
+            }
+            PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_READ};
+            LPCWSTR name = devmode ? target.text : deviceName;
+            if (name && OpenPrinterW(const_cast<LPWSTR>(name), &h, &defaults)) opened = true;
+            else h = nullptr;
+        }
+        if (h) {
+            DWORD needed = 0;
+            GetPrinterW(h, 2, nullptr, 0, &needed);
+            BYTE* buf = needed >= sizeof(PRINTER_INFO_2W) ? static_cast<BYTE*>(GlobalAlloc(GPTR, needed)) : nullptr;
+            if (buf && GetPrinterW(h, 2, buf, needed, &needed)) {
+                const PRINTER_INFO_2W* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf);
+                model = PrivateModel(info->pDevMode, nullptr);
+                printerName.Set(info->pPrinterName);
+                if (model < 0 && (candidate.Empty() || GetPrinterIndex(candidate.text) < 0))
+                    candidate.Set(info->pDriverName);
+            }
+            if (buf) GlobalFree(buf);
+            if (opened) ClosePrinter(h);
+        }
+    } else if (s.side == MODEL_SIDE_GRAPHICS && model < 0 && deviceName) {
+        candidate.Set(deviceName);
+    }
+    if (model < 0) {
+        model = GetPrinterIndex(candidate.text);
+        if (model < 0) model = 0;
+    }
+
+    LockGuard guard;
+    MCB* mcb = s.aLPMCB[model];
+    if (!mcb) mcb = CreateModelControlBlock(model, printerName.text);
+    return mcb;
+}
+
+INT* GetWatermarkDS(void* devmode, const MCB* mcb) {
+    if (!devmode || !mcb) return nullptr;
+    const AddOnRecord* rec = MCBAddOns(mcb);
+    for (DWORD i = 0; i < mcb->nAddOns; ++i) {
+        const AddOnTableHead* t = static_cast<const AddOnTableHead*>(rec[i].pFuncTable);
+        if (!t) continue;
+        if ((t->dwAddOnId == ADDON_ID_WATERMARK || mcb->nAddOns == 1) && t->cbBlock[0] >= 7 * sizeof(INT))
+            return reinterpret_cast<INT*>(static_cast<BYTE*>(devmode) + rec[i].dwDocBlockOffset);
+    }
+    return nullptr;
+}
