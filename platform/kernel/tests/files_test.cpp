@@ -86,6 +86,26 @@ TEST(PathMapping, WindowsPathsLandUnderTheRoot) {
     EXPECT_TRUE(fs::exists(root + "/native2.txt"));
 }
 
+TEST(PathMapping, NativePathsUnderTheRootReadBackAsWindowsPaths) {
+    // A module's file name is the Windows spelling of where it was found.
+    const std::string dir = layer_root() + "/c/Drv/Sub Dir";
+    fs::create_directories(dir);
+    fs::copy_file(testsupport::module_path("loadtestb.dll"), dir + "/loadtestb.dll",
+                  fs::copy_options::overwrite_existing);
+    HMODULE m = LoadLibraryW(u"C:\\drv\\SUB DIR\\LOADTESTB.DLL");
+    ASSERT_NE(m, nullptr) << GetLastError();
+    WCHAR name[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(m, name, MAX_PATH), 0u);
+    EXPECT_EQ(U8(name), "C:\\Drv\\Sub Dir\\loadtestb.dll");
+    FreeLibrary(m);
+    // Outside the root the native path stands.
+    m = LoadLibraryW(W(testsupport::module_path("loadtestb.dll")).c_str());
+    ASSERT_NE(m, nullptr);
+    ASSERT_GT(GetModuleFileNameW(m, name, MAX_PATH), 0u);
+    EXPECT_EQ(U8(name), testsupport::module_path("loadtestb.dll"));
+    FreeLibrary(m);
+}
+
 TEST(PathMapping, MissingTailKeepsItsSpelling) {
     const std::string root = layer_root();
     fs::create_directories(root + "/c/Data");
