@@ -17,11 +17,35 @@ int usage() {
 int selfcheck() {
     int failures = 0;
     auto check = [&](bool ok, const char* what) {
-        std::printf("%-40s %s\n", what, ok ? "ok" : "FAILED");
+        std::printf("%-44s %s\n", what, ok ? "ok" : "FAILED");
         if (!ok) ++failures;
     };
+
     SetLastError(ERROR_INVALID_PARAMETER);
-    check(GetLastError() == ERROR_INVALID_PARAMETER, "last error");
+    check(GetLastError() == ERROR_INVALID_PARAMETER, "thread last error");
+
+    // CP932 round trip of a double-byte character (U+FF5E <-> 81 60).
+    const char sjis[] = "\x81\x60";
+    WCHAR wide[4] = {};
+    int n = MultiByteToWideChar(932, 0, sjis, 2, wide, 4);
+    char back[4] = {};
+    int m = WideCharToMultiByte(932, 0, wide, n, back, sizeof back, nullptr, nullptr);
+    check(n == 1 && wide[0] == 0xFF5E && m == 2 && std::memcmp(back, sjis, 2) == 0, "code page 932 round trip");
+
+    // A temp file in the layer's temp folder.
+    WCHAR tempDir[MAX_PATH], tempFile[MAX_PATH];
+    DWORD len = GetTempPathW(MAX_PATH, tempDir);
+    UINT unique = len ? GetTempFileNameW(tempDir, u"CHK", 0, tempFile) : 0;
+    bool tempOk = unique != 0 && GetFileAttributesW(tempFile) != INVALID_FILE_ATTRIBUTES;
+    if (unique) DeleteFileW(tempFile);
+    check(tempOk, "temp file under the layer root");
+
+    // A profile value written and read back.
+    bool iniOk = unique && WritePrivateProfileStringW(u"Check", u"Key", u"42", u"prnctl.ini") &&
+                 GetPrivateProfileIntW(u"Check", u"Key", 0, u"prnctl.ini") == 42;
+    WritePrivateProfileStringW(u"Check", nullptr, nullptr, u"prnctl.ini");
+    check(iniOk, "profile file in the Windows folder");
+
     std::printf("%s\n", failures ? "selfcheck failed" : "selfcheck passed");
     return failures ? 1 : 0;
 }
