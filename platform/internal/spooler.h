@@ -1,0 +1,47 @@
+// Spooler services for the other areas of the platform layer (the graphics engine's printer
+// DCs): printer and driver records by name, and a test hook for the job write path.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+namespace layer::spooler {
+
+struct PrinterRecord {
+    std::u16string name;         // as installed
+    std::u16string driver_name;
+    std::u16string port;
+    std::vector<uint8_t> devmode;  // the printer's default DEVMODE (dmSize + dmDriverExtra bytes), may be empty
+};
+
+struct DriverRecord {
+    std::u16string name;
+    // Full Windows paths in the version-3 driver directory.
+    std::u16string driver_path;  // the graphics DLL
+    std::u16string config_file;  // the printer interface DLL
+    std::u16string data_file;
+    std::u16string help_file;
+    std::vector<std::u16string> dependent_files;
+};
+
+// Both return ERROR_SUCCESS, ERROR_INVALID_PRINTER_NAME / ERROR_UNKNOWN_PRINTER_DRIVER, or the
+// registry's error.
+DWORD find_printer(std::u16string_view name, PrinterRecord& out);
+DWORD find_driver(std::u16string_view name, DriverRecord& out);
+
+// The printer an open handle refers to, and the DEVMODE given at OpenPrinterW (empty when none).
+// Returns false (ERROR_INVALID_HANDLE) for a handle that is not an open printer handle.
+bool handle_info(HANDLE printer, std::u16string& name, std::vector<uint8_t>* open_devmode);
+
+// "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86" (the folder is created on first use).
+std::u16string driver_directory();
+
+// Test hooks (exported): the next WritePrinter of this process that has a job writes nothing
+// and fails with the given last error (the job stays usable); and the number of SetPrinterW
+// level 7 calls that succeeded on a printer in this process.
+__attribute__((visibility("default"))) void test_fail_next_write(DWORD error);
+__attribute__((visibility("default"))) DWORD test_ds_update_count(std::u16string_view printer);
+
+}  // namespace layer::spooler

@@ -1,0 +1,39 @@
+// Printer handles and jobs, shared by the spooler's sources.
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace layer::spooler {
+
+struct Job {
+    DWORD id = 0;
+    std::string final_path;  // native path the document is delivered to
+    std::string temp_path;   // where its bytes go until EndDocPrinter
+    int fd = -1;
+    DWORD error = 0;         // first write error; the document is then never delivered
+};
+
+struct PrinterHandle {
+    std::mutex mutex;                // guards the job
+    std::u16string name;             // the printer's installed name
+    DWORD access = 0;
+    std::vector<uint8_t> devmode;    // given at OpenPrinterW
+    std::unique_ptr<Job> job;
+};
+
+std::shared_ptr<PrinterHandle> lookup_handle(HANDLE h);
+std::shared_ptr<PrinterHandle> remove_handle(HANDLE h);
+
+// The printer's port (ERROR_INVALID_PRINTER_NAME when it no longer exists).
+DWORD printer_port(std::u16string_view name, std::u16string& port);
+
+// Drops the handle's job, if any, leaving no file behind (caller holds the handle's mutex).
+void abort_job(PrinterHandle& h);
+
+void set_next_write_failure(DWORD error);
+
+}  // namespace layer::spooler
