@@ -28,6 +28,7 @@ struct Driver;
 // The engine's record of one device (one DrvEnablePDEV result); its address is the HDEV.
 struct Device {
     std::shared_ptr<Driver> driver;
+    std::vector<BYTE> devmode;  // the DEVMODE the device was enabled with (empty: none)
     DHPDEV dhpdev = nullptr;
     GDIINFO gdiinfo{};
     DEVINFO devinfo{};

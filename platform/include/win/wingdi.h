@@ -182,3 +182,79 @@ typedef LPDOCINFOW LPDOCINFO;
 static_assert(sizeof(DOCINFOW) == 20, "DOCINFOW is 20 bytes");
 
 typedef BOOL(CALLBACK* ABORTPROC)(HDC, int);
+
+// ---- Document events GDI sends to the printer interface DLL's DrvDocumentEvent -------------
+#ifndef DOCUMENTEVENT_CREATEDCPRE
+#define DOCUMENTEVENT_FIRST 1
+#define DOCUMENTEVENT_CREATEDCPRE 1
+#define DOCUMENTEVENT_CREATEDCPOST 2
+#define DOCUMENTEVENT_RESETDCPRE 3
+#define DOCUMENTEVENT_RESETDCPOST 4
+#define DOCUMENTEVENT_STARTDOC 5
+#define DOCUMENTEVENT_STARTDOCPRE 5
+#define DOCUMENTEVENT_STARTPAGE 6
+#define DOCUMENTEVENT_ENDPAGE 7
+#define DOCUMENTEVENT_ENDDOC 8
+#define DOCUMENTEVENT_ENDDOCPRE 8
+#define DOCUMENTEVENT_ABORTDOC 9
+#define DOCUMENTEVENT_DELETEDC 10
+#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_ENDDOCPOST 12
+#define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_LAST 14
+
+#define DOCUMENTEVENT_SUCCESS 1
+#define DOCUMENTEVENT_UNSUPPORTED 0
+#define DOCUMENTEVENT_FAILURE (-1)
+
+// The inputs, by event:
+//   CREATEDCPRE   in: DOCEVENT_CREATEDCPRE; out: a DEVMODEW pointer the handler may set (the DC
+//                 then uses that DEVMODE)
+//   CREATEDCPOST  in: a pointer to the DEVMODEW pointer the DC was made with; hdc is null when
+//                 the DC could not be made
+//   RESETDCPRE    in: a pointer to the new DEVMODEW pointer; out: a DEVMODEW pointer as above
+//   RESETDCPOST   in: a pointer to the DEVMODEW pointer the DC now uses
+//   STARTDOCPRE   in: a pointer to the application's DOCINFOW pointer (the handler may change
+//                 the DOCINFOW's output name)
+//   STARTDOCPOST  in: a pointer to the job id (LONG)
+//   ESCAPE        in: DOCEVENT_ESCAPE; out: the application's output buffer
+//   others        no input or output
+typedef struct _DOCEVENT_CREATEDCPRE {
+    PWSTR pszDriver;
+    PWSTR pszDevice;
+    PDEVMODEW pdm;
+    BOOL bIC;
+} DOCEVENT_CREATEDCPRE, *PDOCEVENT_CREATEDCPRE;
+
+typedef struct _DOCEVENT_ESCAPE {
+    int iEscape;
+    int cjInput;
+    PVOID pvInData;
+} DOCEVENT_ESCAPE, *PDOCEVENT_ESCAPE;
+static_assert(sizeof(DOCEVENT_CREATEDCPRE) == 16 && sizeof(DOCEVENT_ESCAPE) == 12, "document event records");
+#endif
+
+// ---- Printer DCs and information contexts ---------------------------------------------------
+// lpszDriver is "winspool", the printer's driver name or null; lpszDevice is the printer name;
+// pdm the DEVMODE to use (null: the printer's default).
+WINBASEAPI HDC WINAPI CreateDCW(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const DEVMODEW* pdm);
+WINBASEAPI HDC WINAPI CreateICW(LPCWSTR lpszDriver, LPCWSTR lpszDevice, LPCWSTR lpszOutput, const DEVMODEW* pdm);
+WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc);
+WINBASEAPI HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* pdm);
+
+WINBASEAPI int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi);
+WINBASEAPI int WINAPI StartPage(HDC hdc);
+WINBASEAPI int WINAPI EndPage(HDC hdc);
+WINBASEAPI int WINAPI EndDoc(HDC hdc);
+WINBASEAPI int WINAPI AbortDoc(HDC hdc);
+WINBASEAPI int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc);
+
+WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+WINBASEAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR lpvIn, LPVOID lpvOut);
+WINBASEAPI int WINAPI DrawEscape(HDC hdc, int iEscape, int cjIn, LPCSTR lpIn);
+WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
+
+#define CreateDC CreateDCW
+#define CreateIC CreateICW
+#define ResetDC ResetDCW
+#define StartDoc StartDocW
