@@ -482,6 +482,14 @@ TEST_F(Langpack, NoTwoControlsOverlap) {
                 if (is_container(b) && contains(bb, ba)) continue;
                 ADD_FAILURE() << "controls " << a.id << " and " << b.id << " overlap";
             }
+            // panelcore's tab control puts its row of tabs (12 dialog units) directly above
+            // its rectangle: that strip must be free and on the template.
+            if (dlgtest::class_name(a.cls) == u"PANELCORE_TABCONTROL") {
+                Box strip{ba.l, ba.t - 12, ba.r, ba.t};
+                EXPECT_TRUE(contains(page, strip)) << "the tabs of " << a.id << " lie outside the template";
+                for (const auto& b : t.items)
+                    EXPECT_FALSE(&b != &a && intersects(strip, box_of(b))) << b.id << " covers the tabs";
+            }
         }
     }
 }
