@@ -5,12 +5,15 @@
 
 #include "windows.h"
 
+int cmd_install(int argc, char** argv);
+
 namespace {
 
 int usage() {
     std::fprintf(stderr,
                  "usage: prnctl <command>\n"
-                 "  selfcheck   check that the platform layer works on this machine\n");
+                 "  selfcheck   check that the platform layer works on this machine\n"
+                 "  install [--driver-dir <dir>]   install the driver and the four model printers\n");
     return 2;
 }
 
@@ -56,5 +59,6 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string cmd = argv[1];
     if (cmd == "selfcheck") return selfcheck();
+    if (cmd == "install") return cmd_install(argc - 2, argv + 2);
     return usage();
 }
