@@ -1,6 +1,8 @@
 // Windows path names on the native file system.
 //
-// "X:\\a\\b" lives at <root>/x/a/b, "\\\\server\\share\\a" at <root>/unc/server/share/a. Each
+// "X:\\a\\b" lives at <root>/x/a/b, "\\\\server\\share\\a" at <root>/unc/server/share/a, and the
+// drive Z: is the native file system's root, so that files outside the root have a Windows
+// spelling too ("/opt/x" is "Z:\\opt\\x"). Each
 // component is looked up case-insensitively in its parent folder; from the first component that
 // does not exist on, the rest keeps the caller's spelling.
 #include "layer.h"
@@ -140,13 +142,13 @@ bool map_path(std::u16string_view p, std::string& native) {
         char16_t d = p[0];
         if (d >= u'A' && d <= u'Z') d = char16_t(d - u'A' + u'a');
         if (d < u'a' || d > u'z') return false;
-        base = root + "/" + char(d);
+        base = d == u'z' ? std::string("/") : root + "/" + char(d);
         if (d == u'c') mkdir(base.c_str(), 0755);
         std::u16string_view rest = p.substr(2);
         if (rest.empty() || !is_sep(rest[0])) {
             // "X:name": relative to the current directory when it lies on that drive.
             std::string cwd = current_dir();
-            if (current_drive(root, cwd) == char(d) && cwd.compare(0, base.size(), base) == 0) base = cwd;
+            if (d != u'z' && current_drive(root, cwd) == char(d) && cwd.compare(0, base.size(), base) == 0) base = cwd;
         }
         if (!split_components(rest, comps)) return false;
     } else if (is_sep(p[0])) {
@@ -207,7 +209,11 @@ std::u16string native_to_win(const std::string& native) {
             head.resize(s);
         }
     }
-    return from_utf8(native);
+    if (native.empty() || native[0] != '/') return from_utf8(native);
+    std::u16string z = u"Z:" + from_utf8(native);
+    for (auto& c : z)
+        if (c == u'/') c = u'\\';
+    return z;
 }
 
 }  // namespace layer

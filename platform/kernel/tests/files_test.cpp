@@ -98,12 +98,19 @@ TEST(PathMapping, NativePathsUnderTheRootReadBackAsWindowsPaths) {
     ASSERT_GT(GetModuleFileNameW(m, name, MAX_PATH), 0u);
     EXPECT_EQ(U8(name), "C:\\Drv\\Sub Dir\\loadtestb.dll");
     FreeLibrary(m);
-    // Outside the root the native path stands.
+    // Outside the root the path is spelled on drive Z:, the native root, and maps back.
     m = LoadLibraryW(W(testsupport::module_path("loadtestb.dll")).c_str());
     ASSERT_NE(m, nullptr);
     ASSERT_GT(GetModuleFileNameW(m, name, MAX_PATH), 0u);
-    EXPECT_EQ(U8(name), testsupport::module_path("loadtestb.dll"));
+    std::string z = "Z:" + testsupport::module_path("loadtestb.dll");
+    for (auto& ch : z)
+        if (ch == '/') ch = '\\';
+    EXPECT_EQ(U8(name), z);
+    HMODULE again = LoadLibraryW(name);
+    EXPECT_EQ(again, m);
+    FreeLibrary(again);
     FreeLibrary(m);
+    EXPECT_NE(GetFileAttributesW(W("z:\\TMP").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(PathMapping, MissingTailKeepsItsSpelling) {

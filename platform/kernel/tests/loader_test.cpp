@@ -31,6 +31,14 @@ F proc(HMODULE h, LPCSTR name) {
 
 std::u16string wide_path(const std::string& native) { return W(native); }
 
+// The Windows spelling of a native path outside the layer's drive folders: drive Z:.
+std::u16string z_path(const std::string& native) {
+    std::u16string z = u"Z:" + W(native);
+    for (auto& c : z)
+        if (c == u'/') c = u'\\';
+    return z;
+}
+
 std::u16string file_name_of(HMODULE h) {
     WCHAR buf[1024];
     DWORD n = GetModuleFileNameW(h, buf, 1024);
@@ -150,7 +158,7 @@ TEST_F(KernelLoader, EntryPointLoadsAndFreesAnotherModule) {
     ASSERT_NE(a, nullptr);
     HMODULE b = GetModuleHandleW(u"loadtestb.dll");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(file_name_of(b), W(module_path("loadtestb.dll")));
+    EXPECT_EQ(file_name_of(b), z_path(module_path("loadtestb.dll")));
     EXPECT_TRUE(FreeLibrary(a));
     EXPECT_EQ(GetModuleHandleW(u"loadtestb.dll"), nullptr);
     EXPECT_EQ(events(), "A attach\nA detach\n");
@@ -250,14 +258,14 @@ TEST_F(KernelLoader, BareNameSearchOrder) {
     ASSERT_NE(peer, nullptr);
     ASSERT_NE(sys_only, nullptr);
     ASSERT_NE(cwd_only, nullptr);
-    EXPECT_EQ(file_name_of(peer), W(own + "/Peer.DLL"));
+    EXPECT_EQ(file_name_of(peer), z_path(own + "/Peer.DLL"));
     EXPECT_EQ(file_name_of(sys_only), u"C:\\windows\\system32\\SysOnly.Dll");
-    EXPECT_EQ(file_name_of(cwd_only), W(cwd + "/CwdOnly.dll"));
+    EXPECT_EQ(file_name_of(cwd_only), z_path(cwd + "/CwdOnly.dll"));
     // Already loaded under that file name: found wherever it lies, as the same module.
     EXPECT_EQ(LoadLibraryW(u"peer.dll"), peer);
     // The executable's folder comes before the system directory.
     HMODULE a = load_by_name(u"LoadTestA.DLL");
-    EXPECT_EQ(file_name_of(a), W(module_path("LoadTestA.DLL")));
+    EXPECT_EQ(file_name_of(a), z_path(module_path("LoadTestA.DLL")));
 
     for (HMODULE h : {peer, peer, sys_only, cwd_only, a, loader}) EXPECT_TRUE(FreeLibrary(h));
     EXPECT_EQ(GetModuleHandleW(u"Peer.DLL"), nullptr);
@@ -274,14 +282,15 @@ TEST_F(KernelLoader, AnsiNameInTheSystemCodePage) {
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
     unsetenv("WINLAYER_ACP");
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(file_name_of(h), W(dir + "/Caf\xc3\xa9.DLL"));
+    EXPECT_EQ(file_name_of(h), z_path(dir + "/Caf\xc3\xa9.DLL"));
     EXPECT_TRUE(FreeLibrary(h));
 }
 
 TEST_F(KernelLoader, ModuleFileNameTruncatesAsWindowsXP) {
     HMODULE a = LoadLibraryW(a_path_.c_str());
     ASSERT_NE(a, nullptr);
-    const std::u16string full = a_path_;
+    const std::u16string full = file_name_of(a);
+    ASSERT_EQ(full.substr(0, 2), u"Z:");
     const DWORD len = DWORD(full.size());
     struct Case {
         DWORD size;
@@ -304,7 +313,7 @@ TEST_F(KernelLoader, ModuleFileNameTruncatesAsWindowsXP) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
 
     // NULL is the executable; a module under the layer root has its Windows spelling.
-    EXPECT_EQ(file_name_of(nullptr), W(fs::read_symlink("/proc/self/exe").string()));
+    EXPECT_EQ(file_name_of(nullptr), z_path(fs::read_symlink("/proc/self/exe").string()));
     EXPECT_EQ(GetModuleHandleW(nullptr), GetModuleHandleW(W(fs::read_symlink("/proc/self/exe").string()).c_str()));
     const std::string sys = testsupport::layer_root() + "/c/windows/system32";
     fs::create_directories(sys);
