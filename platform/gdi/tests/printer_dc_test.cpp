@@ -282,6 +282,40 @@ TEST_F(PrinterDcTest, DriverWithoutEnablePdevIsRefused) {
     EXPECT_FALSE(logged("DrvEnablePDEV"));
 }
 
+TEST_F(PrinterDcTest, DriverVersionIsChecked) {
+    struct Case {
+        ULONG version;
+        bool accepted;
+    } cases[] = {{0x10000, false}, {0x1FFFF, false}, {DDI_DRIVER_VERSION_NT4, true}, {DDI_DRIVER_VERSION_NT5_01, true}};
+    for (const Case& c : cases) {
+        g_log.clear();
+        proc<PFN_RecGfxSetVersion>(gfx_, "RecGfxSetVersion")(c.version);
+        HDC dc = create();
+        EXPECT_EQ(dc != nullptr, c.accepted) << std::hex << c.version;
+        if (dc) {
+            DeleteDC(dc);
+        } else {
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_DRIVER_LEVEL);
+            EXPECT_FALSE(logged("DrvEnablePDEV"));
+            EXPECT_TRUE(logged("DrvDisableDriver"));
+        }
+    }
+}
+
+TEST_F(PrinterDcTest, DriverReadsPrinterDataThroughItsPrinterHandle) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &defaults));
+    DWORD value = 0x1234;
+    ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"RecValue"), REG_DWORD, reinterpret_cast<LPBYTE>(&value), 4),
+              (DWORD)ERROR_SUCCESS);
+    ClosePrinter(h);
+    HDC dc = create();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(ExtEscape(dc, 15100, 0, nullptr, 0, nullptr), 0x1234);
+    DeleteDC(dc);
+}
+
 TEST_F(PrinterDcTest, StartDocCancelledByTheInterfaceDll) {
     ui_result(DOCUMENTEVENT_STARTDOCPRE, -1);
     HDC dc = create();

@@ -14,6 +14,7 @@ namespace {
 
 RecSink g_sink = nullptr;
 bool g_omit[100] = {};
+ULONG g_version = DDI_DRIVER_VERSION_NT4;
 int g_next_pdev = 1;
 
 struct Pdev {
@@ -137,6 +138,13 @@ ULONG APIENTRY Escape(SURFOBJ* pso, ULONG esc, ULONG cjIn, PVOID pvIn, ULONG cjO
         if (cjIn >= 4) std::memcpy(&code, pvIn, 4);
         return code == 15000 ? 1 : 0;
     }
+    if (esc == 15100) {  // reads the printer data value "RecValue" through the engine
+        DWORD type = 0, needed = 0, value = 0;
+        auto* p = reinterpret_cast<Pdev*>(pso->dhpdev);
+        DWORD rc = EngGetPrinterData(p->printer, const_cast<LPWSTR>(u"RecValue"), &type, reinterpret_cast<LPBYTE>(&value),
+                                     sizeof value, &needed);
+        return rc == ERROR_SUCCESS && type == REG_DWORD ? value : 0x80000000u | rc;
+    }
     if (esc == 15000) {
         if (pvOut && cjOut >= 4) std::memcpy(pvOut, "DATA", 4);
         return 7;
@@ -172,7 +180,7 @@ BOOL APIENTRY DrvEnableDriver(ULONG version, ULONG cj, DRVENABLEDATA* ded) {
     ULONG n = 0;
     for (const DRVFN& f : kAll)
         if (!g_omit[f.iFunc]) g_table[n++] = f;
-    ded->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+    ded->iDriverVersion = g_version;
     ded->c = n;
     ded->pdrvfn = g_table;
     return TRUE;
@@ -190,8 +198,10 @@ void WINAPI RecGfxSetSink(RecSink sink) { g_sink = sink; }
 void WINAPI RecGfxOmit(ULONG index) {
     if (index < 100) g_omit[index] = true;
 }
+void WINAPI RecGfxSetVersion(ULONG version) { g_version = version; }
 void WINAPI RecGfxReset() {
     for (bool& o : g_omit) o = false;
+    g_version = DDI_DRIVER_VERSION_NT4;
     g_next_pdev = 1;
 }
 
@@ -201,4 +211,5 @@ WIN_EXPORT("DrvQueryDriverInfo", 2, DrvQueryDriverInfo)
 WIN_EXPORT("RecGfxSetSink", 3, RecGfxSetSink)
 WIN_EXPORT("RecGfxOmit", 4, RecGfxOmit)
 WIN_EXPORT("RecGfxReset", 5, RecGfxReset)
+WIN_EXPORT("RecGfxSetVersion", 6, RecGfxSetVersion)
 WIN_EXPORTS_END

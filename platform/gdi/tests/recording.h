@@ -12,6 +12,7 @@ typedef void(WINAPI* RecSink)(const char* line);
 typedef void(WINAPI* PFN_RecGfxSetSink)(RecSink sink);
 typedef void(WINAPI* PFN_RecGfxOmit)(ULONG ddi_index);  // leave this DRVFN entry out at the next enable
 typedef void(WINAPI* PFN_RecGfxReset)(void);            // fill every entry again
+typedef void(WINAPI* PFN_RecGfxSetVersion)(ULONG version);  // DDI version DrvEnableDriver reports
 
 // RECUI.DLL controls.
 typedef void(WINAPI* PFN_RecUiSetSink)(RecSink sink);
