@@ -192,6 +192,15 @@ TEST_F(PrinterDcTest, DocumentOfTwoPagesInWindowsOrder) {
     EXPECT_EQ(port_text(), "%!start Report\npage 1\npage 2\n%%EOF\n");
 }
 
+TEST_F(PrinterDcTest, GraphicsDllIsLoadedFromTheDriverDirectory) {
+    HDC dc = create();
+    ASSERT_NE(dc, nullptr);
+    WCHAR path[MAX_PATH] = {};
+    ASSERT_GT(proc<PFN_RecGfxModulePath>(gfx_, "RecGfxModulePath")(path, MAX_PATH), 0u);
+    EXPECT_EQ(lstrcmpiW(path, (driver_dir_ + u"\\RECGFX.DLL").c_str()), 0) << testsupport::U8(path);
+    DeleteDC(dc);
+}
+
 TEST_F(PrinterDcTest, AbortedDocumentLeavesNoFile) {
     HDC dc = create();
     ASSERT_NE(dc, nullptr);

@@ -194,6 +194,16 @@ BOOL APIENTRY DrvQueryDriverInfo(DWORD mode, PVOID buf, DWORD cb, PDWORD needed)
     return TRUE;
 }
 
+HINSTANCE g_self = nullptr;
+BOOL WINAPI entry(HINSTANCE self, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) g_self = self;
+    return TRUE;
+}
+WIN_ENTRY_POINT(entry)
+
+// The DLL's own file name, from which a graphics DLL finds its driver directory.
+DWORD WINAPI RecGfxModulePath(LPWSTR out, DWORD size) { return GetModuleFileNameW(g_self, out, size); }
+
 void WINAPI RecGfxSetSink(RecSink sink) { g_sink = sink; }
 void WINAPI RecGfxOmit(ULONG index) {
     if (index < 100) g_omit[index] = true;
@@ -212,4 +222,5 @@ WIN_EXPORT("RecGfxSetSink", 3, RecGfxSetSink)
 WIN_EXPORT("RecGfxOmit", 4, RecGfxOmit)
 WIN_EXPORT("RecGfxReset", 5, RecGfxReset)
 WIN_EXPORT("RecGfxSetVersion", 6, RecGfxSetVersion)
+WIN_EXPORT("RecGfxModulePath", 7, RecGfxModulePath)
 WIN_EXPORTS_END

@@ -13,6 +13,7 @@ typedef void(WINAPI* PFN_RecGfxSetSink)(RecSink sink);
 typedef void(WINAPI* PFN_RecGfxOmit)(ULONG ddi_index);  // leave this DRVFN entry out at the next enable
 typedef void(WINAPI* PFN_RecGfxReset)(void);            // fill every entry again
 typedef void(WINAPI* PFN_RecGfxSetVersion)(ULONG version);  // DDI version DrvEnableDriver reports
+typedef DWORD(WINAPI* PFN_RecGfxModulePath)(LPWSTR out, DWORD size);  // GetModuleFileNameW of itself
 
 // RECUI.DLL controls.
 typedef void(WINAPI* PFN_RecUiSetSink)(RecSink sink);
