@@ -32,7 +32,7 @@ struct Device {
     DHPDEV dhpdev = nullptr;
     GDIINFO gdiinfo{};
     DEVINFO devinfo{};
-    std::array<HSURF, 6> patterns{};  // HS_DDI_MAX
+    std::array<HSURF, HS_DDI_MAX> patterns{};
     HSURF hsurf = nullptr;            // from DrvEnableSurface
     bool pdev_enabled = false;
 };

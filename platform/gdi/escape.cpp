@@ -24,9 +24,10 @@ bool queried_code(int cj, LPCSTR in, DWORD& code) {
     return true;
 }
 
-// GETPHYSPAGESIZE and GETPRINTINGOFFSET from the GDIINFO; -1 when the output is missing.
-int page_geometry(PrinterDC& dc, int code, LPVOID out) {
-    if (!out) {
+// GETPHYSPAGESIZE and GETPRINTINGOFFSET from the GDIINFO; -1 when the output is missing or,
+// for ExtEscape, smaller than a POINT.
+int page_geometry(PrinterDC& dc, int code, LPVOID out, bool sized, int cj_out) {
+    if (!out || (sized && cj_out < (int)sizeof(POINT))) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return SP_ERROR;
     }
@@ -43,22 +44,20 @@ int driver_escape(PrinterDC& dc, int code, int cj_in, LPCSTR in, int cj_out, LPS
     return (int)esc(dc.surface(), (ULONG)code, (ULONG)cj_in, const_cast<char*>(in), (ULONG)cj_out, out);
 }
 
-int escape(HDC hdc, int code, int cj_in, LPCSTR in, int cj_out, LPSTR out, bool event) {
+int escape(HDC hdc, int code, int cj_in, LPCSTR in, int cj_out, LPSTR out, bool sized) {
     auto dc = find_printer_dc(hdc);
     if (!dc) return SP_ERROR;
     if (cj_in < 0 || cj_out < 0 || (cj_in && !in)) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return SP_ERROR;
     }
-    if (event) {
-        DOCEVENT_ESCAPE e{code, cj_in, const_cast<char*>(in)};
-        dc->event(DOCUMENTEVENT_ESCAPE, sizeof e, &e, (ULONG)cj_out, out);
-    }
+    DOCEVENT_ESCAPE e{code, cj_in, const_cast<char*>(in)};
+    dc->event(DOCUMENTEVENT_ESCAPE, sizeof e, &e, (ULONG)cj_out, out);
     if (code == QUERYESCSUPPORT) {
         DWORD asked;
         if (queried_code(cj_in, in, asked) && answered_by_gdi(asked)) return 1;
     } else if (code == GETPHYSPAGESIZE || code == GETPRINTINGOFFSET) {
-        return page_geometry(*dc, code, out);
+        return page_geometry(*dc, code, out, sized, cj_out);
     }
     return driver_escape(*dc, code, cj_in, in, cj_out, out);
 }
@@ -70,7 +69,7 @@ WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInDa
 }
 
 WINBASEAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR lpvIn, LPVOID lpvOut) {
-    return escape(hdc, iEscape, cjIn, lpvIn, 0, static_cast<LPSTR>(lpvOut), true);
+    return escape(hdc, iEscape, cjIn, lpvIn, 0, static_cast<LPSTR>(lpvOut), false);
 }
 
 WINBASEAPI int WINAPI DrawEscape(HDC hdc, int iEscape, int cjIn, LPCSTR lpIn) {

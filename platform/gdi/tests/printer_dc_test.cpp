@@ -417,6 +417,10 @@ TEST_F(PrinterDcTest, DeviceCapsAndGdiEscapesComeFromTheGdiInfo) {
     EXPECT_EQ(Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &p), 1);
     EXPECT_EQ(p.x, 100);
     EXPECT_EQ(p.y, 120);
+    POINT q[2] = {};
+    EXPECT_EQ(ExtEscape(dc, GETPHYSPAGESIZE, 0, nullptr, sizeof q, reinterpret_cast<LPSTR>(q)), 1);
+    EXPECT_EQ(q[0].x, 4960);
+    EXPECT_EQ(ExtEscape(dc, GETPRINTINGOFFSET, 0, nullptr, 4, reinterpret_cast<LPSTR>(q)), SP_ERROR);  // too small
     EXPECT_FALSE(logged("DrvEscape"));
     DWORD code = GETPHYSPAGESIZE;
     EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof code, reinterpret_cast<LPCSTR>(&code), nullptr), 1);

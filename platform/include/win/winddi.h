@@ -62,6 +62,9 @@ typedef struct tagDRVENABLEDATA {
 
 #define DRVQUERY_USERMODE 1
 
+// Pattern surfaces DrvEnablePDEV may fill (one per hatch style).
+#define HS_DDI_MAX 6
+
 // ---- DDI function indexes --------------------------------------------------------------------
 #define INDEX_DrvEnablePDEV 0L
 #define INDEX_DrvCompletePDEV 1L
