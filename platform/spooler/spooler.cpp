@@ -358,20 +358,26 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
     });
     if (rc != ERROR_SUCCESS) return fail_bool(rc == ERROR_INVALID_PRINTER_NAME ? ERROR_PRINTER_DELETED : rc);
 
+    // Measure first, so that a buffer that is too small is left untouched.
+    auto pack_all = [&](Packer& pack) {
+        if (!devmode.empty()) info.pDevMode = static_cast<LPDEVMODEW>(pack.bytes(devmode));
+        info.pPrinterName = pack.string(name);
+        info.pShareName = pack.string(share);
+        info.pPortName = pack.string(port);
+        info.pDriverName = pack.string(driver);
+        info.pComment = pack.string(comment);
+        info.pLocation = pack.string(location);
+        info.pSepFile = pack.string(sepfile);
+        info.pPrintProcessor = pack.string(processor);
+        info.pDatatype = pack.string(datatype);
+        info.pParameters = pack.string(params);
+    };
+    Packer measure(nullptr, 0, sizeof(PRINTER_INFO_2W));
+    pack_all(measure);
+    *pcbNeeded = measure.used();
+    if (!pPrinter || cbBuf < measure.used()) return fail_bool(ERROR_INSUFFICIENT_BUFFER);
     Packer pack(pPrinter, cbBuf, sizeof(PRINTER_INFO_2W));
-    if (!devmode.empty()) info.pDevMode = static_cast<LPDEVMODEW>(pack.bytes(devmode));
-    info.pPrinterName = pack.string(name);
-    info.pShareName = pack.string(share);
-    info.pPortName = pack.string(port);
-    info.pDriverName = pack.string(driver);
-    info.pComment = pack.string(comment);
-    info.pLocation = pack.string(location);
-    info.pSepFile = pack.string(sepfile);
-    info.pPrintProcessor = pack.string(processor);
-    info.pDatatype = pack.string(datatype);
-    info.pParameters = pack.string(params);
-    *pcbNeeded = pack.used();
-    if (!pack.fits()) return fail_bool(ERROR_INSUFFICIENT_BUFFER);
+    pack_all(pack);
     std::memcpy(pPrinter, &info, sizeof info);
     return TRUE;
 }

@@ -140,6 +140,7 @@ TEST_F(SpoolerTest, GetPrinterLevel2AsksForTheSizeFirst) {
     EXPECT_FALSE(GetPrinterW(h, 2, buf.data(), needed - 1, &again));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(again, needed);
+    EXPECT_EQ(std::vector<BYTE>(buf.begin(), buf.end()), std::vector<BYTE>(buf.size(), 0xCC)) << "a short buffer is left as it was";
 
     ASSERT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &again));
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
