@@ -92,6 +92,8 @@ std::vector<uint8_t> devmode_bytes(const DEVMODEW* dm) {
     return std::vector<uint8_t>(p, p + dm->dmSize + dm->dmDriverExtra);
 }
 
+// WINLAYER_NOT_ADMIN=1 makes the current user a non-administrator: administer, delete and
+// install requests are then refused with ERROR_ACCESS_DENIED. Read at every call.
 bool current_user_is_admin() {
     const char* v = std::getenv("WINLAYER_NOT_ADMIN");
     return !(v && *v && std::strcmp(v, "0") != 0);
