@@ -1,7 +1,11 @@
 // Device contexts. Every HDC names a DC object; a printer DC (and an information context)
 // drives one device of a printer graphics DLL through the engine, and sends the document
-// events to the printer's interface DLL. Drawing calls find their DC here and pass it to the
-// device's Drv* hooks.
+// events to the printer's interface DLL.
+//
+// Drawing calls find their DC with find_dc / find_printer_dc and call the device's hook
+// (dc->device->driver->hook<PFN_DrvTextOut>(INDEX_DrvTextOut)) with dc->surface(); the hooks
+// the driver asked for on its surface are Surface::hooks (EngAssociateSurface). DC attributes
+// (selected objects, mapping mode, colours) belong in DC, so memory DCs share them.
 #pragma once
 #include <memory>
 #include <string>

@@ -204,6 +204,7 @@ TEST_F(PrinterDcTest, GraphicsDllIsLoadedFromTheDriverDirectory) {
 TEST_F(PrinterDcTest, AbortedDocumentLeavesNoFile) {
     HDC dc = create();
     ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(logged("DrvEnablePDEV pdev=1 dm=Rec Printer/1 "));  // no DEVMODE given: the printer's default
     ASSERT_GT(start_doc(dc), 0);
     ASSERT_GT(StartPage(dc), 0);
     ASSERT_GT(AbortDoc(dc), 0);
