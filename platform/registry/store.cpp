@@ -33,40 +33,14 @@ namespace layer::reg {
 // ---------------------------------------------------------------------------------------------
 // Names
 
-namespace {
-
-char16_t fold_char(char16_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') ? char16_t(c - 0x20) : c;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
-    if (c == 0xFF) return 0x178;
-    if (c >= 0x100 && c <= 0x17F) {
-        // Latin Extended-A pairs: mostly even upper / odd lower, shifted by one in 0x139-0x148
-        // and 0x179-0x17E.
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : char16_t(c - 1);
-        if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-        return (c & 1) ? char16_t(c - 1) : c;
-    }
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return char16_t(c - 0x20);
-    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 0x20);
-    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 0x50);
-    if (c >= 0xFF41 && c <= 0xFF5A) return char16_t(c - 0x20);
-    return c;
-}
-
-}  // namespace
 
 std::u16string fold(std::u16string_view s) {
     std::u16string out(s);
-    for (auto& c : out) c = fold_char(c);
+    for (auto& c : out) c = fold_upper(c);
     return out;
 }
 
-bool equal_nocase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold_char(a[i]) != fold_char(b[i])) return false;
-    return true;
-}
+bool equal_nocase(std::u16string_view a, std::u16string_view b) { return equal_ci(a, b); }
 
 bool split_path(std::u16string_view text, Path& out) {
     out.clear();
@@ -165,23 +139,6 @@ namespace {
 
 const char kMagic[] = "WINLAYER REGISTRY 1";
 
-void put_utf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
 
 void put_unit_escape(std::string& out, char esc, char16_t c) {
     char buf[8];
@@ -197,7 +154,7 @@ void put_text(std::string& out, const char16_t* s, size_t n, bool in_key) {
     for (size_t i = 0; i < n; ++i) {
         char16_t c = s[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            put_utf8(out, 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+            append_utf8(out, 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
             ++i;
             continue;
         }
@@ -215,7 +172,7 @@ void put_text(std::string& out, const char16_t* s, size_t n, bool in_key) {
             put_unit_escape(out, esc, c);
             continue;
         }
-        put_utf8(out, c);
+        append_utf8(out, c);
     }
 }
 
