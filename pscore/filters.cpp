@@ -480,7 +480,8 @@ void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD 
         }
         DWORD key = LzwKey(s, s->current, b);
         DWORD slot = LzwSlot(key);
-        while (s->keys[slot] != 0 && s->keys[slot] != key)
+        // Keys of an older table count as empty slots.
+        while ((s->keys[slot] >> 20) == s->generation && s->keys[slot] != key)
             slot = (slot + 1) & (kHashSize - 1);
         if (s->keys[slot] == key) {
             s->current = s->codes[slot];
