@@ -1,0 +1,170 @@
+// Dependency expressions on both sides, including expressions that misbehave.
+#include <climits>
+#include <cstring>
+#include <gtest/gtest.h>
+#include "mcb_fixture.h"
+
+namespace {
+
+constexpr INT W = sw_doc::iCopies;           // a document setting word
+constexpr INT P = sw_prt::iType1Threshold;   // a printer setting word (12 in the defaults)
+constexpr INT R = sw_run::iPrinterClass;     // a run-time setting word (4 in the defaults)
+
+class Expressions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fixture_ = new ModelFixture(MODEL_SIDE_UI); }
+    static void TearDownTestSuite() {
+        delete fixture_;
+        fixture_ = nullptr;
+    }
+    void SetUp() override {
+        b1_ = fixture_->Defaults();
+        b2_ = fixture_->Defaults();
+    }
+    INT Eval(DepSide side, std::vector<INT> e, INT param = 0, bool withBlock2 = true, INT look = 1) {
+        return EvaluateExpression(side, fixture_->mcb(), e.data(), b1_.data(), withBlock2 ? b2_.data() : nullptr,
+                                  param, look);
+    }
+    void SetInt(std::vector<BYTE>& b, DWORD off, INT v) { std::memcpy(b.data() + off, &v, 4); }
+    INT GetInt(const std::vector<BYTE>& b, DWORD off) {
+        INT v;
+        std::memcpy(&v, b.data() + off, 4);
+        return v;
+    }
+    static ModelFixture* fixture_;
+    std::vector<BYTE> b1_, b2_;
+};
+ModelFixture* Expressions::fixture_ = nullptr;
+
+TEST_F(Expressions, ModelCases) {
+    const DWORD wOff = 572;
+    SetInt(b1_, wOff, 1);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {W, 1, DEP_EQ, DEP_END}), 1);
+    EXPECT_EQ(Eval(DEP_SIDE_GRAPHICS, {W, 1, DEP_EQ, DEP_END}), 1);
+    SetInt(b1_, wOff, 3);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {W, 1, DEP_EQ, DEP_END}), 0);
+
+    // The change test: W differs between block 1 and block 2.
+    SetInt(b2_, wOff, 3);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {W, DEP_BLOCK2, W, DEP_NE, DEP_END}), 0);
+    SetInt(b2_, wOff, 9);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {W, DEP_BLOCK2, W, DEP_NE, DEP_END}), 1);
+
+    // The interface idiom tests the change and copies block 1's W into block 2.
+    std::vector<INT> idiom = {DEP_BLOCK2, W, DEP_BLOCK1, W, W, DEP_BLOCK2, DEP_ASSIGN, W, DEP_BLOCK1, DEP_NE, DEP_END};
+    EXPECT_EQ(Eval(DEP_SIDE_UI, idiom), 1);
+    EXPECT_EQ(GetInt(b2_, wOff), 3);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, idiom), 0);  // once per change
+    // The graphics side has no assignment: the expression is false and writes nothing.
+    SetInt(b2_, wOff, 9);
+    EXPECT_EQ(Eval(DEP_SIDE_GRAPHICS, idiom), 0);
+    EXPECT_EQ(GetInt(b2_, wOff), 9);
+
+    // A literal at or above 0x4000 must go through -41; written plainly it is a setting word.
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {0x4000 + 1272, DEP_END}), 12);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {DEP_LITERAL, 0x4000 + 1272, DEP_END}), 0x4000 + 1272);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {DEP_LITERAL, -7, DEP_END}), -7);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {P, R, DEP_ADD, DEP_END}), 16);
+    // Null and the always-true marker are true.
+    EXPECT_EQ(EvaluateExpression(DEP_SIDE_UI, fixture_->mcb(), nullptr, b1_.data(), nullptr, 0), 1);
+    EXPECT_EQ(EvaluateExpression(DEP_SIDE_UI, fixture_->mcb(), kDepAlwaysTrue, b1_.data(), nullptr, 0), 1);
+}
+
+TEST_F(Expressions, Operators) {
+    struct Case {
+        std::vector<INT> e;
+        INT ui, graphics;
+    };
+    const std::vector<Case> cases = {
+        {{7, 3, DEP_GT, DEP_END}, 1, 1},         {{7, 3, DEP_LT, DEP_END}, 0, 0},
+        {{3, 3, DEP_GE, DEP_END}, 1, 1},         {{4, 3, DEP_LE, DEP_END}, 0, 0},
+        {{0, 5, DEP_AND, DEP_END}, 0, 0},        {{0, 5, DEP_OR, DEP_END}, 1, 1},
+        {{0, DEP_NOT, DEP_END}, 1, 1},           {{12, 10, DEP_BAND, DEP_END}, 8, 8},
+        {{12, 3, DEP_BOR, DEP_END}, 15, 15},     {{12, 10, DEP_BXOR, DEP_END}, 6, 6},
+        {{7, 9, DEP_SUB, DEP_END}, -2, -2},      {{7, 9, DEP_MUL, DEP_END}, 63, 63},
+        {{17, 5, DEP_DIV, DEP_END}, 3, 3},       {{17, 5, DEP_MOD, DEP_END}, 2, 2},
+        {{DEP_PARAM, DEP_END}, 2, 2},            {{DEP_LOOK, DEP_END}, 1, 0},
+        // graphics side only: raw reads of block 1, block 2 and the defaults, text lengths, stores
+        {{DEP_B1_INT, 572, DEP_END}, 0, 1},      {{DEP_B2_WORD, 572, DEP_END}, 0, 1},
+        {{DEP_DEF_BYTE, 4408 + 1272 + 28, DEP_END}, 0, 12},
+        {{DEP_B1_STRLEN8, 0, DEP_END}, 0, 1},    // "V" then a NUL high byte
+        {{DEP_STRLEN, sw_doc::szMacro, DEP_END}, 11, 0},
+        {{5, DEP_SET_INT, 580, DEP_B1_INT, 580, DEP_END}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(Eval(DEP_SIDE_UI, c.e, 2), c.ui) << ::testing::PrintToString(c.e);
+        SetUp();
+        EXPECT_EQ(Eval(DEP_SIDE_GRAPHICS, c.e, 2), c.graphics) << ::testing::PrintToString(c.e);
+    }
+}
+
+// Expressions that misbehave evaluate to 0, and nothing outside a block is read or written.
+TEST_F(Expressions, MisbehavingExpressionsAreFalse) {
+    std::vector<INT> fullStack(kDepStackSize, 1), overFull(kDepStackSize + 1, 1), endless(9000, DEP_NOT);
+    fullStack.push_back(DEP_END);
+    overFull.push_back(DEP_END);
+    endless[0] = 1;
+    struct Case {
+        const char* what;
+        std::vector<INT> e;
+        bool block2;
+    };
+    const std::vector<Case> cases = {
+        {"pops an empty stack", {DEP_EQ, DEP_END}, true},
+        {"pops one value too many", {1, DEP_EQ, DEP_END}, true},
+        {"ends on an empty stack", {DEP_END}, true},
+        {"not on an empty stack", {DEP_NOT, DEP_END}, true},
+        {"pushes onto a full stack", overFull, true},
+        {"divides by zero", {5, 0, DEP_DIV, DEP_END}, true},
+        {"modulo zero", {5, 0, DEP_MOD, DEP_END}, true},
+        {"setting past the run-time area", {0xFFFC, DEP_END}, true},
+        {"document word past the block", {0xBFFC, DEP_END}, true},
+        {"assigns past the block", {7, DEP_ASSIGN, 0xFFFC, 1, DEP_END}, true},
+        {"text length past the block", {DEP_STRLEN, 0xFFFE, DEP_END}, true},
+        {"raw read past the block", {DEP_B1_INT, 6854, DEP_END}, true},
+        {"raw store past the block", {1, DEP_SET_INT, 0x7FFFFFFF, 1, DEP_END}, true},
+        {"defaults past the area", {DEP_DEF_INT, -4, DEP_END}, true},
+        {"block 2 missing", {DEP_BLOCK2, W, DEP_END}, false},
+        {"word above 16 bits", {0x10000, DEP_END}, true},
+        {"unknown operator", {1, 2, -23, DEP_END}, true},
+        {"unknown operator -27", {1, -27, 4, DEP_END}, true},
+        {"no end", endless, true},
+    };
+    auto b1 = fixture_->Defaults(), b2 = fixture_->Defaults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (DepSide side : {DEP_SIDE_UI, DEP_SIDE_GRAPHICS}) {
+            SetUp();
+            EXPECT_EQ(Eval(side, c.e, 0, c.block2), 0);
+            EXPECT_EQ(b1_, b1);
+            EXPECT_EQ(b2_, b2);
+        }
+    }
+    SetUp();
+    EXPECT_EQ(Eval(DEP_SIDE_UI, fullStack), 1);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {DEP_LITERAL, INT_MIN, DEP_LITERAL, -1, DEP_DIV, DEP_END}), INT_MIN);
+    EXPECT_EQ(Eval(DEP_SIDE_UI, {DEP_LITERAL, INT_MAX, 1, DEP_ADD, DEP_END}), INT_MIN);
+}
+
+TEST(DependencyWords, CollectedInOrder) {
+    const INT A = sw_doc::iOrientation, B = sw_prt::iPF, C = sw_run::PassOk;
+    const INT e[] = {A, 1, DEP_EQ, DEP_LITERAL, 0x8000, B, DEP_ASSIGN, A, DEP_STRLEN, C, DEP_B1_INT, 0xC000, DEP_END};
+    INT list[16];
+    list[0] = -1;
+    EXPECT_EQ(CollectDependencyWords(e, list, 16, FALSE), 4);
+    EXPECT_EQ(list[0], A);
+    EXPECT_EQ(list[1], B);
+    EXPECT_EQ(list[2], A);
+    EXPECT_EQ(list[3], -1);
+    // Appended after the entries already there; duplicates removed on request.
+    EXPECT_EQ(CollectDependencyWords(e, list, 16, TRUE), 3);
+    EXPECT_EQ(list[0], A);
+    EXPECT_EQ(list[1], B);
+    EXPECT_EQ(list[2], -1);
+    INT small[2] = {-1, 0};
+    EXPECT_EQ(CollectDependencyWords(e, small, 2, FALSE), 2);
+    EXPECT_EQ(small[1], -1);
+}
+
+}  // namespace
