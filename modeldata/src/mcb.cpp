@@ -5,7 +5,6 @@
 #include "modeldata/devmode.h"
 #include "modeldata/mcb.h"
 #include "modeldata/printerdata.h"
-#include "spool_decls.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <vector>
 #include "modeldata/printerdata.h"
 #include "modeldata/uicb.h"
-#include "spool_decls.h"
 
 namespace {
 

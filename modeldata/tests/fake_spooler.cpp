@@ -1,12 +1,8 @@
-// The winspool calls of the model library, served from memory.
+// The winspool calls of the model library, served from memory (they take the place of the
+// platform layer's in this test program).
 #include "fake_spooler.h"
 #include <cstring>
 #include <mutex>
-#if __has_include("win/winspool.h")
-#include "win/winspool.h"
-#else
-#include "../src/spool_decls.h"
-#endif
 
 namespace fakespool {
 namespace {
