@@ -1,0 +1,44 @@
+// Option access of the core: settings of a settings block by setting id (remapped through the
+// model's MapUItoValues), and the values derived from the model data.
+#pragma once
+#include "pscore.h"
+#include "modeldata/mcb.h"
+#include "modeldata/programs.h"
+
+#define OPTION_iOrientation 1001
+#define OPTION_iPaperSize 1002
+#define OPTION_iPaperWidth 1003
+#define OPTION_iPaperHeight 1004
+#define OPTION_iResolution 1015
+#define OPTION_fEdge2Edge 1016
+#define OPTION_fDownloadingFont 1033
+#define OPTION_fPassThrough 1102
+#define OPTION_fLZW 1109
+#define OPTION_fCompressBitmaps 1110
+#define OPTION_fOutputProtocol 1111
+#define OPTION_iPrinterMemory 2003
+
+// The int at a setting word (UICBOffset) of a block of cbBlock bytes; 0 outside the block.
+INT PSGetSettingWord(const MCB* mcb, const BYTE* block, DWORD cbBlock, DWORD word);
+// A setting of a block by id, remapped when the model lists it.
+INT PSGetOptionOf(const MCB* mcb, const BYTE* block, DWORD cbBlock, DWORD id);
+// A setting of the device's settings copy.
+INT PSGetOption(PDEV* pdev, DWORD id);
+// Stores a (not remapped) value; FALSE when the id has no place in the copy.
+BOOL PSSetOption(PDEV* pdev, DWORD id, INT value);
+// fDownloadingFont of any settings block of the model.
+INT PSGetDownloadingFont(const MCB* mcb, const BYTE* block);
+
+// Paper geometry of a block, in 1/256 point: imageable x, y, width, height, paper width and
+// length (landscape values when iOrientation is set).  *unitsPerInch receives the model unit.
+BOOL PSGetPaperGeometry(PDEV* pdev, const BYTE* block, LONG geometry[6], LONG* unitsPerInch);
+
+// Derived values.
+DWORD PSGetPrinterMemory(PDEV* pdev);
+INT PSGetFlateLevel(PDEV* pdev);
+void PSGetJPEGParams(PDEV* pdev, PSDCTParams* params);
+// Compression for an image of bpp bits per pixel, rowBytes bytes per row and rows rows:
+// 1 DCT, 2 LZW, 3 Flate, 4 none, other RunLength.
+INT PSChooseBitmapCompression(PDEV* pdev, INT bpp, DWORD rowBytes, DWORD rows);
+DWORD PSGetGreyWeights(PDEV* pdev);
+BOOL PSPassThroughAllowed(PDEV* pdev);
