@@ -229,6 +229,12 @@ INT EvaluateDependencies(const MCB* mcb, DependencyExpression expr, void* block1
     return EvaluateExpression(ui ? DEP_SIDE_UI : DEP_SIDE_GRAPHICS, mcb, expr, block1, block2, param);
 }
 
+INT FirstHoldingCondition(const MCB* mcb, const DependencyExpression* conditions, INT count, void* uicb, INT param) {
+    for (INT i = 0; conditions && i < count; ++i)
+        if (EvaluateDependencies(mcb, conditions[i], uicb, uicb, param)) return i;
+    return -1;
+}
+
 INT CollectDependencyWords(DependencyExpression expr, INT* list, INT capacity, BOOL unique) {
     if (!list || capacity <= 0) return 0;
     INT n = 0;

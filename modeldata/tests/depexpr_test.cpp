@@ -147,6 +147,15 @@ TEST_F(Expressions, MisbehavingExpressionsAreFalse) {
     EXPECT_EQ(Eval(DEP_SIDE_UI, {DEP_LITERAL, INT_MAX, 1, DEP_ADD, DEP_END}), INT_MIN);
 }
 
+TEST_F(Expressions, FirstHoldingConditionOpensTheSubDialog) {
+    const INT never[] = {0, DEP_END}, copiesOne[] = {W, 1, DEP_EQ, DEP_END}, always[] = {1, DEP_END};
+    const DependencyExpression list[] = {never, copiesOne, always};
+    EXPECT_EQ(FirstHoldingCondition(fixture_->mcb(), list, 3, b1_.data(), 0), 1);
+    SetInt(b1_, 572, 2);
+    EXPECT_EQ(FirstHoldingCondition(fixture_->mcb(), list, 3, b1_.data(), 0), 2);
+    EXPECT_EQ(FirstHoldingCondition(fixture_->mcb(), list, 1, b1_.data(), 0), -1);
+}
+
 TEST(DependencyWords, CollectedInOrder) {
     const INT A = sw_doc::iOrientation, B = sw_prt::iPF, C = sw_run::PassOk;
     const INT e[] = {A, 1, DEP_EQ, DEP_LITERAL, 0x8000, B, DEP_ASSIGN, A, DEP_STRLEN, C, DEP_B1_INT, 0xC000, DEP_END};

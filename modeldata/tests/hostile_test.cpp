@@ -164,6 +164,13 @@ void RunHostile(ModelSide side, uint32_t seed, int count) {
         qd->dmDriverExtra = dmExtra;
         if (h.Chance(30)) qd->dmSpecVersion = h.Chance(50) ? 0x30A : WORD(h.U(0x10000));
         if (h.Chance(20)) qd->dmDriverVersion = WORD(h.U(0x10000));
+        if (h.Chance(35) && qSize >= m->dwDevmodeSize) {
+            // The driver's own header with spoiled contents: the private part is taken.
+            std::memcpy(q.data() + 64, defaults.data() + 64, 8);
+            std::memcpy(q.data() + 220, defaults.data() + 220, 4);
+            std::memcpy(q.data() + 528, defaults.data() + 528, 4);
+            std::memcpy(q.data() + 536, defaults.data() + 536, 4);
+        }
         std::vector<BYTE> r = defaults;
         if (h.Chance(15)) h.Spoil(r.data(), r.size(), m);
         if (h.Chance(5)) h.Bytes(r.data(), r.size());

@@ -37,6 +37,10 @@ INT EvaluateExpression(DepSide side, const MCB* mcb, DependencyExpression expr, 
 // including the -1.
 INT CollectDependencyWords(DependencyExpression expr, INT* list, INT capacity, BOOL unique);
 
+// The first of count conditions that holds on a settings block (evaluated with the given
+// parameter), or -1: the walk that opens a page's conditional sub-dialog.
+INT FirstHoldingCondition(const MCB* mcb, const DependencyExpression* conditions, INT count, void* uicb, INT param);
+
 // The model library's entry: the evaluator of the MCB's side (panelcore's table slot 13 on
 // the interface side, the core's slot 29 on the graphics side, this library's own when the
 // slot is empty).
