@@ -1,6 +1,7 @@
 // The model data of the four models: root record, module table, paper, tray and
 // resolution tables, value maps and the conditions they use.
 #include "modeldata/modeldata.h"
+#include "modeldata/programs.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ const ModelData ModelData0 = {
     1, kDriverVersion, kModelDevmodeSize, kModelRunTimeOffset, kModelUICBSize,  // 0-4
     &DocStickyInitial, nullptr, nullptr, &PrtStickyInitial,                     // 5-8
     22, Modules,                                                                // 9, 10
-    nullptr, nullptr, nullptr, nullptr, nullptr,                                // 11-15
+    ActStartDocWithMacro, ActEndDocWithMacro, ActAbortDocWithMacro,            // 11-13
+    ActStartPageWithMacro, ActEndPageWithMacro,                                 // 14, 15
     WinIniTableRows.rows,                                                       // 16
     nullptr, nullptr, nullptr, nullptr,                                         // 17-20
     nullptr,                                                                    // 21
@@ -166,7 +168,7 @@ const ModelData ModelData0 = {
     0, 6, 90,                                                                   // 47-49
     &DuplexDeps, &Collate, 0, 2, 2,                                             // 50-54
     DataTypes, EmptyTable, -1, -1,                                              // 55-58
-    nullptr, 4, 1, EmptyTable, 1, sizeof(PaperRow), 300,                        // 59-65
+    &PSL2Data, 4, 1, EmptyTable, 1, sizeof(PaperRow), 300,                      // 59-65
     &SpoolInfo, nullptr, 21, nullptr, 1, 1,                                     // 66-71
     7, NUP, 1, Personalities, 0, PrintRate, 1, nullptr,                         // 72-79
     {0, 0},

@@ -6,6 +6,7 @@
 // Device code adds its own state at the end of the record, after the output state.
 #pragma once
 #include "windows.h"
+#include "pdevstate.h"
 
 struct MCB;
 struct PSFilter;
@@ -82,7 +83,10 @@ struct PDEV {
     PSPageGeometry geometryJob; // oriented for the job
     LONG iResolution;           // device dpi
     LONG iLogResolution;        // dmScale * resolution / 100
-    DWORD dwCoreReserved[20];   // device state kept before the title (device code)
+    LONG iRHCoreMode;           // renderhost's words: the device's core mode,
+    void* pRHSurfObj;           //   the SURFOBJ of the call in progress,
+    BOOL fRHOverlayDocStarted;  //   the overlay-document-started flag
+    DWORD dwCoreReserved[17];   // device state kept before the title (device code)
     CHAR szTitle[160];          // bytes 236-395: the escaped document title
 
     // ---- output state -----------------------------------------------------------------------
@@ -96,6 +100,9 @@ struct PDEV {
     BOOL fInPage;               // between PSStartPage and PSSendPage
     PSOutputChannel channel;
     LONG iPassThroughAllowed;   // 0 unknown, 1 yes, 2 no
+
+    // ---- device, document and command-program state -------------------------------------------
+    PSDeviceState dev;
 };
 
 static_assert(offsetof(PDEV, pMCB) == 12 && offsetof(PDEV, pCoreFuncTable) == 16, "header words 4, 5");

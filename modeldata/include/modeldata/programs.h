@@ -139,6 +139,13 @@ struct ValueListMapRow {
     const INT* pValues;
 };
 
+// One choice of BitmapCompressionList: its rules of 15 words each {bits per pixel (0 any), size
+// threshold, row threshold, then three results {flag, value, count, table}}.
+struct BitmapCompressionEntry {
+    DWORD nRules;
+    const LONG* pRules;
+};
+
 // The core's block of model constants (52 words).
 struct PSL2DataBlock {
     DWORD dwKind;                       // 0: 1028

@@ -1,0 +1,351 @@
+// Document and page events: StartDoc, the document setup, StartPage with the page output
+// start, SendPage, EndDoc, the page setup line and the document title.
+#include <cstring>
+
+#include "psdevice.h"
+#include "modeldata/mcb.h"
+#include "modeldata/programs.h"
+
+namespace {
+
+const CHAR kUniversalExit[] = "\x1B%-12345X";
+
+PDEV* DeviceOf(SURFOBJ* surface) {
+    PDEV* pdev = surface ? reinterpret_cast<PDEV*>(surface->dhpdev) : nullptr;
+    return (pdev && pdev->dwSignature == PDEV_SIGNATURE) ? pdev : nullptr;
+}
+
+inline BOOL Aborted(const PDEV* pdev) { return (pdev->fMode & PSMODE_ABORT) != 0; }
+
+BOOL NoPagePrograms(PDEV* pdev) {
+    return (pdev->fPageState & PSPAGE_HEADER_JOB) || PSSetting(pdev, SET_fDownloadingFont);
+}
+
+// A new sheet starts with this page.
+BOOL NewSheet(PDEV* pdev) {
+    PSDeviceState& d = pdev->dev;
+    if (d.iLayoutKind == 0) {
+        const PSL2DataBlock* psl2 = PSModelPSL2Data(pdev->pMCB);
+        d.iLayoutKind = (psl2 && psl2->ActStartLogicalPage) ? -1 : 1;
+    }
+    if (d.iLayoutKind == 1 || d.counters.iCell == 0 || d.iPagesPerSheet <= 1)
+        return TRUE;
+    return (pdev->fMode & PSMODE_RESET_CONTINUES) && (pdev->fPageState & (PSPAGE_NEW_SHEET | PSPAGE_SIDE_CHECK));
+}
+
+void ShadowAtBoundary(PDEV* pdev) {
+    if (pdev->dev.fShadowAtPageBoundary)
+        PSCopyToShadow(pdev, pdev->pSettings);
+}
+
+void SetJobFinishItem(PDEV* pdev, DWORD id, LONG value) { PSSetSetting(pdev, id, value); }
+
+}  // namespace
+
+void PSCopyToShadow(PDEV* pdev, const BYTE* block) {
+    BYTE* shadow = PSShadow(pdev);
+    if (block != shadow)
+        memcpy(shadow, block, pdev->cbSettings);
+}
+
+void PSInvalidateShadow(PDEV* pdev) { memset(PSShadow(pdev), 0xFF, pdev->cbSettings); }
+
+void PSSetDocumentTitle(PDEV* pdev, LPCWSTR name) {
+    CHAR* title = pdev->szTitle;
+    memset(title, 0, sizeof(pdev->szTitle));
+    if (!name)
+        return;
+    CHAR text[160];
+    INT n = PSUnicodeToAnsi(text, name, 160);
+    if (n < 0)
+        n = 0;
+    if (n > 159)
+        n = 159;
+    text[n] = 0;
+    n = static_cast<INT>(strnlen(text, 159));
+    // Control and 8-bit bytes become "*"; so does the double quote, which would end the quoted
+    // PJL value that carries the title; "(", ")" and "\" are escaped for the PostScript string.
+    DWORD out = 0;
+    for (INT i = 0; i < n; ++i) {
+        BYTE b = static_cast<BYTE>(text[i]);
+        CHAR piece[2];
+        DWORD len = 1;
+        if (b < 32 || b >= 127 || b == '"') {
+            piece[0] = '*';
+        } else if (b == '(' || b == ')' || b == '\\') {
+            piece[0] = '\\';
+            piece[1] = static_cast<CHAR>(b);
+            len = 2;
+        } else {
+            piece[0] = static_cast<CHAR>(b);
+        }
+        if (out + len > sizeof(pdev->szTitle) - 2)
+            break;
+        memcpy(title + out, piece, len);
+        out += len;
+    }
+    title[out] = 0;
+}
+
+// ---- StartDoc -------------------------------------------------------------------------------------------
+
+BOOL WINAPI PSStartDoc(SURFOBJ* surface, LPWSTR docName, DWORD) {
+    PDEV* pdev = DeviceOf(surface);
+    if (!pdev) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PSDeviceState& d = pdev->dev;
+    d.counters.fStripPassthrough = TRUE;
+    pdev->fMode |= PSMODE_DOC_STARTED;
+    PSUpdatePageGeometry(pdev);
+    BOOL continues = (pdev->fMode & PSMODE_RESET_CONTINUES) != 0;
+    if (!continues) {
+        pdev->dwSheetCounter = 0;
+        d.counters.iCell = 0;
+        d.counters.iSideCounter = 0;
+        d.counters.iPageCounter = 0;
+        d.counters.iRememberedSide = 0;
+        pdev->fPageState = 0;
+        pdev->fMode &= 0xF8B131FFu;
+        if (docName)
+            PSSetDocumentTitle(pdev, docName);
+    }
+    const PSL2DataBlock* psl2 = PSModelPSL2Data(pdev->pMCB);
+    BOOL channelTest = TRUE;
+    if (psl2 && psl2->lChannelTestWord > 0 &&
+        PSSettingWordOf(pdev, pdev->pSettings, static_cast<DWORD>(psl2->lChannelTestWord)) == psl2->lChannelTestValue)
+        channelTest = FALSE;
+    d.fASCII85Binary = PSSetting(pdev, SET_fOutputProtocol) == 1 && !pdev->fSectionOpen && channelTest;
+    pdev->fBinaryTokens =
+        psl2 && psl2->dwTokenisedPSWord && PSSettingWordOf(pdev, pdev->pSettings, psl2->dwTokenisedPSWord) != 0;
+    if (!continues)
+        ShadowAtBoundary(pdev);
+    if (d.fSetupAtStartDoc && !(pdev->fMode & PSMODE_POINT_UNITS)) {
+        d.fSetupRunning = TRUE;
+        PSDocumentSetup(pdev);
+        d.fSetupRunning = FALSE;
+        pdev->fMode |= PSMODE_SETUP_WRITTEN;
+    }
+    return TRUE;
+}
+
+BOOL PSDocumentSetup(PDEV* pdev) {
+    PSDeviceState& d = pdev->dev;
+    if (d.fSetupDone)
+        return TRUE;
+    d.fSetupDone = TRUE;
+    PSRunEvent(pdev, PSEVENT_STARTDOC_SPOOL);
+    if (PSSetting(pdev, SET_fJobControl) == 0 && PSSetting(pdev, SET_iOutputDestination) != 2 &&
+        PSSetting(pdev, SET_iMacroMode) == 0)
+        PSRunEvent(pdev, PSEVENT_JCL_PROLOG);
+    if (PSSetting(pdev, SET_fDownloadingFont) == 0) {
+        d.fSetupOpen = TRUE;
+        PSRunEvent(pdev, PSEVENT_STARTDOC);
+        if (PSEncapsulatedOrForm(pdev, pdev->pSettings))
+            PSWriteString(pdev, "/showpage {} def\n0 0 moveto\n", PSWRITE_DRIVER);
+        if (PSPointUnits(pdev) && PSSetting(pdev, SET_iOrientation) != 0) {
+            PSWriteString(pdev, "%%BeginSetup\n", PSWRITE_DRIVER);
+            if (PSSetting(pdev, SET_fRotatedLandscape))
+                PSPrintf(pdev, "-90 rotate -%f 0 translate\n", pdev->geometryJob.cxPaper);
+            else
+                PSPrintf(pdev, "90 rotate 0 -%f translate\n", pdev->geometryJob.cyPaper);
+            PSWriteString(pdev, "%%EndSetup\n", PSWRITE_DRIVER);
+        }
+    }
+    pdev->fMode &= ~PSMODE_RESET_CONTINUES;
+    return !Aborted(pdev);
+}
+
+// ---- StartPage ---------------------------------------------------------------------------------------------
+
+BOOL PSPageOutputStart(PDEV* pdev) {
+    PSDeviceState& d = pdev->dev;
+    if ((pdev->fPageState & (PSPAGE_OUTPUT_BEGUN | PSPAGE_DOC_ENDING)) || (pdev->fMode & PSMODE_JOB_FINISHED) ||
+        !(pdev->fMode & PSMODE_IN_PAGE) || d.fSetupRunning)
+        return !Aborted(pdev);
+    pdev->fPageState |= PSPAGE_OUTPUT_BEGUN;
+    if (Aborted(pdev))
+        return FALSE;
+    if ((pdev->fMode & PSMODE_APP_OWNS_JOB) || PSPointUnits(pdev))
+        return TRUE;
+    if (d.counters.iPageCounter == 0 && !(pdev->fMode & PSMODE_SETUP_WRITTEN)) {
+        d.fSetupRunning = TRUE;
+        BOOL ok = PSDocumentSetup(pdev);
+        d.fSetupRunning = FALSE;
+        pdev->fMode |= PSMODE_SETUP_WRITTEN;
+        if (!ok)
+            return FALSE;
+    }
+    BOOL forced = (pdev->fPageState & PSPAGE_NEW_SHEET) != 0;
+    if (NewSheet(pdev)) {
+        if (!NoPagePrograms(pdev))
+            PSRunEvent(pdev, PSEVENT_STARTPAGE);
+        pdev->dwSheetCounter++;
+        pdev->fPageState |= PSPAGE_SHEET_BEGUN;
+    }
+    d.counters.iPageCounter++;
+    if (!NoPagePrograms(pdev))
+        PSRunEvent(pdev, PSEVENT_START_LOGICAL_PAGE);
+    if (!forced)
+        d.counters.iCell++;
+    if (d.counters.iCell >= d.iPagesPerSheet || forced)
+        d.counters.iCell = 0;
+    if (d.counters.iCell == 0)
+        d.counters.iSideCounter++;
+    pdev->fPageState &= ~(PSPAGE_NEW_SHEET | PSPAGE_SIDE_CHECK);
+    pdev->fMode |= 0x8000u;
+    pdev->fMode &= ~PSMODE_RESET_CONTINUES;
+    ShadowAtBoundary(pdev);
+    return !Aborted(pdev);
+}
+
+BOOL PSStartPageOf(PDEV* pdev) {
+    pdev->dev.counters.iPageNumber++;
+    pdev->fMode &= ~PSMODE_POSTSCRIPT_IGNORE;
+    pdev->fMode |= PSMODE_IN_PAGE;
+    PSPageOutputStart(pdev);
+    if (Aborted(pdev))
+        return FALSE;
+    pdev->fInPage = TRUE;
+    return TRUE;
+}
+
+BOOL WINAPI PSStartPage(SURFOBJ* surface) {
+    PDEV* pdev = DeviceOf(surface);
+    if (!pdev) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return PSStartPageOf(pdev);
+}
+
+// ---- SendPage -----------------------------------------------------------------------------------------------
+
+BOOL PSSendPageOf(PDEV* pdev) {
+    PSDeviceState& d = pdev->dev;
+    pdev->fInPage = FALSE;
+    if (PSSetting(pdev, SET_fDownloadingFont) || (pdev->fMode & (PSMODE_JOB_FINISHED | PSMODE_APP_OWNS_JOB)) ||
+        PSPointUnits(pdev))
+        return TRUE;
+    PSPrintf(pdev, "/fNUpDone %d def\r\n", d.counters.iCell <= 0 ? 1 : 0);
+    if (d.counters.iCell > 0) {
+        PSRunEvent(pdev, PSEVENT_END_LOGICAL_PAGE);
+    } else {
+        d.counters.iSideCounter++;
+        if (d.counters.iCell < 0) {
+            PSWriteString(pdev, "showpage\n", PSWRITE_DRIVER);
+            d.counters.iCell = 0;
+        } else {
+            PSRunEvent(pdev, PSEVENT_END_LOGICAL_PAGE);
+        }
+    }
+    if (d.counters.iCell == 0 || d.iLayoutKind == 1) {
+        pdev->fPageState &= ~PSPAGE_SHEET_BEGUN;
+        if (PSEncapsulatedOrForm(pdev, pdev->pSettings)) {
+            if (pdev->fMode & 0x200u)
+                pdev->fMode &= ~(0x200u | 0x400u | 0x800u);
+            pdev->fMode |= PSMODE_JOB_FINISHED;
+        }
+        PSRunEvent(pdev, PSEVENT_ENDPAGE);
+    }
+    PSResetGState(pdev);
+    if (PSSetting(pdev, SET_fPerPage) || PSSetting(pdev, SET_fDSC) > 1)
+        PSClearResourceSent(pdev);
+    pdev->fMode &= ~0x8000u;
+    pdev->fPageState &= ~PSPAGE_OUTPUT_BEGUN;
+    if (d.fShadowAtSendPage)
+        PSCopyToShadow(pdev, pdev->pSettings);
+    d.jf.iPageNumber++;
+    d.jf.iSheetNumber++;
+    SetJobFinishItem(pdev, SET_iPhysicalPageNumber, d.jf.iPageNumber);
+    SetJobFinishItem(pdev, SET_iSheetNumber, d.jf.iSheetNumber);
+    return TRUE;
+}
+
+BOOL WINAPI PSSendPage(SURFOBJ* surface) {
+    PDEV* pdev = DeviceOf(surface);
+    if (!pdev) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return PSSendPageOf(pdev);
+}
+
+// ---- EndDoc --------------------------------------------------------------------------------------------------
+
+BOOL WINAPI PSEndDoc(SURFOBJ* surface, FLONG) {
+    PDEV* pdev = DeviceOf(surface);
+    if (!pdev) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PSDeviceState& d = pdev->dev;
+    pdev->fPageState |= PSPAGE_DOC_ENDING;
+    PSFinishFontDownload(pdev);
+    BOOL epsOrForm = PSEncapsulatedOrForm(pdev, pdev->pSettings);
+    if (PSSetting(pdev, SET_fDownloadingFont) == 0 && (pdev->fMode & PSMODE_SETUP_WRITTEN)) {
+        if (pdev->fPageState & PSPAGE_SHEET_BEGUN) {
+            d.counters.iCell = -1;
+            PSSendPageOf(pdev);
+        }
+        if (d.counters.iCell != 0 || epsOrForm || PSPointUnits(pdev))
+            PSWriteString(pdev, "showpage\n", PSWRITE_DRIVER);
+        PSRunEvent(pdev, PSEVENT_ENDDOC);
+    }
+    if (!(pdev->fMode & PSMODE_APP_OWNS_JOB) && PSSetting(pdev, SET_iMacroMode) == 0 &&
+        PSSetting(pdev, SET_iOutputDestination) != 2 && PSSetting(pdev, SET_fJobControl) == 0) {
+        const PSL2DataBlock* psl2 = PSModelPSL2Data(pdev->pMCB);
+        if (psl2 && psl2->pdl_PStoJCL) {
+            if (psl2->pdl_PStoJCL[0])
+                PSWriteHexText(pdev, psl2->pdl_PStoJCL, 0);
+        } else {
+            PSWrite(pdev, kUniversalExit, sizeof(kUniversalExit) - 1, PSWRITE_DRIVER);
+        }
+    }
+    PSFlush(pdev);
+    PSRunEvent(pdev, PSEVENT_ENDDOC_SPOOL);
+    pdev->fMode &= 0xE0C631FBu;
+    pdev->fPageState &= ~0x368u;
+    d.fSetupDone = FALSE;
+    d.fSetupOpen = FALSE;
+    PSForgetFonts(pdev);
+    PSInvalidateShadow(pdev);
+    return TRUE;
+}
+
+// ---- page setup -------------------------------------------------------------------------------------------------
+
+void PSWritePageSetup(PDEV* pdev, BOOL useInjection, BOOL usePrivatePassthrough, BOOL usePointUnits) {
+    const PSPageGeometry& g = pdev->geometryJob;
+    BOOL pointMode = usePointUnits && (pdev->fMode & PSMODE_POINT_UNITS);
+    BOOL pointUnits = pointMode && !(usePrivatePassthrough && pdev->dev.fPrivatePassthrough);
+    LONG x, y, w, h;
+    if (PSSetting(pdev, SET_iOutputDestination) == 2 || pointUnits) {
+        x = y = 0;
+        w = g.cxPaper >> 8;
+        h = g.cyPaper >> 8;
+    } else {
+        x = g.xImageable >> 8;
+        y = g.yImageable >> 8;
+        w = g.cxImageable >> 8;
+        h = g.cyImageable >> 8;
+    }
+    INT rotation = PSSetting(pdev, SET_wRotation);
+    if (rotation == 90)
+        rotation = 270;
+    else if (rotation == 270)
+        rotation = 90;
+    BOOL landscape = PSSetting(pdev, SET_iOrientation) != 0;
+    INT mirror = PSSetting(pdev, SET_fMirror) ? 1 : 0;
+    if (pointMode) {
+        if (landscape)
+            mirror = !mirror;
+        else
+            PSPrintf(pdev, "0 %d translate 1 -1 scale\n", h);
+    }
+    PSPrintf(pdev, "%d %d %d %d %d %d %d %d %d %d %d set_sm\n", PSSetting(pdev, SET_iScalePosition),
+             PSSetting(pdev, SET_iScale), rotation, mirror, landscape ? 1 : 0, x, y, w, h, w, h);
+    if (!useInjection || !pdev->dev.pInjectionHead)
+        PSPrintf(pdev, "%d %d div dup scale snpx\n", 72, pointUnits ? 72 : pdev->iResolution);
+}

@@ -1,0 +1,47 @@
+// The core's entry table and its export.
+#include "psdevice.h"
+
+void PSSetCoreModule(HMODULE module);
+
+namespace {
+bool g_firstCall = true;
+HSEMAPHORE g_fontListLock = nullptr;    // the device Type 1 font list
+HSEMAPHORE g_glyphSetLock = nullptr;    // the glyph-set cache
+
+template <typename F>
+void* Slot(F fn) {
+    return reinterpret_cast<void*>(fn);
+}
+}  // namespace
+
+// Slots 0-5 device, 10, 16, 17 glyph mode, 12-15 document and page, 21 dithering, 29 the
+// evaluator, 49 the job-finishing record check; drawing, text, font and escape slots are
+// filled by their parts.
+void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
+    Slot(&PSEnablePDEV),   Slot(&PSResetPDEV),    Slot(&PSCompletePDEV), Slot(&PSDisablePDEV),  // 0-3
+    Slot(&PSEnableSurface), Slot(&PSDisableSurface),                                          // 4, 5
+    nullptr, nullptr, nullptr, nullptr,                                                        // 6-9
+    Slot(&PSGetGlyphMode), nullptr,                                                            // 10, 11
+    Slot(&PSStartDoc), Slot(&PSStartPage), Slot(&PSSendPage), Slot(&PSEndDoc),                 // 12-15
+    Slot(&PSGetGlyphMode), Slot(&PSGetGlyphMode),                                              // 16, 17
+    nullptr, nullptr, nullptr,                                                                 // 18-20
+    Slot(&PSDitherColor),                                                                      // 21
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,                             // 22-28
+    Slot(&PSEvaluateDependencies),                                                             // 29
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30-39
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,           // 40-48
+    Slot(&PSValidateJobFinishRec),                                                             // 49
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 50-59
+    nullptr, nullptr,                                                                          // 60, 61
+};
+
+extern "C" void* WINAPI GetFuncTable(HMODULE module) {
+    if (g_firstCall) {
+        g_fontListLock = EngCreateSemaphore();
+        g_glyphSetLock = EngCreateSemaphore();
+        PSHeapInit();
+        g_firstCall = false;
+    }
+    PSSetCoreModule(module);
+    return const_cast<void**>(CoreFuncTable);
+}

@@ -1,0 +1,13 @@
+// pagewriter.DLL: the module's exports and entry point.
+#include "psdevice.h"
+#include "win/module.h"
+
+namespace {
+BOOL WINAPI PagewriterEntry(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+}  // namespace
+
+WIN_EXPORTS_BEGIN
+WIN_EXPORT("GetFuncTable", 1, GetFuncTable)
+WIN_EXPORT("_pdlWriteDev@16", 2, pdlWriteDev)
+WIN_EXPORTS_END
+WIN_ENTRY_POINT(PagewriterEntry)

@@ -1,0 +1,177 @@
+#include "job_fixture.h"
+
+#include <cstring>
+
+#include "ghostscript.h"
+#include "modeldata/modeldata.h"
+#include "modeldata/uicb.h"
+#include "test_support.h"
+
+namespace jobtest {
+
+Printer& ThePrinter() {
+    static Printer p;
+    return p;
+}
+
+bool Unwrap(const std::string& stream, std::vector<Record>* records, std::string* data, std::string* why) {
+    size_t at = 0;
+    while (at < stream.size()) {
+        if (stream.size() - at < 12) {
+            *why = "partial header at " + std::to_string(at);
+            return false;
+        }
+        DWORD h[3];
+        memcpy(h, stream.data() + at, 12);
+        if (h[2] != 0xADD1) {
+            *why = "bad magic at " + std::to_string(at);
+            return false;
+        }
+        at += 12;
+        Record r{h[0], h[1], {}};
+        bool text = h[0] == 14 || h[0] == 0 || h[0] == 5 || h[0] == 17;
+        if (text) {
+            if (h[1] > stream.size() - at) {
+                *why = "record runs past the end at " + std::to_string(at);
+                return false;
+            }
+            r.data = stream.substr(at, h[1]);
+            at += h[1];
+            if (h[0] == 14)
+                *data += r.data;
+        }
+        records->push_back(r);
+    }
+    return true;
+}
+
+std::string PostScriptOf(const std::string& data) {
+    size_t begin = data.find("%!PS");
+    if (begin == std::string::npos)
+        return {};
+    size_t end = data.find("%%EOF\n", begin);
+    if (end == std::string::npos)
+        return data.substr(begin);
+    return data.substr(begin, end + 6 - begin);
+}
+
+namespace {
+typedef void*(WINAPI* GetFuncTableProc)(HMODULE);
+}
+
+Host::Host() {
+    dll_ = LoadLibraryW(testsupport::W(testsupport::module_path("pagewriter.DLL")).c_str());
+    langpack_ = LoadLibraryW(testsupport::W(testsupport::module_path("langpack.DLL")).c_str());
+    if (!dll_)
+        return;
+    auto get = reinterpret_cast<GetFuncTableProc>(reinterpret_cast<void*>(GetProcAddress(dll_, "GetFuncTable")));
+    if (!get)
+        return;
+    table_ = static_cast<void**>(get(dll_));
+    MCB& m = mcb_.header;
+    m.dwTypeId = 105;
+    m.dwSize = 220;
+    m.dwOSCode = 0x500;
+    m.hPSCore = dll_;
+    m.hLangPack = langpack_;
+    m.iModelIndex = 0;
+    m.dwRunTimeOffset = kModelRunTimeOffset;
+    m.dwUICBSize = kModelUICBSize;
+    m.dwDevmodeSize = kModelDevmodeSize;
+    m.pModelData = &ModelData0;
+    m.pwszModelName = u"Vantor 9410 PS";
+    m.pDefaults = mcb_.defaults;
+    m.pCoreFuncTable = table_;
+    m.pfnGetModelDataTable = &GetModelDataTable;
+    m.pfnModelGetOffsetUICB = &ModelGetOffsetUICB;
+    static_assert(sizeof(ModelUICB) <= sizeof(mcb_.defaults));
+    memcpy(mcb_.defaults, &DocStickyInitial, sizeof(DocStickyInitial));
+    // A4, as the MCB builder chooses by the locale.
+    reinterpret_cast<DriverDevmode*>(mcb_.defaults)->dm.dmPaperSize = 9;
+    reinterpret_cast<DriverDevmode*>(mcb_.defaults)->doc.iPaperSize = 1;
+    memcpy(mcb_.defaults + kModelDevmodeSize, &PrtStickyInitial, sizeof(PrtStickyInitial));
+}
+
+Host::~Host() {
+    if (langpack_)
+        FreeLibrary(langpack_);
+    if (dll_)
+        FreeLibrary(dll_);
+}
+
+std::vector<BYTE> Host::DefaultDevmode() const {
+    std::vector<BYTE> dm(kModelDevmodeSize);
+    memcpy(dm.data(), mcb_.defaults, kModelDevmodeSize);
+    return dm;
+}
+
+DHPDEV Host::Enable(const DEVMODEW* devmode, GDIINFO* gdi, DEVINFO* devInfo) {
+    typedef DHPDEV(WINAPI * Slot0)(MCB*, const DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
+                                   LPWSTR, HANDLE);
+    GDIINFO g{};
+    DEVINFO d{};
+    HSURF patterns[4] = {};
+    char16_t name[] = u"Vantor 9410 PS";
+    return reinterpret_cast<Slot0>(table_[0])(mcb(), devmode, nullptr, 4, patterns, sizeof(GDIINFO),
+                                              reinterpret_cast<ULONG*>(gdi ? gdi : &g), sizeof(DEVINFO),
+                                              devInfo ? devInfo : &d, reinterpret_cast<HDEV>(1), name,
+                                              reinterpret_cast<HANDLE>(0x4711));
+}
+
+void Host::Disable(DHPDEV pdev) { reinterpret_cast<PFN_DrvDisablePDEV>(table_[3])(pdev); }
+
+BOOL Host::StartDoc(DHPDEV pdev, const char16_t* name) {
+    surface_.dhpdev = pdev;
+    std::u16string copy = name ? name : u"";
+    return reinterpret_cast<PFN_DrvStartDoc>(table_[12])(&surface_, name ? copy.data() : nullptr, 1);
+}
+BOOL Host::StartPage(DHPDEV pdev) {
+    surface_.dhpdev = pdev;
+    return reinterpret_cast<PFN_DrvStartPage>(table_[13])(&surface_);
+}
+BOOL Host::SendPage(DHPDEV pdev) {
+    surface_.dhpdev = pdev;
+    return reinterpret_cast<PFN_DrvSendPage>(table_[14])(&surface_);
+}
+BOOL Host::EndDoc(DHPDEV pdev) {
+    surface_.dhpdev = pdev;
+    return reinterpret_cast<PFN_DrvEndDoc>(table_[15])(&surface_, 0);
+}
+
+std::string Host::PrintDocument(DHPDEV pdev, int pages, const char16_t* name) {
+    ThePrinter().bytes.clear();
+    ThePrinter().calls = 0;
+    StartDoc(pdev, name);
+    for (int i = 0; i < pages; ++i) {
+        StartPage(pdev);
+        SendPage(pdev);
+    }
+    EndDoc(pdev);
+    return ThePrinter().bytes;
+}
+
+int GsPageCount(const std::string& postscript, const std::string& name, std::string* why) {
+    gstest::GsOptions options;
+    options.device = "bbox";
+    gstest::GsResult r = gstest::RunProgram(testsupport::layer_root(), name, postscript, options);
+    if (!r.ok()) {
+        *why = r.describe();
+        return -1;
+    }
+    int pages = 0;
+    for (size_t at = 0; (at = r.err.find("%%HiResBoundingBox", at)) != std::string::npos; ++at)
+        ++pages;
+    return pages;
+}
+
+}  // namespace jobtest
+
+// The printer of the tests: what the core hands to the spooler.
+WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+    auto& p = jobtest::ThePrinter();
+    p.bytes.append(static_cast<const char*>(pBuf), cbBuf);
+    ++p.calls;
+    if (pcWritten)
+        *pcWritten = cbBuf;
+    return TRUE;
+}

@@ -1,0 +1,221 @@
+// Job streams of whole documents printed through pagewriter's entry table: structure, spool
+// records, exact texts, Ghostscript, encapsulated output, repeated documents.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "job_fixture.h"
+#include "modeldata/uicb.h"
+
+using jobtest::Host;
+
+namespace {
+
+const std::string kUEL = "\x1B%-12345X";
+
+struct Job {
+    std::string raw;
+    std::vector<jobtest::Record> records;
+    std::string data;
+};
+
+Job Print(Host& host, DHPDEV pdev, int pages, const char16_t* name = u"Report") {
+    Job job;
+    job.raw = host.PrintDocument(pdev, pages, name);
+    std::string why;
+    EXPECT_TRUE(jobtest::Unwrap(job.raw, &job.records, &job.data, &why)) << why;
+    return job;
+}
+
+size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size())
+        ++n;
+    return n;
+}
+
+// Offsets of texts in order; fails when one is missing or out of order.
+void ExpectInOrder(const std::string& s, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const auto& p : parts) {
+        size_t found = s.find(p, at);
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << p;
+        at = found + p.size();
+    }
+}
+
+class CoreJob : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.ok()); }
+    Host host;
+};
+
+TEST_F(CoreJob, ThreeEmptyPagesHaveTheDocumentStructure) {
+    DHPDEV pdev = host.Enable(nullptr);
+    ASSERT_NE(pdev, nullptr);
+    Job job = Print(host, pdev, 3);
+    host.Disable(pdev);
+
+    // JCL prolog and the StartDoc program: PJL header, then the PostScript header.
+    ASSERT_EQ(job.data.rfind(kUEL + "@PJL JOB\n", 0), 0u) << job.data.substr(0, 200);
+    ExpectInOrder(job.data, {
+        "@PJL SET PAPER=A4\r\n", "@PJL SET PAPERTRAY=AUTO\r\n", "@PJL SET OUTPUTBIN=DEFAULT\r\n",
+        "@PJL SET USERNAME=\"\"\r\n", "@PJL SET JOBNAME=\"Report\"\r\n", "@PJL SET HOLD=OFF\r\n",
+        "@PJL SET PCFAXMODE=OFF\r\n", "@PJL SET COLLATE=ON\r\n", "@PJL SET STAPLEPOSITION=OFF\r\n",
+        "@PJL SET DENSITY=100%\r\n", "@PJL ENTER LANGUAGE = POSTSCRIPT \n",
+        "%!PS-Adobe-3.0\n%%Creator: VKM PS NT\r\n%%Title: Report\n%%BoundingBox: ",
+        "\n%%DocumentNeededResources: (atend)\n%%DocumentSuppliedResources: (atend)\n%%Pages: (atend)\n",
+        "%%BeginResource: procset VKM_PS_97", "end\n%%EndResource\n%%EndProlog\n%%BeginSetup\n",
+        "VKM_PS_97 begin\nuserdict begin\n/ErrHandler where {pop ErrHandler} if\n",
+        "statusdict begin statusdict /jobname (Report) put end\n",
+        "<< /PageSize [595 842]  /ImagingBBox null >> setpagedevice",
+        "<< /HWResolution [600 600] >> setpagedevice",
+        "/fPP true def\n%%EndSetup\n%%BeginPageSetup\n", "%%EndPageSetup\n",
+        "/PageSV save def\n%%Page:1 1\n%%PageResources: (atend)\n1 #C\n/iRes 600 def\n/NupPage 0 def\nstartpage\n",
+        " set_sm\n72 600 div dup scale snpx\ndoForm\n/fNUpDone 1 def\r\nrsej\nflushfonts\nPageSV restore\ninitgraphics\n",
+        "%%Page:2 2\n", "%%Page:3 3\n", "rsej\n",
+        "%%Trailer\nend end \n%%Pages: 3\n%%EOF\n",
+    });
+    EXPECT_EQ(Count(job.data, "%%Page:"), 3u);
+    EXPECT_EQ(Count(job.data, "%%BeginPageSetup\n"), 3u);
+    EXPECT_EQ(Count(job.data, "%!PS-Adobe"), 1u);
+    // The job ends with the universal exit (after the ^D of the model's ControlD setting).
+    ASSERT_GE(job.data.size(), 10u);
+    EXPECT_EQ(job.data.substr(job.data.size() - 10), "\x04" + kUEL);
+    // Only data records in an ordinary job; every record carries the magic.
+    for (const auto& r : job.records)
+        EXPECT_EQ(r.type, 14u);
+
+    std::string why;
+    EXPECT_EQ(jobtest::GsPageCount(jobtest::PostScriptOf(job.data), "three.ps", &why), 3) << why;
+}
+
+// Without pages no setup is written; the end-of-job text of the model's PSL2Data is empty, so
+// the job is one empty data record.
+TEST_F(CoreJob, DocumentOfNoPagesWritesNoSetup) {
+    DHPDEV pdev = host.Enable(nullptr);
+    ASSERT_NE(pdev, nullptr);
+    Job job = Print(host, pdev, 0);
+    host.Disable(pdev);
+    EXPECT_EQ(job.data, "");
+    EXPECT_EQ(job.raw, std::string("\x0E\0\0\0\0\0\0\0\xD1\xAD\0\0", 12));
+}
+
+TEST_F(CoreJob, EncapsulatedOutputHasNoJobControl) {
+    std::vector<BYTE> dm = host.DefaultDevmode();
+    auto* uicb = reinterpret_cast<DriverDevmode*>(dm.data());
+    uicb->doc.iOutputDestination = 1;   // stored index: encapsulated output
+    DHPDEV pdev = host.Enable(reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(pdev, nullptr);
+    Job job = Print(host, pdev, 2);
+    host.Disable(pdev);
+
+    ASSERT_EQ(job.data.rfind("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: VKM PS NT\r\n", 0), 0u) << job.data.substr(0, 100);
+    EXPECT_EQ(job.data.find("@PJL"), std::string::npos);
+    EXPECT_EQ(job.data.find("\x1B"), std::string::npos);
+    EXPECT_EQ(job.data.find("statusdict"), std::string::npos);
+    EXPECT_EQ(job.data.find("setpagedevice"), std::string::npos);
+    ExpectInOrder(job.data, {"%%BeginResource: procset VKM_EPS_97", "VKM_EPS_97 begin\n", "/showpage {} def\n0 0 moveto\n",
+                             "%%Page:1 1\n"});
+    // The page is the whole paper (A4: 2479 x 3508 units of 1/300 inch).
+    std::string whole = std::to_string(2479 * 18432 / 300 >> 8) + " " + std::to_string(3508 * 18432 / 300 >> 8);
+    EXPECT_NE(job.data.find(" 0 0 0 0 0 " + whole + " " + whole + " set_sm\n"), std::string::npos);
+    // Output ends with the first sheet.
+    EXPECT_EQ(Count(job.data, "%%Page:"), 1u);
+    std::string why;
+    EXPECT_GE(jobtest::GsPageCount(jobtest::PostScriptOf(job.data), "eps.ps", &why), 0) << why;
+}
+
+TEST_F(CoreJob, SecondDocumentRepeatsTheSetup) {
+    DHPDEV pdev = host.Enable(nullptr);
+    ASSERT_NE(pdev, nullptr);
+    Job first = Print(host, pdev, 1, u"One");
+    Job second = Print(host, pdev, 2, u"Two");
+    host.Disable(pdev);
+    for (const Job* job : {&first, &second}) {
+        EXPECT_EQ(job->data.rfind(kUEL + "@PJL JOB\n", 0), 0u);
+        EXPECT_EQ(Count(job->data, "%%BeginResource: procset VKM_PS_97"), 1u);
+        EXPECT_EQ(Count(job->data, "<< /HWResolution [600 600] >> setpagedevice"), 1u);
+        EXPECT_EQ(Count(job->data, "<</MediaPosition null /TraySwitch true>> setpagedevice"), 2u);
+    }
+    EXPECT_NE(second.data.find("%%Title: Two\n"), std::string::npos);
+    ExpectInOrder(second.data, {"%%Page:1 1\n", "%%Page:2 2\n", "%%Pages: 2\n"});
+    std::string why;
+    EXPECT_EQ(jobtest::GsPageCount(jobtest::PostScriptOf(second.data), "second.ps", &why), 2) << why;
+}
+
+TEST_F(CoreJob, TitleCannotLeaveItsStringOrItsPjlValue) {
+    DHPDEV pdev = host.Enable(nullptr);
+    ASSERT_NE(pdev, nullptr);
+    Job job = Print(host, pdev, 1, u"a(b)c\\d\"e\u00e9\nf) showpage (");
+    host.Disable(pdev);
+    const std::string escaped = "a\\(b\\)c\\\\d*e**f\\) showpage \\(";
+    EXPECT_NE(job.data.find("@PJL SET JOBNAME=\"" + escaped + "\"\r\n"), std::string::npos);
+    EXPECT_NE(job.data.find("%%Title: " + escaped + "\n"), std::string::npos);
+    EXPECT_NE(job.data.find("/jobname (" + escaped + ") put end\n"), std::string::npos);
+    std::string why;
+    EXPECT_EQ(jobtest::GsPageCount(jobtest::PostScriptOf(job.data), "title.ps", &why), 1) << why;
+}
+
+TEST_F(CoreJob, LongTitleIsCutInsideItsField) {
+    DHPDEV pdev = host.Enable(nullptr);
+    ASSERT_NE(pdev, nullptr);
+    std::u16string name(300, u'(');
+    Job job = Print(host, pdev, 1, name.c_str());
+    host.Disable(pdev);
+    // 79 escaped parentheses fill 158 bytes of the 160-byte field.
+    std::string escaped;
+    for (int i = 0; i < 79; ++i)
+        escaped += "\\(";
+    EXPECT_NE(job.data.find("%%Title: " + escaped + "\n"), std::string::npos);
+}
+
+TEST_F(CoreJob, SlotsOfTheTable) {
+    void** t = host.table();
+    for (int slot : {0, 1, 2, 3, 4, 5, 10, 12, 13, 14, 15, 16, 17, 21, 29, 49})
+        EXPECT_NE(t[slot], nullptr) << slot;
+    for (int slot = 31; slot < 62; ++slot) {
+        if (slot != 49) {
+            EXPECT_EQ(t[slot], nullptr) << slot;
+        }
+    }
+}
+
+TEST_F(CoreJob, GdiInfoAndDevInfo) {
+    GDIINFO gdi{};
+    DEVINFO di{};
+    DHPDEV pdev = host.Enable(nullptr, &gdi, &di);
+    ASSERT_NE(pdev, nullptr);
+    host.Disable(pdev);
+    EXPECT_EQ(gdi.ulVersion, 0x400u);
+    EXPECT_EQ(gdi.ulTechnology, 2u);
+    EXPECT_EQ(gdi.ulLogPixelsX, 600u);
+    EXPECT_EQ(gdi.ulAspectX, 600u);
+    EXPECT_EQ(gdi.ulAspectXY, 848u);   // 600 x 1.41421356
+    EXPECT_EQ(gdi.denStyleStep, 24);
+    EXPECT_EQ(gdi.ulHTPatternSize, 7u);
+    EXPECT_EQ(gdi.flTextCaps, 0x19F7u);
+    // A4 with 54-unit margins at 600 dpi: model units (1/300 inch) -> 1/256 point -> pixels.
+    auto px = [](long long units) { return static_cast<LONG>(units * 18432 / 300 * 600 / 18432); };
+    EXPECT_EQ(static_cast<LONG>(gdi.ulHorzRes), px(2371));
+    EXPECT_EQ(static_cast<LONG>(gdi.ulVertRes), px(3400));
+    EXPECT_EQ(gdi.ptlPhysOffset.x, px(54));
+    EXPECT_EQ(gdi.szlPhysSize.cx, px(2479));
+    EXPECT_EQ(static_cast<LONG>(gdi.ulHorzSize), -static_cast<LONG>(2371LL * 18432 / 300 * 25400 / 18432));
+    EXPECT_EQ(di.flGraphicsCaps, 0x211Fu);
+    EXPECT_EQ(di.iDitherFormat, static_cast<ULONG>(BMF_24BPP));
+    EXPECT_NE(di.hpalDefault, nullptr);
+}
+
+TEST_F(CoreJob, EncapsulatedDeviceWorksAt72Dpi) {
+    std::vector<BYTE> dm = host.DefaultDevmode();
+    reinterpret_cast<DriverDevmode*>(dm.data())->doc.iOutputDestination = 1;
+    GDIINFO gdi{};
+    DHPDEV pdev = host.Enable(reinterpret_cast<DEVMODEW*>(dm.data()), &gdi);
+    ASSERT_NE(pdev, nullptr);
+    host.Disable(pdev);
+    EXPECT_EQ(gdi.ulLogPixelsX, 72u);
+    EXPECT_EQ(gdi.ulHTPatternSize, 3u);
+}
+
+}  // namespace
