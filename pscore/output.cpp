@@ -523,8 +523,10 @@ BOOL PSChannelFlush(PDEV* pdev) {
 
 BOOL PSChannelWriteData(PDEV* pdev, const BYTE* bytes, DWORD length) {
     PSOutputChannel& ch = pdev->channel;
-    if (!ch.pBuffer)
+    if (!ch.pBuffer || (length && !bytes))
         return FALSE;
+    if (length == 0)
+        return TRUE;
     const DWORD header = sizeof(SpoolRecordHeader);
     if (static_cast<ULONGLONG>(ch.cbFill) + length + header >= PS_CHANNEL_SIZE) {
         if (!PSChannelFlush(pdev))

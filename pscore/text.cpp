@@ -110,9 +110,10 @@ INT PSMultiByteToWide(UINT codePage, WCHAR* out, const CHAR* text, INT capacity)
         ++chars;
     }
     if (capacity > 0 && out) {
-        INT n = EngMultiByteToWideChar(codePage, out, capacity * 2, const_cast<CHAR*>(text), bytes);
-        if (n < 0)
-            n = 0;
+        // The engine answers in bytes.
+        INT room = capacity > 0x3FFFFFFF ? 0x7FFFFFFE : capacity * 2;
+        INT n = EngMultiByteToWideChar(codePage, out, room, const_cast<CHAR*>(text), bytes);
+        n = n < 0 ? 0 : n / 2;
         if (n >= capacity)
             n = capacity - 1;
         out[n] = 0;
