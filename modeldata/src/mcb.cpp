@@ -223,15 +223,16 @@ MCB* CreateModelControlBlock(INT model, LPCWSTR printerName) {
     } else {
         h->hPSCore = LoadRow(root, MODROW_PSCORE);
         if (!h->hPSCore) return fail(ERROR_MOD_NOT_FOUND);
+        // The second load is the handle the core keeps for its resources; it stays with the
+        // core for the life of the process.
         LPCWSTR coreName = root->pModules[MODROW_PSCORE].pwszFileName;
-        h->hExtraModule = s.hooks.pfnLoadCoreModule ? s.hooks.pfnLoadCoreModule(coreName) : LibLoadImage(coreName);
-        if (!h->hExtraModule) return fail(ERROR_MOD_NOT_FOUND);
+        HMODULE coreSelf = s.hooks.pfnLoadCoreModule ? s.hooks.pfnLoadCoreModule(coreName) : LibLoadImage(coreName);
         auto get = Proc<PFN_GetCoreFuncTable>(h->hPSCore, "GetFuncTable");
-        if (!get) return fail(ERROR_PROC_NOT_FOUND);
-        h->pCoreFuncTable = get(h->hExtraModule);
-        if (!h->pCoreFuncTable) return fail(ERROR_PROC_NOT_FOUND);
-        // The engine-side load belongs to the core from now on.
-        if (s.hooks.pfnLoadCoreModule) h->hExtraModule = nullptr;
+        h->pCoreFuncTable = (coreSelf && get) ? get(coreSelf) : nullptr;
+        if (!h->pCoreFuncTable) {
+            if (coreSelf && !s.hooks.pfnLoadCoreModule) FreeLibrary(coreSelf);
+            return fail(coreSelf ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND);
+        }
 
         const ModuleRow& jf = root->pModules[MODROW_JFCORE];
         const void* const* jfData = static_cast<const void* const*>(jf.pData);

@@ -138,15 +138,27 @@ TEST_F(ModelMcb, GraphicsSide) {
     };
     for (const Case& c : {Case{true}, Case{false}}) {
         SCOPED_TRACE(c.finishcore);
+        static int marks[4];
+        ModelHostHooks hooks{};
+        hooks.pfnMiniLibDriverCallBack = &marks[0];
+        hooks.pfnModelWriteCallBack = &marks[1];
+        hooks.pfnModelGenericCallBack = &marks[2];
+        hooks.pfnModelOutputBitmap = &marks[3];
         if (c.finishcore) Start(MODEL_SIDE_GRAPHICS, {"pagewriter.DLL", "langpack.DLL", "fontpack.DLL",
-                                                      "stampkernel.DLL", "finishcore.DLL"});
-        else Start(MODEL_SIDE_GRAPHICS, {"pagewriter.DLL", "langpack.DLL", "stampkernel.DLL"});
+                                                      "stampkernel.DLL", "finishcore.DLL"}, &hooks);
+        else Start(MODEL_SIDE_GRAPHICS, {"pagewriter.DLL", "langpack.DLL", "stampkernel.DLL"}, &hooks);
         MCB* m = GetModelDataControlBlock(u"Vantor 9435 PS", nullptr, nullptr);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->iModelIndex, 3);
         EXPECT_EQ(m->dwDevmodeSize, 4436u);
         EXPECT_NE(m->hPSCore, nullptr);
+        EXPECT_EQ(m->hExtraModule, nullptr);
         ASSERT_NE(m->pCoreFuncTable, nullptr);
+        // The core's GetFuncTable got a handle of its own file.
+        auto handle = reinterpret_cast<HMODULE(WINAPI*)()>(
+            reinterpret_cast<void*>(GetProcAddress(m->hPSCore, "StandInHandle")));
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle(), m->hPSCore);
         EXPECT_EQ(m->pCoreSlot61, static_cast<void**>(m->pCoreFuncTable)[61]);
         EXPECT_NE(m->pCoreSlot61, nullptr);
         EXPECT_EQ(m->hUICore, nullptr);
@@ -155,6 +167,11 @@ TEST_F(ModelMcb, GraphicsSide) {
         EXPECT_EQ(m->pfnRegisterPrinterDataFile, nullptr);
         EXPECT_EQ(m->pfnRegisterPrinterIniFile, nullptr);
         EXPECT_NE(m->pfnSavePrinterDataToRegistry, nullptr);
+        // The host's hooks of this side, and none of the other side's.
+        EXPECT_EQ(m->pfnModelWriteCallBack, &marks[1]);
+        EXPECT_EQ(m->pfnModelGenericCallBack, &marks[2]);
+        EXPECT_EQ(m->pfnModelOutputBitmap, &marks[3]);
+        EXPECT_EQ(m->pfnMiniLibDriverCallBack, nullptr);
         EXPECT_EQ(m->hJFCore != nullptr, c.finishcore);
         EXPECT_EQ(m->pJFFuncTable != nullptr, c.finishcore);
         EXPECT_EQ(m->pJFData != nullptr, c.finishcore);
