@@ -1,6 +1,7 @@
 // Option access: setting ids through the model's ModelGetOffsetUICB, remapped settings, the
 // paper geometry and the values the core derives from the model data.
 #include "psoption.h"
+#include "modeldata/depexpr.h"
 #include <atomic>
 #include <cstring>
 
@@ -292,4 +293,75 @@ BOOL PSPassThroughAllowed(PDEV* pdev) {
     if (pdev->iPassThroughAllowed == 0)
         pdev->iPassThroughAllowed = PSGetOption(pdev, OPTION_fPassThrough) ? 1 : 2;
     return pdev->iPassThroughAllowed == 1;
+}
+
+// ---- fonts and copies ----------------------------------------------------------------------------
+
+namespace {
+
+// A size setting in the unit named by another setting (1: hundredths of a point, 2: pixels).
+LONG InPoints(PDEV* pdev, DWORD valueWord, DWORD unitWord, LONG fallback) {
+    if (static_cast<LONG>(valueWord) <= 0 || static_cast<LONG>(unitWord) <= 0)
+        return fallback;
+    LONG v = ModelWordSetting(pdev, valueWord);
+    switch (ModelWordSetting(pdev, unitWord)) {
+    case 1:
+        return v * 72 / 100;
+    case 2:
+        return pdev->iResolution > 0 ? v * 72 / pdev->iResolution : v;
+    default:
+        return v;
+    }
+}
+
+}  // namespace
+
+void PSGetFontThresholds(PDEV* pdev, PSFontThresholds* out) {
+    if (!out)
+        return;
+    const PSL2DataBlock* ps = PSL2(pdev->pMCB);
+    const ModelData* root = Root(pdev->pMCB);
+    out->lThresholdA = ps ? InPoints(pdev, ps->dwType1ThresholdWord, ps->dwType1ThresholdModeWord, 12) : 12;
+    out->lThresholdB = ps ? InPoints(pdev, ps->dwFontWords[1], ps->dwFontWords[0], 72) : 72;
+    out->lCount = ps && ps->dwFontCountWord ? ModelWordSetting(pdev, ps->dwFontCountWord) : 0;
+    LONG memory = 0;
+    if (ps && ps->dwFontWords[2])
+        memory = ModelWordSetting(pdev, ps->dwFontWords[2]);
+    else if (root && root->pFontInfo)
+        memory = *static_cast<const LONG*>(root->pFontInfo);
+    if (ps && ps->dwFontWords[5]) {
+        const LONG* table = reinterpret_cast<const LONG*>(static_cast<ULONG_PTR>(ps->dwFontWords[5]));
+        memory = memory >= 0 && static_cast<DWORD>(memory) < ps->dwFontWords[4] ? table[memory] : 0;
+    }
+    if (memory <= 0)
+        memory = 10000;
+    memory /= 16;
+    out->lMemory = memory < 1 ? 1 : memory;
+}
+
+LONG PSGetMaxCopies(PDEV* pdev) {
+    const MCB* mcb = pdev->pMCB;
+    const ModelData* root = Root(mcb);
+    if (!root || !root->pMaxCopiesDeps)
+        return 1;
+    PFN_EvaluateDependencies evaluate = nullptr;
+    if (mcb->pCoreFuncTable)
+        evaluate = reinterpret_cast<PFN_EvaluateDependencies>(static_cast<void* const*>(mcb->pCoreFuncTable)[29]);
+    LONG copies = 1;
+    for (const MaxCopiesRow* row = root->pMaxCopiesDeps; row->lMaxCopies != kTableEnd; ++row) {
+        bool holds = !row->pCondition ||
+                     (evaluate && evaluate(mcb, row->pCondition, pdev->pSettings, pdev->pSettings,
+                                           static_cast<INT>(pdev->dwSheetCounter)) != 0);
+        if (holds) {
+            copies = row->lMaxCopies;
+            break;
+        }
+    }
+    if (root->pBinCopiesMap) {
+        LONG source = PSGetOption(pdev, OPTION_iPaperSource);
+        for (const ValueMapRow* r = root->pBinCopiesMap; r->lDevmode != kTableEnd; ++r)
+            if (r->lDevmode == source && r->lUICB < copies)
+                copies = r->lUICB;
+    }
+    return copies;
 }

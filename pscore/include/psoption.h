@@ -7,6 +7,7 @@
 
 #define OPTION_iOrientation 1001
 #define OPTION_iPaperSize 1002
+#define OPTION_iPaperSource 1006
 #define OPTION_iPaperWidth 1003
 #define OPTION_iPaperHeight 1004
 #define OPTION_iResolution 1015
@@ -41,4 +42,16 @@ void PSGetJPEGParams(PDEV* pdev, PSDCTParams* params);
 // 1 DCT, 2 LZW, 3 Flate, 4 none, other RunLength.
 INT PSChooseBitmapCompression(PDEV* pdev, INT bpp, DWORD rowBytes, DWORD rows);
 DWORD PSGetGreyWeights(PDEV* pdev);
+// Font download thresholds: A and B in points, the count C and the font memory figure.
+struct PSFontThresholds {
+    LONG lThresholdA;
+    LONG lThresholdB;
+    LONG lCount;
+    LONG lMemory;
+};
+void PSGetFontThresholds(PDEV* pdev, PSFontThresholds* out);
+// Maximum copies: the first MaxCopiesDeps entry whose condition holds (through the core's
+// evaluator, slot 29 of the MCB's core table), lowered to the paper source's BinCopiesMap
+// limit; 1 when no entry holds.
+LONG PSGetMaxCopies(PDEV* pdev);
 BOOL PSPassThroughAllowed(PDEV* pdev);

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "ghostscript.h"
 #include "psoption.h"
+#include "modeldata/depexpr.h"
 #include "test_support.h"
 
 using pstest::Device;
@@ -19,7 +20,10 @@ const std::map<INT, UINT> kWords = {
     {1016, 0x8000 | 316}, {1109, 0x8000 | 320}, {1111, 0x8000 | 324}, {1110, 0x8000 | 328},
     {1102, 0x8000 | 332}, {2003, 0x4000 | 0},   {3113, 0xC000 | 8},
 };
+int kWordsExtra = 0;   // places iPaperSource too
 UINT WINAPI OffsetOf(INT id) {
+    if (id == 1006 && kWordsExtra)
+        return 0x8000 | 372;
     auto it = kWords.find(id);
     return it == kWords.end() ? 0xFFFF : it->second;
 }
@@ -185,6 +189,48 @@ TEST_F(Options, CompressionChoices) {
     Set(328, 1);
     EXPECT_EQ(PSChooseBitmapCompression(dev.get(), 24, 300, 40), 0);
     EXPECT_EQ(PSGetGreyWeights(dev.get()), 0x1C974Du);
+}
+
+INT WINAPI HoldsWhenSheetOdd(const MCB*, DependencyExpression, void*, void*, INT param) { return param & 1; }
+
+TEST_F(Options, FontThresholdsAndCopies) {
+    PSFontThresholds t{};
+    PSGetFontThresholds(dev.get(), &t);   // nothing in the model: the defaults
+    EXPECT_EQ(t.lThresholdA, 12);
+    EXPECT_EQ(t.lThresholdB, 72);
+    EXPECT_EQ(t.lCount, 0);
+    EXPECT_EQ(t.lMemory, 625);
+    model.ps.dwType1ThresholdModeWord = 0x8000 | 360;
+    model.ps.dwType1ThresholdWord = 0x8000 | 364;
+    model.ps.dwFontWords[2] = 0x8000 | 368;
+    Set(360, 2);      // pixels
+    Set(364, 300);
+    Set(368, 3200);
+    dev->iResolution = 600;
+    PSGetFontThresholds(dev.get(), &t);
+    EXPECT_EQ(t.lThresholdA, 36);
+    EXPECT_EQ(t.lMemory, 200);
+    Set(360, 1);      // hundredths of a point
+    PSGetFontThresholds(dev.get(), &t);
+    EXPECT_EQ(t.lThresholdA, 216);
+
+    EXPECT_EQ(PSGetMaxCopies(dev.get()), 1);   // no table
+    static const INT cond[] = {DEP_END};
+    const MaxCopiesRow rows[] = {{50, cond}, {999, nullptr}, {kTableEnd, nullptr}};
+    const ValueMapRow bins[] = {{7, 20}, {kTableEnd, 0}};
+    model.root.pMaxCopiesDeps = rows;
+    model.root.pBinCopiesMap = bins;
+    void* table[62] = {};
+    table[29] = reinterpret_cast<void*>(&HoldsWhenSheetOdd);
+    model.mcb.pCoreFuncTable = table;
+    dev->dwSheetCounter = 1;
+    EXPECT_EQ(PSGetMaxCopies(dev.get()), 50);
+    dev->dwSheetCounter = 2;
+    EXPECT_EQ(PSGetMaxCopies(dev.get()), 999);
+    kWordsExtra = 1;
+    Set(372, 7);      // the paper source with a limit of 20
+    EXPECT_EQ(PSGetMaxCopies(dev.get()), 20);
+    kWordsExtra = 0;
 }
 
 // ---- compressed sections -----------------------------------------------------------------------------
