@@ -2,6 +2,7 @@
 // records, and the per-process table of MCBs.
 #include <cstring>
 #include <mutex>
+#include <vector>
 #include "modeldata/devmode.h"
 #include "modeldata/mcb.h"
 #include "modeldata/printerdata.h"
@@ -254,13 +255,13 @@ MCB* CreateModelControlBlock(INT model, LPCWSTR printerName) {
     // Add-on records: row 7 when it names a file, then the pairs from the first add-on row;
     // the interface side takes the second file of a pair, the graphics side the first.
     AddOnRecord* rec = MCBAddOns(h);
-    const AddOnTableHead* tables[8] = {};
+    std::vector<const AddOnTableHead*> tables(size_t(nAddOns), nullptr);
     INT used = 0;
     const INT count = INT(root->nModules);
     const INT first = INT(root->pModules[0].dwModuleId);
     const bool row7 = count > MODROW_MODEL_ADDON && root->pModules[MODROW_MODEL_ADDON].pwszFileName;
     auto addRecord = [&](INT row) {
-        if (used >= nAddOns || used >= INT(std::size(tables)) || row < 0 || row >= count) return;
+        if (used >= nAddOns || row < 0 || row >= count) return;
         const ModuleRow& m = root->pModules[row];
         AddOnRecord& r = rec[used];
         r.dwTypeId = 104;
