@@ -187,6 +187,17 @@ TEST(Filters, DctSizeMismatchFailsWithoutJpegEnd) {
 
 // ---- through Ghostscript ----------------------------------------------------------------------------
 
+TEST(FiltersThroughGhostscript, RunnerReportsPostScriptErrors) {
+    const std::string dir = testsupport::layer_root();
+    auto good = gstest::RunProgram(dir, "good.ps", "(fine) print\n");
+    EXPECT_TRUE(good.ok()) << good.describe();
+    EXPECT_EQ(good.out, "fine");
+    auto bad = gstest::RunProgram(dir, "bad.ps", "(before) print nosuchoperator\n");
+    EXPECT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.psError) << bad.describe();
+    EXPECT_EQ(bad.errorName, "/undefined");
+}
+
 struct GsCase {
     std::string name;
     std::vector<USHORT> stack;   // lowest first

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 #include "heap.h"
 #include "pscore.h"
@@ -177,6 +178,43 @@ TEST(CoreHeap, ProcessHeapServesManyBlocks) {
         PSMemFree(p);
     }
     PSMemFree(nullptr);
+}
+
+TEST(CoreHeap, ThreadsShareTheHeap) {
+    ASSERT_TRUE(PSHeapInit());
+    auto work = [](int seed) {
+        std::vector<std::pair<BYTE*, size_t>> live;
+        unsigned v = static_cast<unsigned>(seed) * 2654435761u;
+        bool ok = true;
+        for (int i = 0; i < 20000; ++i) {
+            v = v * 1103515245u + 12345u;
+            if (live.size() < 50 && (v & 0x100)) {
+                size_t n = 1 + (v >> 8) % 5000;
+                BYTE* p = static_cast<BYTE*>(PSMemAlloc(static_cast<ULONG>(n)));
+                if (!p)
+                    return false;
+                memset(p, seed, n);
+                live.emplace_back(p, n);
+            } else if (!live.empty()) {
+                auto [p, n] = live.back();
+                live.pop_back();
+                for (size_t k = 0; k < n; ++k)
+                    ok = ok && p[k] == static_cast<BYTE>(seed);
+                PSMemFree(p);
+            }
+        }
+        for (auto [p, n] : live)
+            PSMemFree(p);
+        return ok;
+    };
+    bool results[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] { results[t] = work(t + 1); });
+    for (auto& t : threads)
+        t.join();
+    for (bool r : results)
+        EXPECT_TRUE(r);
 }
 
 TEST(CoreHelpers, BitSets) {
