@@ -420,7 +420,7 @@ BOOL WriteInts(PDEV* pdev, const LONG* values, INT count, bool trailingSpace) {
 }  // namespace
 
 BOOL PSWriteIntList(PDEV* pdev, INT count, ...) {
-    if (count < 0 || count > 4096)
+    if (count < 0 || static_cast<ULONG>(count) > 0x3FFFFFFFu)
         return FALSE;
     LONG stack[64] = {};
     LONG* values = stack;
