@@ -2,10 +2,6 @@
 #pragma once
 #include "windows.h"
 
-#ifndef ERROR_ALREADY_REGISTERED
-#define ERROR_ALREADY_REGISTERED 1242L
-#endif
-
 // Largest settings block the chunk names can hold (100 chunks of 1024 bytes).
 constexpr DWORD kPrinterDataChunk = 1024;
 constexpr DWORD kPrinterDataMaxChunks = 100;
