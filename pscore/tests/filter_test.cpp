@@ -130,6 +130,20 @@ TEST(Filters, FailingPrinterFailsTheFilters) {
     EXPECT_TRUE(PSWriteString(dev.get(), "later", 0));
 }
 
+TEST(Filters, AbortDropsFinalOutput) {
+    Device dev(true);
+    PSPushFilter(dev.get(), FILTER_ASCII85, nullptr);
+    PSPushFilter(dev.get(), FILTER_LZW, nullptr);
+    std::string data = Random(10000, 9);
+    PSWrite(dev.get(), data.data(), static_cast<DWORD>(data.size()), 0);
+    pstest::Printer().clear();
+    dev->fMode |= PSMODE_ABORT;   // the device is being disabled
+    EXPECT_TRUE(PSPopAllFilters(dev.get()));
+    EXPECT_EQ(dev->pTopFilter, nullptr);
+    PSChannelFlush(dev.get());
+    EXPECT_TRUE(pstest::Printer().calls.empty());
+}
+
 // ---- DCT ------------------------------------------------------------------------------------------
 
 std::string Image(int w, int h, int components) {
