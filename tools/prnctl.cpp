@@ -6,6 +6,8 @@
 #include "windows.h"
 
 int cmd_install(int argc, char** argv);
+int cmd_print(int argc, char** argv);
+int cmd_preview(int argc, char** argv);
 
 namespace {
 
@@ -13,7 +15,9 @@ int usage() {
     std::fprintf(stderr,
                  "usage: prnctl <command>\n"
                  "  selfcheck   check that the platform layer works on this machine\n"
-                 "  install [--driver-dir <dir>]   install the driver and the four model printers\n");
+                 "  install [--driver-dir <dir>]   install the driver and the four model printers\n"
+                 "  print [options]   print the sample document into a job file (print --help)\n"
+                 "  preview <job file> [options]   render a job file's pages to PNG files\n");
     return 2;
 }
 
@@ -60,5 +64,7 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "selfcheck") return selfcheck();
     if (cmd == "install") return cmd_install(argc - 2, argv + 2);
+    if (cmd == "print") return cmd_print(argc - 2, argv + 2);
+    if (cmd == "preview") return cmd_preview(argc - 2, argv + 2);
     return usage();
 }

@@ -21,7 +21,7 @@ void SetField(BYTE* block, size_t offset, T v) {
     std::memcpy(block + offset, &v, sizeof v);
 }
 #define DOC_OFFSET(name) offsetof(DriverDevmode, doc.name)
-#define DOC_CHARS(name) (sizeof(DocSettings::name) / sizeof(WCHAR))
+#define DOC_CHARS(name) (sizeof(DocSettings::name) / (sizeof(WCHAR)))
 
 void Emit(PDEV* pdev, const CHAR* bytes, size_t length) {
     if (length && pdev->pfnWrite) pdev->pfnWrite(pdev, 1, reinterpret_cast<const BYTE*>(bytes), DWORD(length));

@@ -1,0 +1,125 @@
+// prnctl print: prints the built-in sample document on an installed printer through the whole
+// stack (printer DC, document, pages) into a job file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+
+#include "windows.h"
+
+namespace {
+
+// The papers of the model family, by the names the command takes.
+struct PaperName {
+    const char* name;
+    short dmPaper;
+};
+const PaperName kPapers[] = {
+    {"A3", 8},       {"A4", 9},       {"A5", 11},         {"B4", 12},       {"B5", 13},
+    {"Tabloid", 3},  {"Legal", 5},    {"Letter", 1},      {"Statement", 6}, {"Postcard", 43},
+};
+
+// The sample document: its pages carry what the driver can draw so far.
+constexpr int kSamplePages = 3;
+
+std::u16string wide(const std::string& s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+    std::u16string out(size_t(n > 0 ? n : 0), u'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n);
+    return out;
+}
+
+// An absolute native path for the job file.
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: prnctl print [--printer <name>] [--copies <1-999>] [--orientation portrait|landscape]\n"
+                 "                    [--paper <name>] [--output <job file>]\n"
+                 "  papers: A3 A4 A5 B4 B5 Tabloid Legal Letter Statement Postcard\n");
+    return 2;
+}
+
+int failed(const char* what) {
+    std::fprintf(stderr, "prnctl print: %s failed (error %lu)\n", what, static_cast<unsigned long>(GetLastError()));
+    return 1;
+}
+
+}  // namespace
+
+int cmd_print(int argc, char** argv) {
+    std::string printer = "Vantor 9410 PS", output = "sample.prn";
+    long copies = 1;
+    short orientation = DMORIENT_PORTRAIT, paper = 9;
+    for (int i = 0; i < argc; ++i) {
+        std::string opt = argv[i];
+        if (i + 1 >= argc) return usage();
+        std::string value = argv[++i];
+        if (opt == "--printer") {
+            printer = value;
+        } else if (opt == "--output") {
+            output = value;
+        } else if (opt == "--copies") {
+            char* end = nullptr;
+            copies = std::strtol(value.c_str(), &end, 10);
+            if (!end || *end || copies < 1 || copies > 999) return usage();
+        } else if (opt == "--orientation") {
+            if (value == "portrait") orientation = DMORIENT_PORTRAIT;
+            else if (value == "landscape") orientation = DMORIENT_LANDSCAPE;
+            else return usage();
+        } else if (opt == "--paper") {
+            const PaperName* found = nullptr;
+            for (const PaperName& p : kPapers)
+                if (strcasecmp(p.name, value.c_str()) == 0) found = &p;
+            if (!found) return usage();
+            paper = found->dmPaper;
+        } else {
+            return usage();
+        }
+    }
+    if (output.empty()) return usage();
+
+    std::u16string device = wide(printer);
+    if (device.size() >= CCHDEVICENAME) return usage();
+    DEVMODEW dm{};
+    std::memcpy(dm.dmDeviceName, device.data(), device.size() * sizeof(WCHAR));
+    dm.dmSpecVersion = 0x401;
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+    dm.dmOrientation = orientation;
+    dm.dmPaperSize = paper;
+    dm.dmCopies = short(copies);
+
+    HDC dc = CreateDCW(u"winspool", device.c_str(), nullptr, &dm);
+    if (!dc) return failed("CreateDC");
+    std::string path = absolute(output);
+    std::u16string target = wide(path);
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = u"prnctl sample";
+    doc.lpszOutput = target.c_str();
+    int rc = 0;
+    if (StartDocW(dc, &doc) <= 0) {
+        rc = failed("StartDoc");
+    } else {
+        for (int page = 0; page < kSamplePages && rc == 0; ++page) {
+            if (StartPage(dc) <= 0) rc = failed("StartPage");
+            else if (EndPage(dc) <= 0) rc = failed("EndPage");
+        }
+        if (rc == 0) {
+            if (EndDoc(dc) <= 0) rc = failed("EndDoc");
+        } else {
+            AbortDoc(dc);
+        }
+    }
+    DeleteDC(dc);
+    if (rc == 0) std::printf("printed %d pages on %s to %s\n", kSamplePages, printer.c_str(), path.c_str());
+    return rc;
+}

@@ -1,0 +1,23 @@
+// Reading a job file as a printer does: the spool records of the framed stream, the PJL lines
+// around the PostScript and the universal exit.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace jobfile {
+
+struct Job {
+    std::string data;                // the job bytes (records unwrapped)
+    bool framed = false;             // the file was a stream of spool records
+    std::vector<std::string> pjl;    // the PJL lines, without their line ends
+    std::string postscript;          // the PostScript between the PJL header and the universal exit
+};
+
+// Unwraps the records of a framed stream (job data kept, text records and snapshot markers
+// dropped) and splits PJL from PostScript. False with a message for a damaged file.
+bool Parse(const std::string& bytes, Job& job, std::string& error);
+
+// The whole file; false when it cannot be read.
+bool ReadFile(const std::string& path, std::string& bytes);
+
+}  // namespace jobfile
