@@ -1,0 +1,104 @@
+// PSHOSTGFX.DLL: the least graphics DLL that drives pagewriter as renderhost does: the model
+// library builds the MCB (loading pagewriter.DLL and langpack.DLL from this file's folder), and
+// every DDI function of a filled device, document and page slot forwards to that slot. It is
+// its own printer interface DLL too, whose document events all succeed.
+#include "windows.h"
+#include "win/module.h"
+#include "win/winddi.h"
+#include "modeldata/mcb.h"
+
+namespace {
+
+HMODULE g_self = nullptr;
+
+void** TableOf(DHPDEV pdev) { return pdev ? static_cast<void**>(reinterpret_cast<void**>(pdev)[4]) : nullptr; }
+void** TableOf(SURFOBJ* so) { return so ? TableOf(so->dhpdev) : nullptr; }
+
+template <typename F>
+F SlotOf(void** table, int slot) {
+    return table ? reinterpret_cast<F>(table[slot]) : nullptr;
+}
+
+DHPDEV APIENTRY EnablePDEV(DEVMODEW* dm, LPWSTR logAddress, ULONG cPat, HSURF* pat, ULONG cjCaps, ULONG* caps,
+                           ULONG cjDevInfo, DEVINFO* di, HDEV hdev, LPWSTR device, HANDLE printer) {
+    MCB* mcb = GetModelDataControlBlock(device, dm, printer);
+    if (!mcb || !mcb->pCoreFuncTable)
+        return nullptr;
+    typedef DHPDEV(WINAPI * Slot0)(MCB*, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
+                                   LPWSTR, HANDLE);
+    void** table = static_cast<void**>(mcb->pCoreFuncTable);
+    DHPDEV pdev = reinterpret_cast<Slot0>(table[0])(mcb, dm, logAddress, cPat, pat, cjCaps, caps, cjDevInfo, di, hdev,
+                                                    device, printer);
+    if (pdev)
+        reinterpret_cast<void**>(pdev)[4] = table;   // header word 5: the table serving the device
+    return pdev;
+}
+VOID APIENTRY CompletePDEV(DHPDEV pdev, HDEV hdev) { SlotOf<PFN_DrvCompletePDEV>(TableOf(pdev), 2)(pdev, hdev); }
+VOID APIENTRY DisablePDEV(DHPDEV pdev) { SlotOf<PFN_DrvDisablePDEV>(TableOf(pdev), 3)(pdev); }
+BOOL APIENTRY ResetPDEV(DHPDEV a, DHPDEV b) { return SlotOf<PFN_DrvResetPDEV>(TableOf(a), 1)(a, b); }
+HSURF APIENTRY EnableSurface(DHPDEV pdev) { return SlotOf<PFN_DrvEnableSurface>(TableOf(pdev), 4)(pdev); }
+VOID APIENTRY DisableSurface(DHPDEV pdev) { SlotOf<PFN_DrvDisableSurface>(TableOf(pdev), 5)(pdev); }
+BOOL APIENTRY StartDoc(SURFOBJ* so, LPWSTR name, DWORD job) { return SlotOf<PFN_DrvStartDoc>(TableOf(so), 12)(so, name, job); }
+BOOL APIENTRY StartPage(SURFOBJ* so) { return SlotOf<PFN_DrvStartPage>(TableOf(so), 13)(so); }
+BOOL APIENTRY SendPage(SURFOBJ* so) { return SlotOf<PFN_DrvSendPage>(TableOf(so), 14)(so); }
+BOOL APIENTRY EndDoc(SURFOBJ* so, FLONG fl) { return SlotOf<PFN_DrvEndDoc>(TableOf(so), 15)(so, fl); }
+
+template <typename F>
+PFN Fn(F f) {
+    return reinterpret_cast<PFN>(reinterpret_cast<void*>(f));
+}
+
+DRVFN g_functions[] = {
+    {INDEX_DrvEnablePDEV, Fn(&EnablePDEV)},
+    {INDEX_DrvCompletePDEV, Fn(&CompletePDEV)},
+    {INDEX_DrvDisablePDEV, Fn(&DisablePDEV)},
+    {INDEX_DrvResetPDEV, Fn(&ResetPDEV)},
+    {INDEX_DrvEnableSurface, Fn(&EnableSurface)},
+    {INDEX_DrvDisableSurface, Fn(&DisableSurface)},
+    {INDEX_DrvStartDoc, Fn(&StartDoc)},
+    {INDEX_DrvStartPage, Fn(&StartPage)},
+    {INDEX_DrvSendPage, Fn(&SendPage)},
+    {INDEX_DrvEndDoc, Fn(&EndDoc)},
+};
+
+BOOL APIENTRY DrvEnableDriver(ULONG version, ULONG cj, DRVENABLEDATA* ded) {
+    if (!ded || cj < sizeof(DRVENABLEDATA))
+        return FALSE;
+    static BOOL started = ModelLibraryInit(MODEL_SIDE_GRAPHICS, g_self, nullptr);
+    if (!started)
+        return FALSE;
+    ded->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+    ded->c = sizeof(g_functions) / sizeof(g_functions[0]);
+    ded->pdrvfn = g_functions;
+    return TRUE;
+}
+VOID APIENTRY DrvDisableDriver() {}
+BOOL APIENTRY DrvQueryDriverInfo(DWORD mode, PVOID buffer, DWORD cb, PDWORD needed) {
+    if (mode != DRVQUERY_USERMODE)
+        return FALSE;
+    if (needed)
+        *needed = 4;
+    if (!buffer || cb < 4)
+        return FALSE;
+    *static_cast<DWORD*>(buffer) = 1;
+    return TRUE;
+}
+
+// The printer interface side of the test driver: every document event succeeds.
+INT WINAPI DrvDocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID) { return 1; }
+
+BOOL WINAPI Entry(HINSTANCE module, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH)
+        g_self = module;
+    return TRUE;
+}
+
+}  // namespace
+
+WIN_ENTRY_POINT(Entry)
+WIN_EXPORTS_BEGIN
+WIN_EXPORT("DrvEnableDriver", 1, DrvEnableDriver)
+WIN_EXPORT("DrvDisableDriver", 2, DrvDisableDriver)
+WIN_EXPORT("DrvQueryDriverInfo", 3, DrvQueryDriverInfo)
+WIN_EXPORT("DrvDocumentEvent", 4, DrvDocumentEvent)
+WIN_EXPORTS_END
