@@ -1,6 +1,7 @@
 // The graphics side's model callbacks: PJL lines and device text for the command programs,
 // the fax files setupui hands to the driver, the bitmap hook, and the overlay state of a device.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "modeldata/mcb.h"
@@ -139,8 +140,9 @@ INT FaxData(PDEV* pdev, BYTE* settings, const GenericCallBackBuffers* io) {
 
 }  // namespace
 
-VOID WINAPI ModelWriteCallBack(MCB* mcb, PDEV* pdev, BYTE* settings, INT request, INT argument, DWORD context) {
-    if (!bValidatePDEV(pdev) || !HasDocFields(settings)) return;
+namespace {
+
+void WriteRequest(PDEV* pdev, BYTE* settings, INT request) {
     switch (request) {
         case WRITECB_USER_NAME: {
             const size_t cap = sizeof(DocSettings::szUser);
@@ -180,6 +182,17 @@ VOID WINAPI ModelWriteCallBack(MCB* mcb, PDEV* pdev, BYTE* settings, INT request
             if (Field<INT>(settings, DOC_OFFSET(iNumFaxRecip))) WriteFaxNumbers(pdev, DeviceFaxBlob(pdev, FAXBLOB_NUMBERS));
             break;
         default: break;
+    }
+}
+
+}  // namespace
+
+VOID WINAPI ModelWriteCallBack(MCB* mcb, PDEV* pdev, BYTE* settings, INT request, INT argument, DWORD context) {
+    if (!bValidatePDEV(pdev) || !HasDocFields(settings)) return;
+    // Out of memory: nothing is written for this request.
+    try {
+        WriteRequest(pdev, settings, request);
+    } catch (const std::bad_alloc&) {
     }
 }
 

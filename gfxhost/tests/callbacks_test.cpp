@@ -393,6 +393,45 @@ TEST(RenderhostOverlay, EnableTurnsOffEmfForAnOverlayJob) {
     MacroEnablePDEV(&mcb, nullptr, nullptr);  // no DEVMODE: nothing
 }
 
+INT g_lastCode;
+void* g_lastAnswer;
+INT WINAPI FakeQuery(MCB*, PDEV*, BYTE*, HDC, INT code, void* answer) {
+    g_lastCode = code;
+    g_lastAnswer = answer;
+    return code == 8 ? 1 : 2;
+}
+
+TEST(RenderhostJobFinishEscapes, FramingOfTheTwoQueries) {
+    MCB mcb{};
+    mcb.pfnModelJobFinishCallBack = reinterpret_cast<void*>(&FakeQuery);
+    FakeDevice d;
+    BYTE in[10] = {8, 0, 7, 0, 0, 0, 0, 0, 0, 0}, out[10] = {};
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15206, 10, in, 10, out), 1u);
+    EXPECT_EQ(g_lastCode, 8);
+    EXPECT_EQ(g_lastAnswer, out + 2);
+    EXPECT_EQ(out[2], 7);  // the input was copied to the output first
+    in[0] = 13;
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15206, 10, in, 10, out), 0u);  // the query answered 2
+    EXPECT_EQ(g_lastCode, 13);
+    // Unequal sizes, other codes and inputs too short for the code answer 0 without asking.
+    g_lastCode = 0;
+    in[0] = 8;
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15206, 10, in, 12, out), 0u);
+    in[0] = 4;
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15206, 10, in, 10, out), 0u);
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15206, 1, in, 1, out), 0u);
+    BYTE mark[65] = {65, 0, 0, 0, 21, 0};
+    BYTE markOut[65] = {};
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15212, 65, mark, 65, markOut), 0u);
+    EXPECT_EQ(g_lastCode, 0);
+    mark[4] = 8;
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15212, 65, mark, 65, markOut), 1u);
+    EXPECT_EQ(g_lastAnswer, markOut);
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15212, 5, mark, 5, markOut), 0u);
+    mcb.pfnModelJobFinishCallBack = nullptr;
+    EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15212, 65, mark, 65, markOut), 0u);
+}
+
 TEST(RenderhostPjlValue, DropsControlsAndQuotes) {
     CHAR out[16];
     const char in[] = "a\"\x01\x7F\n\tb\x81\x60";
