@@ -117,7 +117,8 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logAddress, ULONG cPat, HSURF*
     pdev->fRHOverlayDocStarted = FALSE;
     // The fax words are renderhost's own: a new device holds no fax files.
     DWORD size;
-    StoreFaxWords(SettingsCopy(pdev, &size), size, nullptr, nullptr);
+    BYTE* settings = SettingsCopy(pdev, &size);
+    StoreFaxWords(settings, size, nullptr, nullptr);
     RegisterDevice(pdev);
     return reinterpret_cast<DHPDEV>(pdev);
 }
@@ -137,8 +138,8 @@ BOOL WINAPI DrvResetPDEV(DHPDEV oldDevice, DHPDEV newDevice) {
     // The fax files travel with the job to the new device.
     MoveDeviceFaxBlobs(from, to);
     DWORD size;
-    StoreFaxWords(SettingsCopy(to, &size), size, DeviceFaxBlob(to, FAXBLOB_NUMBERS),
-                  DeviceFaxBlob(to, FAXBLOB_RECIPIENTS));
+    BYTE* settings = SettingsCopy(to, &size);
+    StoreFaxWords(settings, size, DeviceFaxBlob(to, FAXBLOB_NUMBERS), DeviceFaxBlob(to, FAXBLOB_RECIPIENTS));
     return MacroResetPDEV(from, to);
 }
 

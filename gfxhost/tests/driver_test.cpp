@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "escapes.h"
+#include "gfxhost/modelhooks.h"
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
 #include "pdev.h"
@@ -363,6 +364,61 @@ TEST_F(RenderhostDriver, StartPageMarksTheOverlayDocumentAndResetCarriesIt) {
     EXPECT_TRUE(Hook<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
     EXPECT_EQ(CoreCalls(1), 1);
     EXPECT_TRUE(b->fRHOverlayDocStarted);
+    DisablePDEV(a);
+    DisablePDEV(b);
+}
+
+// The model hooks of renderhost's MCB, called as the PostScript core calls them.
+TEST_F(RenderhostDriver, ModelHooksOfTheMcbAndFaxFilesAcrossAReset) {
+    Start();
+    Enable();
+    PDEV* a = EnablePDEV();
+    ASSERT_NE(a, nullptr);
+    MCB* mcb = a->pMCB;
+    ASSERT_NE(mcb->pfnModelWriteCallBack, nullptr);
+    ASSERT_NE(mcb->pfnModelGenericCallBack, nullptr);
+    ASSERT_NE(mcb->pfnModelOutputBitmap, nullptr);
+    auto write = reinterpret_cast<PFN_ModelWriteCallBack>(mcb->pfnModelWriteCallBack);
+    auto generic = reinterpret_cast<PFN_ModelGenericCallBack>(mcb->pfnModelGenericCallBack);
+    auto bitmap = reinterpret_cast<PFN_ModelOutputBitmap>(mcb->pfnModelOutputBitmap);
+    auto output = [&] {
+        char buf[512];
+        INT n = Proc<INT(WINAPI*)(CHAR*, INT)>(core_, "StandInOutput")(buf, sizeof buf);
+        return std::string(buf, size_t(n < 512 ? n : 512));
+    };
+    auto settings = [](PDEV* p) { return reinterpret_cast<BYTE*>(p) + p->offSettings; };
+    auto doc = [&](PDEV* p) { return &reinterpret_cast<DriverDevmode*>(settings(p))->doc; };
+
+    std::memcpy(doc(a)->szUser, "carol", 6);
+    write(mcb, a, settings(a), 5001, 0, 0);
+    EXPECT_EQ(output(), "carol");
+    EXPECT_EQ(bitmap(mcb, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0),
+              0);
+
+    // A numbers file handed over as ESCAPE_FAX_DATA gives the fax number lines.
+    std::u16string text = u"0311,1,0,1\r\n";
+    std::string packet(12, '\0');
+    DWORD head[2] = {DWORD(12 + text.size() * 2), 1};
+    std::memcpy(packet.data(), head, 8);
+    packet.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    GenericCallBackBuffers io{packet.data(), nullptr, ULONG(packet.size()), 0};
+    ASSERT_EQ(generic(mcb, a, 0, GENERICCB_FAX_DATA, settings(a), &io), 1);
+    EXPECT_EQ(generic(mcb, a, 0, GENERICCB_DEVICE_FONT_MASK, settings(a), &io), 0);
+    doc(a)->iNumFaxRecip = 1;
+    write(mcb, a, settings(a), 5020, 0, 0);
+    EXPECT_EQ(output(), "@PJL SET PCFAXNUM=\"0311,1,0,1\"\r\n");
+
+    // A reset hands the fax files to the new device; the old one keeps none.
+    PDEV* b = EnablePDEV();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(doc(b)->NumbersFax, 0);
+    ASSERT_TRUE(Hook<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
+    EXPECT_NE(doc(b)->NumbersFax, 0);
+    doc(b)->iNumFaxRecip = 1;
+    write(mcb, b, settings(b), 5020, 0, 0);
+    EXPECT_EQ(output(), "@PJL SET PCFAXNUM=\"0311,1,0,1\"\r\n");
+    write(mcb, a, settings(a), 5020, 0, 0);
+    EXPECT_EQ(output(), "");
     DisablePDEV(a);
     DisablePDEV(b);
 }
