@@ -508,3 +508,23 @@ TEST_F(RenderhostDriver, RealCoreOffersItsFilledSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// fontpack is a resource library that offers no device fonts yet: the core's look-up of
+// type-258 name 1 finds nothing, which ends the list.
+TEST(RenderhostFontpack, EmptyResourceLibrary) {
+    std::u16string path = W(testsupport::module_path("fontpack.DLL"));
+    HANDLE h = EngLoadModule(path.data());
+    ASSERT_NE(h, nullptr);
+    ULONG size = 123;
+    EXPECT_EQ(EngFindResource(h, 1, 258, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(EngFindResource(h, 1, 259, &size), nullptr);
+    EngFreeModule(h);
+    HMODULE m = LoadLibraryW(path.c_str());
+    EXPECT_NE(m, nullptr);
+    if (m) FreeLibrary(m);
+}
+
+}  // namespace
