@@ -263,3 +263,50 @@ TEST_F(Interp, ResetCarriesTheJobToTheNewDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reset that changes the paper source mid-document: the next sheet selects the new tray and
+// sends the (non-default) screen of the printer settings again.
+TEST_F(Interp, ResetWithANewTraySendsTheDeviceSetupAgain) {
+    std::vector<BYTE> saved = jobtest::Host::PrinterData();
+    INT frequency = 850;
+    memcpy(jobtest::Host::PrinterData().data() + (sw_prt::iScreenFrequency & 0x3FFF), &frequency, 4);
+    PSDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+    pdev = reinterpret_cast<PDEV*>(Enable(nullptr));
+    std::vector<BYTE> dm = host.DefaultDevmode();
+    reinterpret_cast<DriverDevmode*>(dm.data())->doc.iPaperSource = 1;
+    PDEV* next = reinterpret_cast<PDEV*>(Enable(reinterpret_cast<DEVMODEW*>(dm.data())));
+    jobtest::Host::PrinterData() = saved;
+    ASSERT_NE(pdev, nullptr);
+    ASSERT_NE(next, nullptr);
+
+    SURFOBJ so{};
+    so.dhpdev = reinterpret_cast<DHPDEV>(pdev);
+    jobtest::ThePrinter().bytes.clear();
+    ASSERT_TRUE(PSStartDoc(&so, const_cast<LPWSTR>(u"Trays"), 1));
+    ASSERT_TRUE(PSStartPage(&so));
+    ASSERT_TRUE(PSSendPage(&so));
+    ASSERT_TRUE(PSResetPDEV(reinterpret_cast<DHPDEV>(pdev), reinterpret_cast<DHPDEV>(next)));
+    EXPECT_TRUE(next->fPageState & PSPAGE_NEW_SHEET);
+    PSDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
+    pdev = next;
+    so.dhpdev = reinterpret_cast<DHPDEV>(next);
+    ASSERT_TRUE(PSStartPage(&so));
+    ASSERT_TRUE(PSSendPage(&so));
+    ASSERT_TRUE(PSEndDoc(&so, 0));
+
+    std::vector<jobtest::Record> records;
+    std::string data, why;
+    ASSERT_TRUE(jobtest::Unwrap(jobtest::ThePrinter().bytes, &records, &data, &why)) << why;
+    size_t second = data.find("%%Page:2 2");
+    ASSERT_NE(second, std::string::npos);
+    size_t setup = data.rfind("%%BeginPageSetup\n", second);
+    std::string sheet = data.substr(setup, second - setup);
+    EXPECT_NE(sheet.find("<</MediaPosition 0 /TraySwitch false>> setpagedevice"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("850 10 div 450 10 div _VkmSpot setscreen\n"), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.find("/HWResolution"), std::string::npos) << sheet;   // unchanged
+    EXPECT_EQ(jobtest::GsPageCount(jobtest::PostScriptOf(data), "trays.ps", &why), 2) << why;
+}
+
+}  // namespace

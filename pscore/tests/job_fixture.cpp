@@ -57,6 +57,24 @@ std::string PostScriptOf(const std::string& data) {
 
 namespace {
 typedef void*(WINAPI* GetFuncTableProc)(HMODULE);
+
+BOOL WINAPI PrinterDataHook(HANDLE, LPDWORD size, void* buffer) {
+    const std::vector<BYTE>& data = Host::PrinterData();
+    if (!size || data.empty())
+        return FALSE;
+    if (buffer) {
+        if (*size < data.size())
+            return FALSE;
+        memcpy(buffer, data.data(), data.size());
+    }
+    *size = static_cast<DWORD>(data.size());
+    return TRUE;
+}
+}  // namespace
+
+std::vector<BYTE>& Host::PrinterData() {
+    static std::vector<BYTE> data;
+    return data;
 }
 
 Host::Host() {
@@ -84,6 +102,9 @@ Host::Host() {
     m.pCoreFuncTable = table_;
     m.pfnGetModelDataTable = &GetModelDataTable;
     m.pfnModelGetOffsetUICB = &ModelGetOffsetUICB;
+    m.pfnGetPrinterDataFromRegistry = &PrinterDataHook;
+    PrinterData().assign(reinterpret_cast<const BYTE*>(&PrtStickyInitial),
+                         reinterpret_cast<const BYTE*>(&PrtStickyInitial) + sizeof(PrtStickyInitial));
     static_assert(sizeof(ModelUICB) <= sizeof(mcb_.defaults));
     memcpy(mcb_.defaults, &DocStickyInitial, sizeof(DocStickyInitial));
     // A4, as the MCB builder chooses by the locale.

@@ -40,6 +40,9 @@ public:
     HMODULE module() const { return dll_; }
     // The model's default DEVMODE (a whole driver DEVMODE) for tests to change.
     std::vector<BYTE> DefaultDevmode() const;
+    // The printer's stored settings (PrtSticky) that the MCB's printer-data hook returns; the
+    // model's defaults at first, empty for a printer without stored settings.
+    static std::vector<BYTE>& PrinterData();
 
     DHPDEV Enable(const DEVMODEW* devmode, GDIINFO* gdi = nullptr, DEVINFO* devInfo = nullptr);
     void Disable(DHPDEV pdev);

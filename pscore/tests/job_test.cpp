@@ -6,6 +6,9 @@
 
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
+#include "pdev.h"
+
+#include <algorithm>
 
 using jobtest::Host;
 
@@ -170,6 +173,28 @@ TEST_F(CoreJob, LongTitleIsCutInsideItsField) {
     EXPECT_NE(job.data.find("%%Title: " + escaped + "\n"), std::string::npos);
 }
 
+TEST_F(CoreJob, PrinterWithoutStoredSettingsHasThemAllZero) {
+    std::vector<BYTE> saved = Host::PrinterData();
+    Host::PrinterData().assign(100, 0xAB);   // another model's data: the wrong size
+    DHPDEV pdev = host.Enable(nullptr);
+    Host::PrinterData() = saved;
+    ASSERT_NE(pdev, nullptr);
+    const PDEV* p = reinterpret_cast<const PDEV*>(pdev);
+    const BYTE* prt = reinterpret_cast<const BYTE*>(p) + p->offPrtSticky;
+    EXPECT_EQ(std::count(prt, prt + kModelPrtStickySize, 0), static_cast<long>(kModelPrtStickySize));
+    // The shadow copy starts as all 0xFF: every setting counts as changed.
+    const BYTE* shadow = reinterpret_cast<const BYTE*>(p) + p->offShadow;
+    EXPECT_EQ(std::count(shadow, shadow + p->cbSettings, 0xFF), static_cast<long>(p->cbSettings));
+    EXPECT_EQ(p->offShadow, p->offSettings + p->cbSettings);
+    // The header renderhost reads.
+    EXPECT_EQ(p->dwSignature, 0x00564B4Du);
+    EXPECT_EQ(p->pMCB, host.mcb());
+    EXPECT_EQ(p->offPrtSticky, p->offSettings + kModelDevmodeSize);
+    EXPECT_EQ(p->cbSettings, kModelUICBSize);
+    EXPECT_NE(p->pfnWrite, nullptr);
+    host.Disable(pdev);
+}
+
 TEST_F(CoreJob, SlotsOfTheTable) {
     void** t = host.table();
     for (int slot : {0, 1, 2, 3, 4, 5, 10, 12, 13, 14, 15, 16, 17, 21, 29, 49})
@@ -216,6 +241,73 @@ TEST_F(CoreJob, EncapsulatedDeviceWorksAt72Dpi) {
     host.Disable(pdev);
     EXPECT_EQ(gdi.ulLogPixelsX, 72u);
     EXPECT_EQ(gdi.ulHTPatternSize, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The printer's own procset of device options, which the device selections call; without the
+// failure-tolerant wrapper (fDSC 0) a printer that lacked it would stop the job.
+const char kPrinterOptions[] = "/VantorOptions 1 dict dup /setvantoroptions {pop} put /ProcSet defineresource pop\n";
+
+// Settings that change what the programs write; every job runs in Ghostscript and prints its
+// pages.
+TEST_F(CoreJob, SettingVariantsRunInGhostscript) {
+    struct Setting {
+        WORD word;
+        INT value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Setting> settings;
+        const char* expect;   // a text the job must contain
+    };
+    const std::vector<Case> cases = {
+        {"lzw", {{sw_doc::fLZW, 1}, {sw_doc::fDSC, 0}}, "currentfile /ASCII85Decode filter /LZWDecode filter cvx exec"},
+        {"flate", {{sw_doc::fLZW, 2}, {sw_doc::fDSC, 0}}, "/FlateDecode filter cvx exec"},
+        {"lzw_pages", {{sw_doc::fLZW, 1}}, "/LZWDecode filter cvx exec"},
+        {"binary_lzw", {{sw_doc::fLZW, 1}, {sw_doc::fOutputProtocol, 0}}, "currentfile /LZWDecode filter"},
+        {"csme_screen", {{sw_doc::iDoScreen, 1}}, "/HalftoneType 1"},
+        {"landscape", {{sw_doc::iOrientation, 1}}, " 0 1 12 12 "},
+        {"negative", {{sw_doc::fNegative, 1}}, "gs clippath 1 g fill gr\n"},
+        // iColourAtDriver stored 1 reads 0: the printer adjusts the colours.
+        {"colour_levels", {{sw_doc::iRedLevel, 10}, {sw_doc::iContrast, -20}, {sw_doc::iColourAtDriver, 1}}, "[{30 cont 50 lvsh} /exec load currenttransfer /exec load] cvx settransfer\n"},
+        {"colour_at_driver", {{sw_doc::iContrast, -20}}, "gs clippath 230 255 div g fill gr\n"},
+        {"no_dsc", {{sw_doc::fDSC, 0}}, "%%Page:2 2"},
+        {"dsc2", {{sw_doc::fDSC, 2}}, "/PageSV save def"},
+        {"no_per_page", {{sw_doc::fPerPage, 0}}, "%%Page:2 2"},
+        {"custom_paper", {{sw_doc::iPaperSize, 10}, {sw_doc::iPaperWidth, 2000}, {sw_doc::iPaperHeight, 3000}},
+         "<</PageSize [2000 72 mul 300 div 3000 72 mul 300 div]"},
+        {"duplex", {{sw_doc::iDuplex, 1}}, "<< /Duplex true /Tumble false >> setpagedevice"},
+        {"scaled_mirrored", {{sw_doc::iScale, 50}, {sw_doc::iScalePosition, 1}, {sw_doc::fMirror, 1}}, "1 50 0 1 0 "},
+        {"rotated", {{sw_doc::wRotation, 1}}, " 270 0 0 "},
+        {"fax", {{sw_doc::iOutputRadio, 1}}, "@PJL SET PCFAXMODE=ON\r\n@PJL SET PCFAXPAS=OFF\r\n@PJL SET PCFAXDLY=OFF\r\n"},
+        {"held", {{sw_doc::PasswordChkBox, 1}}, "@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n"},
+        {"covers", {{sw_doc::iFrontCover, 1}, {sw_doc::iCovTray, 2}}, "@PJL FRONTTRAY=TRAY2\r\n"},
+        {"ctrl_d", {{sw_doc::ControlD, 3}}, "POSTSCRIPT \n\x04%!PS-Adobe-3.0\n"},
+        {"no_pjl", {{sw_doc::iPJLCommand, 0}}, "%%EOF\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> dm = host.DefaultDevmode();
+        std::vector<BYTE> saved = Host::PrinterData();
+        for (const Setting& s : c.settings) {
+            if ((s.word >> 14) == 2)
+                memcpy(dm.data() + (s.word & 0x3FFF), &s.value, 4);
+            else if ((s.word >> 14) == 1)
+                memcpy(Host::PrinterData().data() + (s.word & 0x3FFF), &s.value, 4);
+        }
+        DHPDEV pdev = host.Enable(reinterpret_cast<DEVMODEW*>(dm.data()));
+        Host::PrinterData() = saved;
+        ASSERT_NE(pdev, nullptr) << c.name;
+        Job job = Print(host, pdev, 2);
+        host.Disable(pdev);
+        EXPECT_NE(job.data.find(c.expect), std::string::npos) << c.name;
+        std::string why;
+        std::string ps = jobtest::PostScriptOf(job.data);
+        ps.insert(ps.find('\n') + 1, kPrinterOptions);
+        EXPECT_EQ(jobtest::GsPageCount(ps, std::string(c.name) + ".ps", &why), 2) << c.name << ": " << why;
+    }
 }
 
 }  // namespace
