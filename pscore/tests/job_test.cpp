@@ -311,3 +311,70 @@ TEST_F(CoreJob, SettingVariantsRunInGhostscript) {
 }
 
 }  // namespace
+
+namespace {
+
+// Creating an overlay form (iMacroMode 1): the spool programs frame the job with the form's
+// file name and a settings snapshot; the form's output is the encapsulated kind.
+TEST_F(CoreJob, OverlayFormCreationIsFramedByRecords) {
+    std::vector<BYTE> dm = host.DefaultDevmode();
+    reinterpret_cast<DriverDevmode*>(dm.data())->doc.iMacroMode = 1;
+    DHPDEV pdev = host.Enable(reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(pdev, nullptr);
+    Job job = Print(host, pdev, 1);
+    host.Disable(pdev);
+    std::vector<std::pair<DWORD, DWORD>> typed;
+    for (const auto& r : job.records)
+        if (r.type != 14)
+            typed.push_back({r.type, r.length});
+    // The form's file name (default "C:\PAGEOVER", 11 characters and the terminator), the
+    // snapshot at the start, the forgetting marker at the end.
+    std::vector<std::pair<DWORD, DWORD>> expected = {{0, 24}, {1, 0}, {2, 0}};
+    EXPECT_EQ(typed, expected);
+    // Nothing of the job comes before the name (the flush ahead of it writes an empty record).
+    for (const auto& r : job.records) {
+        if (r.type == 0)
+            break;
+        EXPECT_EQ(r.length, 0u);
+    }
+    EXPECT_EQ(job.data.find("@PJL"), std::string::npos);
+    EXPECT_NE(job.data.find("%%BeginResource: procset VKM_EPS_97"), std::string::npos);
+    EXPECT_NE(job.data.find("/showpage {} def\n"), std::string::npos);
+    EXPECT_EQ(job.data.find("/iRes 600 def\n"), std::string::npos);   // no page matrix in form creation
+    std::string why;
+    EXPECT_GE(jobtest::GsPageCount(jobtest::PostScriptOf(job.data), "form.ps", &why), 0) << why;
+}
+
+typedef BOOL(WINAPI* ValidateProc)(MCB*, BYTE*, BYTE*, INT*);
+INT WINAPI NoArrangement(MCB*, void*, BYTE*, HDC, DWORD code, void* answer) {
+    if (code == 4)
+        static_cast<LONG*>(answer)[1] = 0;
+    return 0;
+}
+
+TEST_F(CoreJob, JobFinishingRecordCheck) {
+    auto validate = reinterpret_cast<ValidateProc>(host.table()[49]);
+    std::vector<BYTE> settings = host.DefaultDevmode();
+    settings.resize(kModelUICBSize);
+    BYTE record[80] = {};
+    USHORT flags = 0x40 | 0x80 | 0x1;
+    memcpy(record + 78, &flags, 2);
+    INT result = -1;
+    // Unanswered, the preset {1, 1} stays: the record is left alone.
+    EXPECT_TRUE(validate(host.mcb(), settings.data(), record, &result));
+    EXPECT_EQ(result, 0);
+    reinterpret_cast<DriverDevmode*>(settings.data())->doc.fDownloadingFont = 1;
+    EXPECT_FALSE(validate(host.mcb(), settings.data(), record, &result));
+    EXPECT_EQ(result, 1);
+    // A model that does not arrange pages: the page-arrangement bits go.
+    host.mcb()->pfnModelJobFinishCallBack = reinterpret_cast<void*>(&NoArrangement);
+    EXPECT_FALSE(validate(host.mcb(), settings.data(), record, &result));
+    host.mcb()->pfnModelJobFinishCallBack = nullptr;
+    memcpy(&flags, record + 78, 2);
+    EXPECT_EQ(flags, 0x1);
+    USHORT w51;
+    memcpy(&w51, record + 51, 2);
+    EXPECT_EQ(w51, 1);
+}
+
+}  // namespace
