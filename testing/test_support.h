@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "windows.h"
+
 namespace testsupport {
 
 // The layer root of this test process (a fresh temp folder).
@@ -13,5 +15,17 @@ std::string U8(const std::u16string& s);
 
 // Native path of a built module or program in the build tree's module folder.
 std::string module_path(const std::string& file);
+
+// A file's bytes, or "<missing>" when it cannot be opened.
+std::string read_file(const std::string& path);
+
+// Writes a file (and its folders) with the given bytes.
+void write_file(const std::string& path, const std::string& bytes);
+
+// An export of a module as a function of its own type.
+template <class F>
+F proc(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
 
 }  // namespace testsupport

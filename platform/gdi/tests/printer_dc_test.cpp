@@ -16,6 +16,8 @@
 #include "win/winspool.h"
 
 using testsupport::W;
+using testsupport::read_file;
+using testsupport::proc;
 
 namespace {
 
@@ -23,19 +25,6 @@ std::vector<std::string> g_log;
 void WINAPI sink(const char* line) { g_log.push_back(line); }
 
 const char16_t kPrinter[] = u"Rec Printer";
-
-template <class T>
-T proc(HMODULE m, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return "<missing>";
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 class PrinterDcTest : public ::testing::Test {
 protected:

@@ -16,18 +16,10 @@ namespace fs = std::filesystem;
 using testsupport::layer_root;
 using testsupport::U8;
 using testsupport::W;
+using testsupport::read_file;
+using testsupport::write_file;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 HANDLE open_file(const std::string& win, DWORD access, DWORD share, DWORD disposition) {
     return CreateFileW(W(win).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -260,7 +252,7 @@ TEST_F(Files, CreationDispositions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << " exists " << c.exists);
         fs::remove(dir + "/f.txt");
-        if (c.exists) spit(dir + "/f.txt", "old");
+        if (c.exists) write_file(dir + "/f.txt", "old");
         SetLastError(12345);
         // An existing file is found under any case; a new one takes the given spelling.
         HANDLE h = open_file(c.exists ? "C:\\work\\F.TXT" : "C:\\work\\f.txt", GENERIC_READ | GENERIC_WRITE, 0,
@@ -271,7 +263,7 @@ TEST_F(Files, CreationDispositions) {
             EXPECT_TRUE(CloseHandle(h));
         }
         if (c.content_after) {
-            EXPECT_EQ(slurp(dir + "/f.txt"), c.content_after);
+            EXPECT_EQ(read_file(dir + "/f.txt"), c.content_after);
         } else {
             EXPECT_FALSE(fs::exists(dir + "/f.txt"));
         }
@@ -281,7 +273,7 @@ TEST_F(Files, CreationDispositions) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(open_file("C:\\work", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
-    spit(dir + "/ro.txt", "r");
+    write_file(dir + "/ro.txt", "r");
     chmod((dir + "/ro.txt").c_str(), 0444);
     if (geteuid() != 0) {
         EXPECT_EQ(open_file("C:\\work\\ro.txt", GENERIC_WRITE, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
@@ -304,7 +296,7 @@ TEST_F(Files, ShareModes) {
         {RW, SRW, RW, SRW, true},
         {R, SRW, RW, SRW, true},
     };
-    spit(dir + "/s.txt", "data");
+    write_file(dir + "/s.txt", "data");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2);
         HANDLE a = open_file("C:\\work\\s.txt", c.access1, c.share1, OPEN_EXISTING);
@@ -318,7 +310,7 @@ TEST_F(Files, ShareModes) {
     // A failed CREATE_ALWAYS on a file in use leaves its content alone.
     HANDLE a = open_file("C:\\work\\s.txt", R, 0, OPEN_EXISTING);
     EXPECT_EQ(open_file("C:\\work\\s.txt", RW, SRW, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(slurp(dir + "/s.txt"), "data");
+    EXPECT_EQ(read_file(dir + "/s.txt"), "data");
     // Deleting needs FILE_SHARE_DELETE from every open handle.
     EXPECT_FALSE(DeleteFileW(W("C:\\work\\s.txt").c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
@@ -373,12 +365,12 @@ TEST_F(Files, ReadWriteSeekAndSize) {
     EXPECT_FALSE(ReadFile(w, buf, 1, &n, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     CloseHandle(w);
-    EXPECT_EQ(slurp(dir + "/rw.bin"), "hello world");
+    EXPECT_EQ(read_file(dir + "/rw.bin"), "hello world");
 }
 
 TEST_F(Files, DeleteCopyMoveAndAttributes) {
-    spit(dir + "/a.txt", "alpha");
-    spit(dir + "/b.txt", "beta");
+    write_file(dir + "/a.txt", "alpha");
+    write_file(dir + "/b.txt", "beta");
     fs::create_directories(dir + "/sub");
 
     // Attributes and their errors.
@@ -396,11 +388,11 @@ TEST_F(Files, DeleteCopyMoveAndAttributes) {
     // Copy.
     EXPECT_FALSE(CopyFileW(W("C:\\work\\a.txt").c_str(), W("C:\\work\\B.TXT").c_str(), TRUE));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
-    EXPECT_EQ(slurp(dir + "/b.txt"), "beta");
+    EXPECT_EQ(read_file(dir + "/b.txt"), "beta");
     EXPECT_TRUE(CopyFileW(W("C:\\work\\a.txt").c_str(), W("C:\\work\\B.TXT").c_str(), FALSE));
-    EXPECT_EQ(slurp(dir + "/b.txt"), "alpha");
+    EXPECT_EQ(read_file(dir + "/b.txt"), "alpha");
     EXPECT_TRUE(CopyFileW(W("C:\\work\\a.txt").c_str(), W("C:\\work\\sub\\c.txt").c_str(), TRUE));
-    EXPECT_EQ(slurp(dir + "/sub/c.txt"), "alpha");
+    EXPECT_EQ(read_file(dir + "/sub/c.txt"), "alpha");
     EXPECT_FALSE(CopyFileW(W("C:\\work\\none.txt").c_str(), W("C:\\work\\d.txt").c_str(), FALSE));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(CopyFileW(W("C:\\work\\a.txt").c_str(), W("C:\\work\\nodir\\d.txt").c_str(), FALSE));
@@ -409,9 +401,9 @@ TEST_F(Files, DeleteCopyMoveAndAttributes) {
     // Move.
     EXPECT_FALSE(MoveFileExW(W("C:\\work\\a.txt").c_str(), W("C:\\work\\b.txt").c_str(), 0));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
-    spit(dir + "/a.txt", "new alpha");
+    write_file(dir + "/a.txt", "new alpha");
     EXPECT_TRUE(MoveFileExW(W("C:\\work\\a.txt").c_str(), W("C:\\work\\b.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(slurp(dir + "/b.txt"), "new alpha");
+    EXPECT_EQ(read_file(dir + "/b.txt"), "new alpha");
     EXPECT_FALSE(fs::exists(dir + "/a.txt"));
     EXPECT_TRUE(MoveFileExW(W("C:\\work\\b.txt").c_str(), W("C:\\work\\B.txt").c_str(), 0));  // change of case
     EXPECT_TRUE(fs::exists(dir + "/B.txt"));
@@ -429,7 +421,7 @@ TEST_F(Files, DeleteCopyMoveAndAttributes) {
         EXPECT_FALSE(MoveFileExW(W("C:\\work\\B.txt").c_str(), W(other).c_str(), 0));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SAME_DEVICE));
         EXPECT_TRUE(MoveFileExW(W("C:\\work\\B.txt").c_str(), W(other).c_str(), MOVEFILE_COPY_ALLOWED));
-        EXPECT_EQ(slurp(other), "new alpha");
+        EXPECT_EQ(read_file(other), "new alpha");
         EXPECT_FALSE(fs::exists(dir + "/B.txt"));
         fs::remove(other);
     }
@@ -452,7 +444,7 @@ TEST_F(Files, DeleteCopyMoveAndAttributes) {
 TEST_F(Files, FileMapping) {
     std::string text(70000, 'a');
     text.replace(65536, 5, "HELLO");
-    spit(dir + "/m.bin", text);
+    write_file(dir + "/m.bin", text);
 
     HANDLE r = open_file("C:\\work\\m.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     ASSERT_NE(r, INVALID_HANDLE_VALUE);
@@ -489,7 +481,7 @@ TEST_F(Files, FileMapping) {
     EXPECT_TRUE(UnmapViewOfFile(p));
     CloseHandle(m);
     CloseHandle(w);
-    std::string after = slurp(dir + "/m.bin");
+    std::string after = read_file(dir + "/m.bin");
     ASSERT_EQ(after.size(), 70010u);
     EXPECT_EQ(after.substr(0, 5), "WRITE");
     EXPECT_EQ(after.substr(70005, 3), "END");

@@ -16,18 +16,13 @@
 namespace fs = std::filesystem;
 using testsupport::module_path;
 using testsupport::W;
+using testsupport::proc;
 
 namespace {
 
 typedef int(WINAPI* BinaryFn)(int, int);
 typedef int(WINAPI* NullaryFn)();
 typedef HMODULE(WINAPI* LoadByNameFn)(LPCWSTR);
-
-// An export as a function of its own type (through void(*)(), which any function pointer converts to).
-template <class F>
-F proc(HMODULE h, LPCSTR name) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(h, name)));
-}
 
 std::u16string wide_path(const std::string& native) { return W(native); }
 

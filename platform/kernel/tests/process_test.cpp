@@ -15,13 +15,9 @@ namespace fs = std::filesystem;
 using testsupport::layer_root;
 using testsupport::module_path;
 using testsupport::W;
+using testsupport::read_file;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Echo {
     std::vector<std::string> args;
@@ -67,7 +63,7 @@ protected:
 
     Echo result() {
         Echo e;
-        std::string text = slurp(out);
+        std::string text = read_file(out);
         size_t i = 0;
         while (i < text.size()) {
             size_t nl = text.find('\n', i);

@@ -14,18 +14,10 @@ namespace fs = std::filesystem;
 using testsupport::layer_root;
 using testsupport::U8;
 using testsupport::W;
+using testsupport::read_file;
+using testsupport::write_file;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spit(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A list of NUL-terminated strings as "a|b|" (the final terminator not shown).
 std::string list_text(const WCHAR* buf, DWORD n) {
@@ -61,7 +53,7 @@ protected:
     void SetUp() override {
         windir = layer_root() + "/c/WINDOWS";
         fs::remove_all(windir);
-        spit(windir + "/test.ini", kSample);
+        write_file(windir + "/test.ini", kSample);
     }
     std::string windir;
     const std::u16string file = u"test.ini";  // a bare name: the Windows folder
@@ -242,25 +234,25 @@ TEST_F(Profiles, WritesAndDeletes) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.file_after);
         ASSERT_TRUE(WritePrivateProfileStringW(s.app, s.key, s.value, f));
-        EXPECT_EQ(slurp(path), s.file_after);
+        EXPECT_EQ(read_file(path), s.file_after);
     }
     EXPECT_FALSE(WritePrivateProfileStringW(nullptr, u"k", u"v", f));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 
     // Whole sections.
     ASSERT_TRUE(WritePrivateProfileSectionW(u"alpha", u"a=1\0b=2\0", f));
-    EXPECT_EQ(slurp(path), "[Alpha]\r\na=1\r\nb=2\r\n[Gamma]\r\nk=\r\n");
+    EXPECT_EQ(read_file(path), "[Alpha]\r\na=1\r\nb=2\r\n[Gamma]\r\nk=\r\n");
     ASSERT_TRUE(WritePrivateProfileSectionW(u"Delta", u"z=26\0", f));
-    EXPECT_EQ(slurp(path), "[Alpha]\r\na=1\r\nb=2\r\n[Gamma]\r\nk=\r\n[Delta]\r\nz=26\r\n");
+    EXPECT_EQ(read_file(path), "[Alpha]\r\na=1\r\nb=2\r\n[Gamma]\r\nk=\r\n[Delta]\r\nz=26\r\n");
     ASSERT_TRUE(WritePrivateProfileSectionW(u"GAMMA", nullptr, f));
-    EXPECT_EQ(slurp(path), "[Alpha]\r\na=1\r\nb=2\r\n[Delta]\r\nz=26\r\n");
+    EXPECT_EQ(read_file(path), "[Alpha]\r\na=1\r\nb=2\r\n[Delta]\r\nz=26\r\n");
     WCHAR buf[64];
     EXPECT_EQ(GetPrivateProfileStringW(u"delta", u"Z", u"", buf, 64, u"W.INI"), 2u);
     EXPECT_EQ(U8(buf), "26");
 
     // Comments and unrelated lines survive a change.
     ASSERT_TRUE(WritePrivateProfileStringW(u"General", u"Plus", u"2", file.c_str()));
-    std::string changed = slurp(windir + "/test.ini");
+    std::string changed = read_file(windir + "/test.ini");
     std::string expected = kSample;
     expected.replace(expected.find("Plus=+1"), 7, "Plus=2");
     EXPECT_EQ(changed, expected);
@@ -276,12 +268,12 @@ TEST_F(Profiles, FileEncodings) {
         bytes.push_back(char(c & 0xFF));
         bytes.push_back(char(c >> 8));
     }
-    spit(windir + "/u.ini", bytes);
+    write_file(windir + "/u.ini", bytes);
     WCHAR buf[64];
     EXPECT_EQ(GetPrivateProfileStringW(u"s", u"K", u"", buf, 64, u"u.ini"), 7u);
     EXPECT_EQ(std::u16string(buf), u"caf\u00E9 \u65E5\u672C");
     ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"n", u"\u00FC", u"u.ini"));
-    std::string after = slurp(windir + "/u.ini");
+    std::string after = read_file(windir + "/u.ini");
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after.substr(0, bytes.size()), bytes);
     std::u16string tail = u"n=\u00FC\r\n";
@@ -294,18 +286,18 @@ TEST_F(Profiles, FileEncodings) {
 
     // A new file is written in the system code page (1252 by default).
     ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"caf\u00E9", u"a.ini"));
-    EXPECT_EQ(slurp(windir + "/a.ini"), "[S]\r\nk=caf\xE9\r\n");
+    EXPECT_EQ(read_file(windir + "/a.ini"), "[S]\r\nk=caf\xE9\r\n");
     EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"", buf, 64, u"a.ini"), 4u);
     EXPECT_EQ(std::u16string(buf), u"caf\u00E9");
 
     // With code page 932 a Shift-JIS file reads and writes in Shift-JIS.
     setenv("WINLAYER_ACP", "932", 1);
-    spit(windir + "/j.ini", "[S]\r\nk=\x93\xFA\x96\x7B\r\n");  // 日本
+    write_file(windir + "/j.ini", "[S]\r\nk=\x93\xFA\x96\x7B\r\n");  // 日本
     EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k", u"", buf, 64, u"j.ini"), 2u);
     EXPECT_EQ(std::u16string(buf), u"\u65E5\u672C");
     EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"n", u"\uFF5E", u"j.ini"));
     unsetenv("WINLAYER_ACP");
-    EXPECT_EQ(slurp(windir + "/j.ini"), "[S]\r\nk=\x93\xFA\x96\x7B\r\nn=\x81\x60\r\n");
+    EXPECT_EQ(read_file(windir + "/j.ini"), "[S]\r\nk=\x93\xFA\x96\x7B\r\nn=\x81\x60\r\n");
 }
 
 TEST_F(Profiles, WinIniAndFullPaths) {
@@ -315,7 +307,7 @@ TEST_F(Profiles, WinIniAndFullPaths) {
     EXPECT_EQ(U8(buf), ".");
     ASSERT_TRUE(WriteProfileStringW(u"Intl", u"sDecimal", u","));
     ASSERT_TRUE(WriteProfileStringW(u"intl", u"iMeasure", u"1"));
-    EXPECT_EQ(slurp(windir + "/win.ini"), "[Intl]\r\nsDecimal=,\r\niMeasure=1\r\n");
+    EXPECT_EQ(read_file(windir + "/win.ini"), "[Intl]\r\nsDecimal=,\r\niMeasure=1\r\n");
     EXPECT_EQ(GetProfileStringW(u"INTL", u"SDECIMAL", u".", buf, 16), 1u);
     EXPECT_EQ(U8(buf), ",");
     EXPECT_EQ(GetProfileIntW(u"Intl", u"iMeasure", 0), 1u);
@@ -323,7 +315,7 @@ TEST_F(Profiles, WinIniAndFullPaths) {
 
     fs::create_directories(layer_root() + "/c/Data");
     ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"b", u"c", u"C:\\data\\full.ini"));
-    EXPECT_EQ(slurp(layer_root() + "/c/Data/full.ini"), "[A]\r\nb=c\r\n");
+    EXPECT_EQ(read_file(layer_root() + "/c/Data/full.ini"), "[A]\r\nb=c\r\n");
     EXPECT_FALSE(fs::exists(windir + "/full.ini"));
 }
 

@@ -10,6 +10,7 @@
 #include "windows.h"
 
 using testsupport::W;
+using testsupport::read_file;
 
 namespace {
 
@@ -25,13 +26,6 @@ Bytes units(const std::u16string& s) {
 }
 
 std::string hive_file(const char* name) { return testsupport::layer_root() + "/registry/" + name; }
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 class RegistryTest : public ::testing::Test {
 protected:

@@ -10,17 +10,11 @@
 #include "test_support.h"
 #include "windows.h"
 
+using testsupport::read_file;
+
 namespace {
 
 const char* const kModels[] = {"Vantor 9410 PS", "Vantor 9420 PS", "Vantor 9430 PS", "Vantor 9435 PS"};
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return "<missing>";
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 int install(const std::string& source) {
     std::string cmd = "'" + testsupport::module_path("prnctl") + "' install --driver-dir '" + source + "' >/dev/null";

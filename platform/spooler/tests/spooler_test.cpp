@@ -13,6 +13,8 @@
 #include "test_support.h"
 #include "windows.h"
 
+using testsupport::read_file;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -23,14 +25,6 @@ const char16_t kPort[] = u"C:\\Jobs\\Vantor 9410 PS.prn";
 LPWSTR w(const char16_t* s) { return const_cast<LPWSTR>(s); }
 
 std::string native_jobs_dir() { return testsupport::layer_root() + "/c/Jobs"; }
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return "<missing>";
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 std::set<std::string> list_dir(const std::string& dir) {
     std::set<std::string> names;
