@@ -14,6 +14,10 @@ std::string root_dir();
 
 // UTF-16 <-> UTF-8 (unpaired surrogates become U+FFFD).
 void append_utf8(std::string& out, uint32_t code_point);
+void append_utf16(std::u16string& out, uint32_t code_point);
+// Decodes one well-formed UTF-8 character at s[i] (no overlongs, surrogates or values past
+// U+10FFFF) and advances i; false leaves i as it was.
+bool decode_utf8(std::string_view s, size_t& i, uint32_t& code_point);
 std::string to_utf8(const WCHAR* s);
 std::string to_utf8(std::u16string_view s);
 std::u16string from_utf8(std::string_view s);

@@ -297,30 +297,9 @@ bool get_unit_hex(Cursor& c, char16_t& out) {
 
 // Reads one UTF-8 character (strictly) and appends its UTF-16 units.
 bool get_utf8(Cursor& c, std::u16string& out) {
-    unsigned char b = c.s[c.i];
     uint32_t cp;
-    size_t n;
-    if (b < 0x80) { cp = b; n = 1; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
-    else return false;
-    if (c.i + n > c.s.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-        unsigned char cb = c.s[c.i + k];
-        if ((cb & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (cb & 0x3F);
-    }
-    static const uint32_t min_for[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    c.i += n;
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(char16_t(0xD800 + (cp >> 10)));
-        out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(char16_t(cp));
-    }
+    if (!decode_utf8(c.s, c.i, cp)) return false;
+    append_utf16(out, cp);
     return true;
 }
 
