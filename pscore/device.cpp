@@ -336,6 +336,16 @@ DHPDEV WINAPI PSEnablePDEV(MCB* mcb, DEVMODEW* devmode, LPWSTR, ULONG cPatterns,
             break;
         }
     }
+    // Lowered to the limit of the current paper source.
+    const void* fBinCopies = PSModelTable(mcb, 24);
+    const ValueMapRow* bins = fBinCopies ? *static_cast<const ValueMapRow* const*>(fBinCopies) : nullptr;
+    for (; bins && bins->lDevmode != kTableEnd; ++bins) {
+        if (bins->lDevmode == dm->dmDefaultSource) {
+            if (bins->lUICB < d.iMaxCopies)
+                d.iMaxCopies = bins->lUICB;
+            break;
+        }
+    }
     d.iIdentifyMode = -1;
     if (!PSChannelInit(pdev, FramingWanted(pdev))) {
         FreeDevice(pdev);
