@@ -36,9 +36,10 @@ protected:
         ASSERT_NE(host_, nullptr);
         ASSERT_TRUE(ModelLibraryInit(side, host_, hooks));
     }
-    void Add(const std::string& spec) {
-        auto eq = spec.find('=');
-        std::string from = spec.substr(0, eq), to = eq == std::string::npos ? from : spec.substr(eq + 1);
+    // Copies a stand-in module: "name" or "source=target".
+    void Add(const std::string& entry) {
+        auto eq = entry.find('=');
+        std::string from = entry.substr(0, eq), to = eq == std::string::npos ? from : entry.substr(eq + 1);
         fs::copy_file(fs::path(STANDIN_DIR) / from, fs::path(dir_) / to, fs::copy_options::overwrite_existing);
     }
     static LONG Calls(HMODULE m) {
@@ -185,7 +186,7 @@ TEST_F(ModelMcb, GraphicsSide) {
 TEST_F(ModelMcb, MissingCoreModuleBuildsNoMCBUntilItIsThere) {
     struct Case {
         ModelSide side;
-        const char* core;   // spec of the core file, or null
+        const char* core;   // stand-in core module ("source=target"), or null
         DWORD error;
     };
     for (const Case& c : {Case{MODEL_SIDE_UI, nullptr, ERROR_MOD_NOT_FOUND},
