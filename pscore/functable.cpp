@@ -14,9 +14,9 @@ void* Slot(F fn) {
 }
 }  // namespace
 
-// Slots 0-5 device, 10, 16, 17 glyph mode, 12-15 document and page, 21 dithering, 29 the
-// evaluator, 49 the job-finishing record check; drawing, text, font and escape slots are
-// filled by their parts.
+// Slots 0-5 device, 10, 16, 17 glyph mode, 12-15 document and page, 18, 19 escapes, 21
+// dithering, 29 the evaluator, 49 the job-finishing record check; drawing, text and font
+// slots are filled by their parts.
 void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
     Slot(&PSEnablePDEV),   Slot(&PSResetPDEV),    Slot(&PSCompletePDEV), Slot(&PSDisablePDEV),  // 0-3
     Slot(&PSEnableSurface), Slot(&PSDisableSurface),                                          // 4, 5
@@ -24,7 +24,7 @@ void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
     Slot(&PSGetGlyphMode), nullptr,                                                            // 10, 11
     Slot(&PSStartDoc), Slot(&PSStartPage), Slot(&PSSendPage), Slot(&PSEndDoc),                 // 12-15
     Slot(&PSGetGlyphMode), Slot(&PSGetGlyphMode),                                              // 16, 17
-    nullptr, nullptr, nullptr,                                                                 // 18-20
+    Slot(&PSEscape), Slot(&PSDrawEscape), nullptr,                                             // 18-20
     Slot(&PSDitherColor),                                                                      // 21
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,                             // 22-28
     Slot(&PSEvaluateDependencies),                                                             // 29

@@ -21,6 +21,7 @@ struct PDEV;
 #define PSMODE_POINT_UNITS       0x00010000u
 #define PSMODE_APP_OWNS_JOB      0x00080000u
 #define PSMODE_RESET_CONTINUES   0x00100000u
+#define PSMODE_PAGE_STARTED      0x00008000u
 #define PSMODE_POSTSCRIPT_IGNORE 0x00200000u
 #define PSMODE_IN_PAGE           0x08000000u
 #define PSMODE_JOB_FINISHED      0x10000000u
@@ -29,6 +30,8 @@ struct PDEV;
 #define PSPAGE_HEADER_JOB     0x001u
 #define PSPAGE_NEW_SHEET      0x002u
 #define PSPAGE_SIDE_CHECK     0x004u
+#define PSPAGE_PATH_ESCAPE    0x008u    // inside BEGIN_PATH / END_PATH: paths are collected into one
+#define PSPAGE_CLIP_PATH      0x010u    // cleared by CLIP_TO_PATH save and restore
 #define PSPAGE_OUTPUT_BEGUN   0x040u
 #define PSPAGE_DOC_ENDING     0x080u
 #define PSPAGE_SHEET_BEGUN    0x100u
@@ -55,6 +58,18 @@ struct PSPageGeometry {
     LONG cyImageable;
     LONG cxPaper;
     LONG cyPaper;
+};
+
+// Escape state of a device (set by DrvEscape, read by the drawing code).
+struct PSEscapeState {
+    LONG iCopies;               // accepted SETCOPYCOUNT, 0 before any
+    LONG cPathNesting;          // open BEGIN_PATH escapes
+    BOOL fWatermark;            // a watermark bracket is open
+    LONG iWatermarkPenWidth;    // outline pen width in device units, 0 outside a watermark
+    BOOL fWatermarkTransparent; // the watermark is drawn with the pattern
+    BOOL fOriginShift;          // ESCAPE_PS_SHIFT_ORIGIN in force
+    LONG xShift;
+    LONG yShift;
 };
 
 struct PDEV {
@@ -103,6 +118,9 @@ struct PDEV {
 
     // ---- device, document and command-program state -------------------------------------------
     PSDeviceState dev;
+
+    // ---- escapes ------------------------------------------------------------------------------
+    PSEscapeState esc;
 };
 
 static_assert(offsetof(PDEV, pMCB) == 12 && offsetof(PDEV, pCoreFuncTable) == 16, "header words 4, 5");

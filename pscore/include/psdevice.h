@@ -44,6 +44,10 @@ void PSInvalidateShadow(PDEV* pdev);
 void PSCopyToShadow(PDEV* pdev, const BYTE* block);
 inline BYTE* PSShadow(PDEV* pdev) { return reinterpret_cast<BYTE*>(pdev) + pdev->offShadow; }
 
+// ---- escapes (slots 18, 19) ------------------------------------------------------------------
+ULONG WINAPI PSEscape(SURFOBJ* surface, ULONG escape, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
+ULONG WINAPI PSDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, PVOID pvIn);
+
 // ---- dependency expressions (slot 29) ---------------------------------------------------------
 INT WINAPI PSEvaluateDependencies(MCB* mcb, const INT* expression, BYTE* block1, BYTE* block2, INT parameter);
 
@@ -146,3 +150,13 @@ void PSForgetFonts(PDEV* pdev);
 void PSFinishFontDownload(PDEV* pdev);
 // The document resource comments of the downloaded fonts.
 void PSWriteFontResourceComments(PDEV* pdev);
+// Graphics-state stack ("gs"/"gr"), the colour cache, clipping and the EPS bracket.
+void PSGSave(PDEV* pdev);
+void PSGRestore(PDEV* pdev);
+void PSForgetColour(PDEV* pdev);
+// Clip of a drawing call; TRUE when a graphics state was pushed (popped with PSGRestore).
+BOOL PSSetClip(PDEV* pdev, CLIPOBJ* clip, RECTL* clipBounds, const RECTL* drawBounds);
+// CLIP_TO_PATH mode 2: clips to the paths collected since BEGIN_PATH.
+void PSClipToCollectedPath(PDEV* pdev);
+void PSBeginEPSF(PDEV* pdev);
+void PSEndEPSF(PDEV* pdev);

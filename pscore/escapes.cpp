@@ -1,0 +1,775 @@
+// Escapes of the PostScript core: DrvEscape (support answers, passthrough data, injection, the
+// device's settings block, watermarks, job-finishing values, header download, fax data) and
+// DrvDrawEscape (embedded EPS).
+#include <cmath>
+#include <cstring>
+
+#include "escapes.h"
+#include "gfxhost/modelhooks.h"
+#include "psdevice.h"
+#include "psoption.h"
+#include "modeldata/mcb.h"
+#include "modeldata/programs.h"
+#include "win/wingdi.h"
+
+namespace {
+
+// Standard escape numbers the core answers.
+enum : ULONG {
+    kQueryEscSupport = 8,
+    kSetCopyCount = 17,
+    kPassthrough = 19,
+    kGetTechnology = 20,
+    kEpsPrinting = 33,
+    kPostScriptData = 37,
+    kPostScriptIgnore = 38,
+    kGetDeviceUnits = 42,
+    kReserved520 = 520,
+    kBeginPath = 4096,
+    kClipToPath = 4097,
+    kEndPath = 4098,
+    kDownloadHeader = 4111,
+    kPostScriptPassthrough = 4115,
+    kEncapsulatedPostScript = 4116,
+    kPostScriptIdentify = 4117,
+    kPostScriptInjection = 4118,
+    kReserved4565 = 4565,
+    kReserved4567 = 4567,
+    kSpclPassthrough2 = 4568,
+};
+
+constexpr ULONG kFailed = static_cast<ULONG>(-1);
+constexpr INT kCopyPen = 13;            // R2_COPYPEN
+constexpr DWORD kInjectionPrologPoint = 15;
+constexpr DWORD kHeaderPageResource = 20;
+constexpr DWORD kWatermarkPatternResource = 21;
+constexpr DWORD kEPSHeaderSize = 32;    // EPSDATA: size, level, three POINTFIX corners
+
+PDEV* DeviceOf(SURFOBJ* surface) {
+    PDEV* pdev = surface ? reinterpret_cast<PDEV*>(surface->dhpdev) : nullptr;
+    return (pdev && pdev->dwSignature == PDEV_SIGNATURE) ? pdev : nullptr;
+}
+
+inline BOOL Aborted(const PDEV* pdev) { return (pdev->fMode & PSMODE_ABORT) != 0; }
+inline BOOL AppOwnsJob(const PDEV* pdev) { return (pdev->fMode & PSMODE_APP_OWNS_JOB) != 0; }
+
+DWORD ReadU32(const void* p, DWORD at = 0) {
+    DWORD v;
+    memcpy(&v, static_cast<const BYTE*>(p) + at, 4);
+    return v;
+}
+
+USHORT ReadU16(const void* p, DWORD at = 0) {
+    USHORT v;
+    memcpy(&v, static_cast<const BYTE*>(p) + at, 2);
+    return v;
+}
+
+ULONG Refuse(DWORD error, ULONG result) {
+    EngSetLastError(error);
+    return result;
+}
+
+// ---- support test ---------------------------------------------------------------------------------
+
+BOOL Supported(PDEV* pdev, ULONG escape) {
+    switch (escape) {
+    case kQueryEscSupport:
+    case kSetCopyCount:
+    case kGetDeviceUnits:
+    case kBeginPath:
+    case kClipToPath:
+    case kEndPath:
+    case ESCAPE_GET_DEVMODE:
+    case ESCAPE_SET_DEVMODE:
+    case ESCAPE_GET_DEVMODE_SIZE:
+    case ESCAPE_QUERY_INSTRUCTION_PAGE:
+    case ESCAPE_WATERMARK_MODE:
+    case ESCAPE_PS_SHIFT_ORIGIN:
+    case ESCAPE_PS_START_PAGE:
+    case ESCAPE_PS_SEND_PAGE:
+    case ESCAPE_JF_SHEET_TOTAL:
+    case ESCAPE_JF_PLAN_SHEETS:
+    case ESCAPE_JF_FLUSH:
+    case ESCAPE_JF_INSTRUCTION_SHEETS:
+    case ESCAPE_JF_SHEET_NUMBER:
+    case ESCAPE_JF_SHEET_STATE:
+    case ESCAPE_JF_BOUNDING_BOX:
+    case ESCAPE_DOWNLOAD_HEADER:
+    case ESCAPE_FAX_DATA:
+        return TRUE;
+    case kPassthrough:
+        return pdev->dev.iIdentifyMode != 1;
+    case kPostScriptPassthrough:
+        return pdev->dev.iIdentifyMode != 0 && PSPassThroughAllowed(pdev);
+    case kGetTechnology:
+    case kEpsPrinting:
+    case kPostScriptData:
+    case kPostScriptIgnore:
+    case kReserved520:
+    case kDownloadHeader:
+    case kPostScriptIdentify:
+    case kPostScriptInjection:
+    case kReserved4565:
+    case 4566:
+    case kReserved4567:
+    case kSpclPassthrough2:
+    case ESCAPE_EPS_PRINTING:
+        return PSPassThroughAllowed(pdev);
+    default:
+        return FALSE;
+    }
+}
+
+// ---- passthrough data ------------------------------------------------------------------------------
+
+// Drops leading ^D bytes and leading lines that begin with ESC or "@" (with their CR and LF).
+void StripJobControl(const BYTE** data, DWORD* n) {
+    const BYTE* p = *data;
+    DWORD left = *n;
+    while (left) {
+        if (p[0] == 0x04) {
+            ++p;
+            --left;
+        } else if (p[0] == 0x1B || p[0] == '@') {
+            while (left && p[0] != '\r' && p[0] != '\n') {
+                ++p;
+                --left;
+            }
+            while (left && (p[0] == '\r' || p[0] == '\n')) {
+                ++p;
+                --left;
+            }
+        } else {
+            break;
+        }
+    }
+    *data = p;
+    *n = left;
+}
+
+ULONG PassthroughData(PDEV* pdev, ULONG escape, ULONG cjIn, const void* pvIn) {
+    if (!pvIn || cjIn < 2)
+        return Refuse(ERROR_INVALID_PARAMETER, kFailed);
+    DWORD n = ReadU16(pvIn);
+    if (cjIn - 2 < n)
+        return Refuse(ERROR_INVALID_PARAMETER, kFailed);
+    if (Aborted(pdev))
+        return n;
+    PSDeviceState& d = pdev->dev;
+    if (escape == kPostScriptPassthrough) {
+        if (d.iIdentifyMode == 0)
+            return 0;
+        // Before any driver output the application's PostScript owns the job.  Once the document
+        // setup is out, the job's control lines are written and its end-of-job bytes must follow.
+        if (!(pdev->fPageState & PSPAGE_OUTPUT_BEGUN) && !(pdev->fMode & PSMODE_SETUP_WRITTEN))
+            pdev->fMode |= PSMODE_APP_OWNS_JOB;
+        if (AppOwnsJob(pdev)) {
+            PSForgetFonts(pdev);
+            PSClearResourceSent(pdev);
+        }
+        PSResetGState(pdev);
+        PSForgetColour(pdev);
+    }
+    if (escape == kPassthrough && d.iIdentifyMode == 1)
+        return 0;
+    if ((escape == kPassthrough || escape == kPostScriptData) && !(pdev->fMode & PSMODE_SETUP_WRITTEN)) {
+        d.fSetupRunning = TRUE;
+        PSDocumentSetup(pdev);
+        d.fSetupRunning = FALSE;
+        pdev->fMode |= PSMODE_SETUP_WRITTEN;
+        d.counters.fStripPassthrough = TRUE;
+    }
+    const BYTE* bytes = static_cast<const BYTE*>(pvIn) + 2;
+    DWORD length = n;
+    if (d.counters.fStripPassthrough && escape == kPostScriptPassthrough && AppOwnsJob(pdev)) {
+        StripJobControl(&bytes, &length);
+        if (length)
+            d.counters.fStripPassthrough = FALSE;
+    }
+    if (escape == kPostScriptData && PSSetting(pdev, SET_fDSC) && pdev->dwPassthroughMode != 1)
+        PSSetPassthroughMode(pdev, PSWRITE_APPLICATION);
+    if (length == 0)
+        return n;
+    BOOL tbcp = !pdev->fSectionOpen && d.fOutputProtocol >= 2 && PSPushFilter(pdev, FILTER_TBCP, nullptr);
+    BOOL ok = PSWrite(pdev, bytes, length, PSWRITE_KEEP_MODE);
+    if (tbcp)
+        PSPopFilter(pdev);
+    return ok ? n : kFailed;
+}
+
+// ---- settings block ------------------------------------------------------------------------------
+
+ULONG GetDevmode(PDEV* pdev, ULONG cjOut, void* pvOut) {
+    if (!pvOut || cjOut == 0)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    if (cjOut < pdev->cbSettings)
+        return Refuse(ERROR_INSUFFICIENT_BUFFER, 0);
+    memcpy(pvOut, pdev->pSettings, pdev->cbSettings);
+    return 1;
+}
+
+// A partial block would mix two settings blocks: only a whole one replaces the copy.
+ULONG SetDevmode(PDEV* pdev, ULONG cjIn, const void* pvIn) {
+    if (!pvIn || cjIn < pdev->cbSettings)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    memmove(pdev->pSettings, pvIn, pdev->cbSettings);
+    return 1;
+}
+
+// ---- watermark and origin shift ------------------------------------------------------------------
+
+const CHAR* ColourSpaceName(PDEV* pdev) {
+    BOOL grey = !pdev->dev.pColourBlock || pdev->dev.pColourBlock[2] != 2;
+    INT model = PSSetting(pdev, SET_iColourModel);
+    if (grey || model == 0)
+        return "Gray";
+    return model == 1 ? "RGB" : "CIE";
+}
+
+ULONG WatermarkMode(PDEV* pdev, ULONG cjIn, const void* pvIn) {
+    if (!pvIn || cjIn != 12)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    DWORD mode = ReadU32(pvIn, 0);
+    LONG width = static_cast<LONG>(ReadU32(pvIn, 4));
+    INT rop2 = static_cast<INT>(ReadU32(pvIn, 8));
+    if (AppOwnsJob(pdev)) {
+        if (mode)
+            pdev->fMode |= PSMODE_JOB_FINISHED;
+        else
+            pdev->fMode &= ~PSMODE_JOB_FINISHED;
+        return 1;
+    }
+    PSEscapeState& e = pdev->esc;
+    if (mode) {
+        PSGSave(pdev);
+        e.fWatermark = TRUE;
+        if (pdev->dev.pInjectionHead) {
+            PSWriteString(pdev, "initclip initmatrix \n", PSWRITE_DRIVER);
+            PSWritePageSetup(pdev, FALSE, TRUE, FALSE);
+        }
+        LONG resolution = PSPointUnits(pdev) ? 72 : pdev->iResolution;
+        e.iWatermarkPenWidth = static_cast<LONG>(static_cast<long long>(width) * resolution / 300);
+        e.fWatermarkTransparent = rop2 != kCopyPen;
+        if (e.fWatermarkTransparent) {
+            PSWriteResource(pdev, kWatermarkPatternResource);
+            PSPrintf(pdev, "[/Pattern /Device%s] setcolorspace\n", ColourSpaceName(pdev));
+        }
+        PSForgetColour(pdev);
+    } else {
+        // An end without a begin leaves the graphics state of the page alone.
+        if (e.fWatermark)
+            PSGRestore(pdev);
+        e.fWatermark = FALSE;
+        e.iWatermarkPenWidth = 0;
+        e.fWatermarkTransparent = FALSE;
+        PSForgetColour(pdev);
+    }
+    return 1;
+}
+
+ULONG ShiftOrigin(PDEV* pdev, ULONG cjIn, const void* pvIn) {
+    if (!pvIn || cjIn != 8)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    LONG x = static_cast<LONG>(ReadU32(pvIn, 0));
+    LONG y = static_cast<LONG>(ReadU32(pvIn, 4));
+    if (AppOwnsJob(pdev)) {
+        if (x)
+            pdev->fMode |= PSMODE_JOB_FINISHED;
+        else
+            pdev->fMode &= ~PSMODE_JOB_FINISHED;
+        return 1;
+    }
+    PSEscapeState& e = pdev->esc;
+    if (x) {
+        PSGSave(pdev);
+        e.fOriginShift = TRUE;
+        e.xShift = x;
+        e.yShift = y;
+        PSWriteString(pdev, "matrix initmatrix\n", PSWRITE_DRIVER);
+        PSWritePageSetup(pdev, TRUE, TRUE, TRUE);
+        PSPrintf(pdev, "%d %d translate\n", x, y);
+    } else {
+        if (e.fOriginShift)
+            PSGRestore(pdev);
+        e.fOriginShift = FALSE;
+        e.xShift = e.yShift = 0;
+    }
+    PSForgetColour(pdev);
+    return 1;
+}
+
+// ---- job-finishing values ------------------------------------------------------------------------
+
+void SetJobFinishValue(PDEV* pdev, LONG* field, DWORD id, LONG value) {
+    *field = value;
+    PSSetSetting(pdev, id, value);
+}
+
+ULONG JobFinishValues(PDEV* pdev, ULONG escape, ULONG cjIn, const void* pvIn) {
+    ULONG need = (escape == ESCAPE_JF_SHEET_NUMBER || escape == ESCAPE_JF_SHEET_STATE) ? 8 : 4;
+    if (!pvIn || cjIn < need)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    PSJobFinishValues& jf = pdev->dev.jf;
+    LONG v0 = static_cast<LONG>(ReadU32(pvIn, 0));
+    switch (escape) {
+    case ESCAPE_JF_SHEET_TOTAL:
+        SetJobFinishValue(pdev, &jf.iSheetTotal, SET_iTotalSheets, v0);
+        break;
+    case ESCAPE_JF_PLAN_SHEETS:
+        SetJobFinishValue(pdev, &jf.iPlannedSheets, SET_iPlannedSheets, v0);
+        break;
+    case ESCAPE_JF_INSTRUCTION_SHEETS:
+        if (v0) {
+            if (!jf.iInstructionMode)
+                jf.iSavedSheetNumber = jf.iSheetNumber;
+            SetJobFinishValue(pdev, &jf.iInstructionMode, SET_iInstructionMode, v0);
+            SetJobFinishValue(pdev, &jf.iSheetNumber, SET_iSheetNumber, 0);
+        } else if (jf.iInstructionMode) {
+            // Only an open run of instruction sheets gives the saved sheet number back.
+            SetJobFinishValue(pdev, &jf.iInstructionMode, SET_iInstructionMode, 0);
+            SetJobFinishValue(pdev, &jf.iSheetNumber, SET_iSheetNumber, jf.iSavedSheetNumber);
+        }
+        break;
+    case ESCAPE_JF_SHEET_NUMBER:
+        SetJobFinishValue(pdev, &jf.iRepeatIndex, SET_iRepeatNumber, v0);
+        SetJobFinishValue(pdev, &jf.iSheetNumber, SET_iSheetNumber, static_cast<LONG>(ReadU32(pvIn, 4)));
+        break;
+    case ESCAPE_JF_SHEET_STATE: {
+        LONG value = static_cast<LONG>(ReadU32(pvIn, 4));
+        if (v0 == 0)
+            SetJobFinishValue(pdev, &jf.iCopyNumber, SET_iCopyNumber, value);
+        else if (v0 == 1)
+            SetJobFinishValue(pdev, &jf.iBlankSheet, SET_iBlankSheet, value);
+        else
+            return 0;
+        break;
+    }
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+ULONG JobFinishFlush(PDEV* pdev) {
+    CHAR comment[128];
+    comment[0] = '\r';
+    comment[1] = '\n';
+    comment[2] = '%';
+    memset(comment + 3, ' ', 123);
+    comment[126] = '\n';
+    comment[127] = '\n';
+    DWORD begun = pdev->fPageState & PSPAGE_OUTPUT_BEGUN;
+    pdev->fPageState |= PSPAGE_OUTPUT_BEGUN;
+    PSWrite(pdev, comment, sizeof(comment), PSWRITE_DRIVER);
+    PSFlush(pdev);
+    if (!begun)
+        pdev->fPageState &= ~PSPAGE_OUTPUT_BEGUN;
+    return sizeof(comment);
+}
+
+ULONG JobFinishBoundingBox(PDEV* pdev, ULONG cjIn, const void* pvIn) {
+    if (!pvIn || cjIn == 0)
+        return 1;
+    if (cjIn < sizeof(RECTL))
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    if (!pdev->dev.pInjectionHead)
+        return cjIn;
+    RECTL r;
+    memcpy(&r, pvIn, sizeof(r));
+    PSWriteString(pdev, "/_trvxmatrix matrix def _trvxmatrix currentmatrix pop initmatrix \n", PSWRITE_DRIVER);
+    PSWritePageSetup(pdev, FALSE, FALSE, FALSE);
+    PSPrintf(pdev,
+             "initclip newpath \n%d %d moveto \n%d %d lineto \n%d %d lineto \n%d %d lineto \n"
+             "closepath clip newpath 0 0 moveto\n",
+             r.left, r.top, r.right, r.top, r.right, r.bottom, r.left, r.bottom);
+    PSPrintf(pdev, " %d %d dtransform pop %d %d transform", r.right - r.left, r.bottom - r.top, r.left, r.bottom);
+    const PSPageGeometry& g = pdev->geometryJob;
+    LONG w = g.cxImageable >> 8, h = g.cyImageable >> 8;
+    if (PSSetting(pdev, SET_iOrientation) != 0) {
+        LONG t = w;
+        w = h;
+        h = t;
+    }
+    INT n = PSPrintf(pdev, "\n_trvxmatrix setmatrix \n itransform translate %d %d dtransform pop div abs dup scale \n",
+                     w, h);
+    return n > 0 ? static_cast<ULONG>(n) : 0;
+}
+
+// ---- other escapes -------------------------------------------------------------------------------
+
+ULONG SetCopyCount(PDEV* pdev, ULONG cjIn, const void* pvIn, ULONG cjOut, void* pvOut) {
+    if (!pvIn || cjIn < 4)
+        return kFailed;
+    LONG maximum = pdev->dev.iMaxCopies;
+    DWORD requested = ReadU32(pvIn);
+    LONG copies = requested >= static_cast<DWORD>(maximum) ? maximum : static_cast<LONG>(requested);
+    if (copies == 0)
+        copies = 1;
+    pdev->esc.iCopies = copies;
+    if (pvOut && cjOut >= 4)
+        memcpy(pvOut, &copies, 4);
+    return 1;
+}
+
+ULONG GetDeviceUnits(PDEV* pdev, ULONG cjOut, void* pvOut) {
+    if (!pvOut || cjOut < 4 * sizeof(FLOAT))
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    const PSPageGeometry& g = pdev->geometry;
+    LONG res = pdev->iResolution;
+    FLOAT units[4] = {static_cast<FLOAT>(PSPointsToPixels(g.cxImageable, res)),
+                      static_cast<FLOAT>(PSPointsToPixels(g.cyImageable, res)), 0.0f, 0.0f};
+    if (pdev->fMode & PSMODE_PAGE_STARTED) {
+        units[2] = static_cast<FLOAT>(PSPointsToPixels(g.xImageable, res));
+        units[3] = static_cast<FLOAT>(PSPointsToPixels(g.yImageable, res));
+    }
+    memcpy(pvOut, units, sizeof(units));
+    return 1;
+}
+
+ULONG ClipToPath(PDEV* pdev, ULONG cjIn, const void* pvIn) {
+    if (!pvIn || cjIn < 2)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    USHORT mode = ReadU16(pvIn);
+    if (mode > 2)
+        return 0;
+    BOOL act = pdev->fInPage && !(pdev->fMode & PSMODE_POSTSCRIPT_IGNORE);
+    if (mode == 0 || mode == 1)
+        pdev->fPageState &= ~PSPAGE_CLIP_PATH;
+    if (act) {
+        if (mode == 0)
+            PSGSave(pdev);
+        else if (mode == 1)
+            PSGRestore(pdev);
+        else
+            PSClipToCollectedPath(pdev);
+    }
+    return 1;
+}
+
+const CHAR* ProcsetName(PDEV* pdev) {
+    return PSEncapsulatedOrForm(pdev, pdev->pSettings) ? "VKM_EPS_97" : "VKM_PS_97";
+}
+
+ULONG DownloadHeader(PDEV* pdev, SURFOBJ* surface, ULONG cjOut, void* pvOut) {
+    const CHAR* name = ProcsetName(pdev);
+    ULONG size = static_cast<ULONG>(strlen(name)) + 1;
+    if (pvOut && cjOut < 11)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    if (surface->hdev && pdev->iRHCoreMode != 1) {
+        if (PSSetting(pdev, SET_fSendHeader) && !(pdev->fMode & PSMODE_SETUP_WRITTEN)) {
+            PSWriteResource(pdev, 1);
+            PSWriteString(pdev, "end\n", PSWRITE_DRIVER);
+            PSWriteString(pdev, "%%EndResource\n", PSWRITE_DRIVER);
+        }
+        PSPrintf(pdev, "%s begin %d select_cspace end \n", name, PSSetting(pdev, SET_iColourModel));
+    }
+    if (pvOut)
+        memcpy(pvOut, name, size);
+    return 1;
+}
+
+ULONG PostScriptInjection(PDEV* pdev, ULONG cjIn, const void* pvIn) {
+    if (!pvIn || cjIn < 8)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    DWORD count = ReadU32(pvIn, 0);
+    if (count > cjIn - 8)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    const BYTE* bytes = static_cast<const BYTE*>(pvIn) + 8;
+    if (!PSAddInjection(pdev, ReadU16(pvIn, 4), ReadU16(pvIn, 6), bytes, count))
+        return Refuse(ERROR_NOT_ENOUGH_MEMORY, 0);
+    return count;
+}
+
+ULONG PrivatePassthrough(PDEV* pdev, ULONG cjIn, const void* pvIn) {
+    if (!pvIn || cjIn < 6)
+        return Refuse(ERROR_INVALID_PARAMETER, kFailed);
+    DWORD n = ReadU16(pvIn, 4);
+    if (n > cjIn - 6)
+        return Refuse(ERROR_INVALID_PARAMETER, kFailed);
+    if (!PSAddInjection(pdev, kInjectionPrologPoint, 0, static_cast<const BYTE*>(pvIn) + 6, n))
+        return Refuse(ERROR_NOT_ENOUGH_MEMORY, kFailed);
+    pdev->dev.fPrivatePassthrough = TRUE;
+    return n;
+}
+
+ULONG HeaderDownload(PDEV* pdev) {
+    if (!(pdev->fPageState & PSPAGE_HEADER_JOB)) {
+        pdev->fPageState |= PSPAGE_HEADER_JOB;
+        return 1;
+    }
+    PSDeviceState& d = pdev->dev;
+    d.fSetupRunning = TRUE;
+    PSDocumentSetup(pdev);
+    d.fSetupRunning = FALSE;
+    pdev->fMode |= PSMODE_SETUP_WRITTEN;
+    PSWriteResource(pdev, kHeaderPageResource);
+    return 1;
+}
+
+ULONG FaxData(PDEV* pdev, ULONG cjIn, void* pvIn, ULONG cjOut, void* pvOut) {
+    MCB* mcb = pdev->pMCB;
+    auto hook = mcb ? reinterpret_cast<PFN_ModelGenericCallBack>(mcb->pfnModelGenericCallBack) : nullptr;
+    if (!hook)
+        return Refuse(ERROR_NOT_SUPPORTED, 0);
+    GenericCallBackBuffers io{pvIn, pvOut, pvIn ? cjIn : 0, pvOut ? cjOut : 0};
+    return static_cast<ULONG>(hook(mcb, pdev, 0, GENERICCB_FAX_DATA, pdev->pSettings, &io));
+}
+
+// ---- embedded EPS --------------------------------------------------------------------------------
+
+// One number of a bounding box: optional "-", digits, optional "." and up to five digits.
+bool ParseNumber(const CHAR*& p, const CHAR* end, double* out) {
+    const CHAR* q = p;
+    bool negative = false;
+    if (q < end && *q == '-') {
+        negative = true;
+        ++q;
+    }
+    if (q >= end || *q < '0' || *q > '9')
+        return false;
+    double v = 0;
+    while (q < end && *q >= '0' && *q <= '9')
+        v = v * 10 + (*q++ - '0');
+    if (q < end && *q == '.') {
+        ++q;
+        double scale = 0.1;
+        for (int i = 0; i < 5 && q < end && *q >= '0' && *q <= '9'; ++i, scale /= 10)
+            v += (*q++ - '0') * scale;
+    }
+    *out = negative ? -v : v;
+    p = q;
+    return true;
+}
+
+bool FindBoundingBox(const CHAR* data, DWORD length, double box[4]) {
+    static const CHAR kComment[] = "%%BoundingBox:";
+    const DWORD n = sizeof(kComment) - 1;
+    const CHAR* end = data + length;
+    for (const CHAR* at = data; static_cast<DWORD>(end - at) >= n; ++at) {
+        if (memcmp(at, kComment, n) != 0)
+            continue;
+        const CHAR* p = at + n;
+        int i = 0;
+        for (; i < 4; ++i) {
+            while (p < end && (*p == ' ' || *p == '\t'))
+                ++p;
+            if (!ParseNumber(p, end, &box[i]))
+                break;
+        }
+        if (i == 4)
+            return true;
+    }
+    return false;
+}
+
+// 24.8 fixed point of a matrix element, held to the range of the format.
+LONG Fixed(double v) {
+    double scaled = std::floor(v * 256.0 + 0.5);
+    if (scaled > 2147483647.0)
+        return 0x7FFFFFFF;
+    if (scaled < -2147483647.0)
+        return -0x7FFFFFFF;
+    return static_cast<LONG>(scaled);
+}
+
+ULONG EmbeddedEPS(PDEV* pdev, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, const void* pvIn) {
+    if (!PSPassThroughAllowed(pdev))
+        return kFailed;
+    if (!pvIn || cjIn < kEPSHeaderSize)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    DWORD size = ReadU32(pvIn, 0);
+    DWORD level = ReadU32(pvIn, 4);
+    if (size < kEPSHeaderSize || size > cjIn)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    const PSL2DataBlock* psl2 = PSModelPSL2Data(pdev->pMCB);
+    DWORD modelLevel = psl2 ? psl2->dwEPSLanguageLevel : 0;
+    if (modelLevel < level && (modelLevel != 0 || level >= 2))
+        return Refuse(ERROR_NOT_SUPPORTED, 0);
+    POINTFIX pt[3];
+    memcpy(pt, static_cast<const BYTE*>(pvIn) + 8, sizeof(pt));
+    const CHAR* data = static_cast<const CHAR*>(pvIn) + kEPSHeaderSize;
+    DWORD length = size - kEPSHeaderSize;
+    double box[4];
+    // A box without width or height cannot be mapped onto the target.
+    if (!FindBoundingBox(data, length, box) || box[2] == box[0] || box[1] == box[3])
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+
+    RECTL bounds{};
+    BOOL clipped = PSSetClip(pdev, clip, &bounds, rect);
+    PSGSave(pdev);
+    double llx = box[0], lly = box[1], urx = box[2], ury = box[3];
+    double a = (pt[1].x - pt[0].x) / (16.0 * (urx - llx));
+    double b = (pt[1].y - pt[0].y) / (16.0 * (urx - llx));
+    double c = (pt[2].x - pt[0].x) / (16.0 * (lly - ury));
+    double d = (pt[2].y - pt[0].y) / (16.0 * (lly - ury));
+    double e = pt[0].x / 16.0 - a * llx - c * ury;
+    double f = pt[0].y / 16.0 - b * llx - d * ury;
+    PSWriteString(pdev, "[", PSWRITE_DRIVER);
+    PSPrintf(pdev, "%f %f %f %f %f %f", Fixed(a), Fixed(b), Fixed(c), Fixed(d), Fixed(e), Fixed(f));
+    PSWriteString(pdev, "] concat\n", PSWRITE_DRIVER);
+    PSBeginEPSF(pdev);
+    BOOL tbcp = !pdev->fSectionOpen && pdev->dev.fOutputProtocol >= 2 && PSPushFilter(pdev, FILTER_TBCP, nullptr);
+    BOOL ok = length == 0 || PSWrite(pdev, data, length, PSWRITE_KEEP_MODE);
+    if (tbcp)
+        PSPopFilter(pdev);
+    PSEndEPSF(pdev);
+    PSGRestore(pdev);
+    if (clipped)
+        PSGRestore(pdev);
+    return ok ? 1 : 0;
+}
+
+}  // namespace
+
+// ---- slot 18 ---------------------------------------------------------------------------------------
+
+ULONG WINAPI PSEscape(SURFOBJ* surface, ULONG escape, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+    PDEV* pdev = DeviceOf(surface);
+    if (!pdev)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    escape &= 0xFFFF;
+    if (escape == kQueryEscSupport) {
+        if (!pvIn || cjIn < 2)
+            return Refuse(ERROR_INVALID_PARAMETER, 0);
+        ULONG asked = ReadU16(pvIn);
+        if (asked == kSetCopyCount)
+            return static_cast<ULONG>(pdev->dev.iMaxCopies);
+        return Supported(pdev, asked) ? 1 : 0;
+    }
+    if (!Supported(pdev, escape))
+        return kFailed;
+    switch (escape) {
+    case kSetCopyCount:
+        return SetCopyCount(pdev, cjIn, pvIn, cjOut, pvOut);
+    case kPassthrough:
+    case kPostScriptData:
+    case kPostScriptPassthrough:
+        return PassthroughData(pdev, escape, cjIn, pvIn);
+    case kGetTechnology:
+        if (!pvOut || cjOut < 11)
+            return Refuse(ERROR_INVALID_PARAMETER, 0);
+        memcpy(pvOut, "PostScript", 11);
+        return 1;
+    case kEpsPrinting:
+    case ESCAPE_EPS_PRINTING:
+        if (pvIn && cjIn >= 2 && ReadU16(pvIn))
+            pdev->fMode |= PSMODE_POINT_UNITS;
+        else
+            pdev->fMode &= ~PSMODE_POINT_UNITS;
+        return 1;
+    case kPostScriptIgnore:
+        if (!pvIn || cjIn < 2)
+            return Refuse(ERROR_INVALID_PARAMETER, 0);
+        if (ReadU16(pvIn))
+            pdev->fMode |= PSMODE_POSTSCRIPT_IGNORE;
+        else
+            pdev->fMode &= ~PSMODE_POSTSCRIPT_IGNORE;
+        return 1;
+    case kGetDeviceUnits:
+        return GetDeviceUnits(pdev, cjOut, pvOut);
+    case kBeginPath:
+        if (++pdev->esc.cPathNesting == 1)
+            pdev->fPageState |= PSPAGE_PATH_ESCAPE;
+        return static_cast<ULONG>(pdev->esc.cPathNesting);
+    case kEndPath:
+        if (pdev->esc.cPathNesting > 0 && --pdev->esc.cPathNesting == 0)
+            pdev->fPageState &= ~PSPAGE_PATH_ESCAPE;
+        return static_cast<ULONG>(pdev->esc.cPathNesting);
+    case kClipToPath:
+        return ClipToPath(pdev, cjIn, pvIn);
+    case kDownloadHeader:
+        return DownloadHeader(pdev, surface, cjOut, pvOut);
+    case kPostScriptIdentify: {
+        if (!pvIn || cjIn < 4)
+            return Refuse(ERROR_INVALID_PARAMETER, 0);
+        DWORD mode = ReadU32(pvIn);
+        pdev->dev.iIdentifyMode = mode <= 1 ? static_cast<LONG>(mode) : -1;
+        return mode <= 1 ? 1 : 0;
+    }
+    case kPostScriptInjection:
+        return PostScriptInjection(pdev, cjIn, pvIn);
+    case kSpclPassthrough2:
+        return PrivatePassthrough(pdev, cjIn, pvIn);
+    case ESCAPE_GET_DEVMODE:
+        return GetDevmode(pdev, cjOut, pvOut);
+    case ESCAPE_SET_DEVMODE:
+        return SetDevmode(pdev, cjIn, pvIn);
+    case ESCAPE_GET_DEVMODE_SIZE:
+        return pdev->cbSettings;
+    case ESCAPE_QUERY_INSTRUCTION_PAGE:
+        return static_cast<ULONG>(pdev->dev.jf.iSheetNumber);
+    case ESCAPE_WATERMARK_MODE:
+        return WatermarkMode(pdev, cjIn, pvIn);
+    case ESCAPE_PS_SHIFT_ORIGIN:
+        return ShiftOrigin(pdev, cjIn, pvIn);
+    case ESCAPE_PS_START_PAGE:
+        pdev->fPageState |= PSPAGE_NEW_SHEET;
+        PSStartPageOf(pdev);
+        return 1;
+    case ESCAPE_PS_SEND_PAGE:
+        PSSendPageOf(pdev);
+        return 1;
+    case ESCAPE_JF_SHEET_TOTAL:
+    case ESCAPE_JF_PLAN_SHEETS:
+    case ESCAPE_JF_INSTRUCTION_SHEETS:
+    case ESCAPE_JF_SHEET_NUMBER:
+    case ESCAPE_JF_SHEET_STATE:
+        return JobFinishValues(pdev, escape, cjIn, pvIn);
+    case ESCAPE_JF_FLUSH:
+        return JobFinishFlush(pdev);
+    case ESCAPE_JF_BOUNDING_BOX:
+        return JobFinishBoundingBox(pdev, cjIn, pvIn);
+    case ESCAPE_DOWNLOAD_HEADER:
+        return HeaderDownload(pdev);
+    case ESCAPE_FAX_DATA:
+        return FaxData(pdev, cjIn, pvIn, cjOut, pvOut);
+    default:
+        // 520 and 4565-4567: reported as supported, without an effect.
+        return kFailed;
+    }
+}
+
+// ---- slot 19 ---------------------------------------------------------------------------------------
+
+ULONG WINAPI PSDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, PVOID pvIn) {
+    PDEV* pdev = DeviceOf(surface);
+    if (!pdev)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    escape &= 0xFFFF;
+    if (escape == kQueryEscSupport) {
+        if (!pvIn || cjIn < 2)
+            return Refuse(ERROR_INVALID_PARAMETER, 0);
+        ULONG asked = ReadU16(pvIn);
+        return (asked == kQueryEscSupport || asked == kEncapsulatedPostScript) ? 1 : 0;
+    }
+    if (escape == kEncapsulatedPostScript)
+        return EmbeddedEPS(pdev, clip, rect, cjIn, pvIn);
+    return kFailed;
+}
+
+// ---- work of the paths part (replaced there) ------------------------------------------------------
+
+__attribute__((weak)) void PSGSave(PDEV* pdev) { PSWriteString(pdev, "gs\n", PSWRITE_DRIVER); }
+__attribute__((weak)) void PSGRestore(PDEV* pdev) { PSWriteString(pdev, "gr\n", PSWRITE_DRIVER); }
+__attribute__((weak)) void PSForgetColour(PDEV*) {}
+__attribute__((weak)) BOOL PSSetClip(PDEV*, CLIPOBJ*, RECTL*, const RECTL*) { return FALSE; }
+__attribute__((weak)) void PSClipToCollectedPath(PDEV*) {}
+__attribute__((weak)) void PSBeginEPSF(PDEV* pdev) {
+    static const CHAR* const kLines[] = {
+        "/BeginEPSF {/b4_Inc_state save def /dict_count countdictstack def",
+        "/op_count count 1 sub def userdict begin /showpage {} def",
+        "0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin",
+        "10 setmiterlimit [] 0 setdash newpath",
+        "/languagelevel where {pop languagelevel 1 ne",
+        "{false setstrokeadjust false setoverprint} if } if } bind def",
+        "/EndEPSF {count op_count sub {pop} repeat",
+        "countdictstack dict_count sub {end} repeat b4_Inc_state restore} bind def",
+    };
+    for (const CHAR* line : kLines) {
+        PSWriteString(pdev, line, PSWRITE_DRIVER);
+        PSWriteString(pdev, "\n", PSWRITE_DRIVER);
+    }
+    PSWriteString(pdev, "BeginEPSF\n", PSWRITE_DRIVER);
+}
+__attribute__((weak)) void PSEndEPSF(PDEV* pdev) { PSWriteString(pdev, "EndEPSF\n", PSWRITE_DRIVER); }
