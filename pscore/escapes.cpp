@@ -286,7 +286,7 @@ ULONG ShiftOrigin(PDEV* pdev, ULONG cjIn, const void* pvIn) {
         e.fOriginShift = TRUE;
         e.xShift = x;
         e.yShift = y;
-        PSWriteString(pdev, "matrix initmatrix\n", PSWRITE_DRIVER);
+        PSWriteString(pdev, "initmatrix\n", PSWRITE_DRIVER);
         PSWritePageSetup(pdev, TRUE, TRUE, TRUE);
         PSPrintf(pdev, "%d %d translate\n", x, y);
     } else {

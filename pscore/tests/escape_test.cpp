@@ -6,6 +6,7 @@
 
 #include "escapes.h"
 #include "gfxhost/modelhooks.h"
+#include "ghostscript.h"
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
 #include "pdev.h"
@@ -98,7 +99,13 @@ protected:
     std::string Take() {
         std::string raw = jobtest::ThePrinter().bytes;
         jobtest::ThePrinter().bytes.clear();
+        raw_ += raw;
         return raw;
+    }
+    // Everything the printer received since the device was enabled (plain data).
+    std::string Job() {
+        Take();
+        return DataOf(raw_);
     }
     // Flushes the device and returns the plain data written since the last Take.
     std::string Flushed() {
@@ -110,6 +117,7 @@ protected:
         return at == std::string::npos ? data : data.substr(0, at);
     }
 
+    std::string raw_;
     Host host;
     GDIINFO gdi{};
     DHPDEV pdev = nullptr;
@@ -302,6 +310,451 @@ TEST_F(CoreEscape, SmallAnswers) {
     host.EndDoc(pdev);
 
     EXPECT_EQ(Esc(ESCAPE_GET_DEVMODE_SIZE), kModelUICBSize);
+}
+
+// Offsets of texts in order; fails when one is missing or out of order.
+void ExpectInOrder(const std::string& s, const std::vector<std::string>& parts) {
+    size_t at = 0;
+    for (const auto& p : parts) {
+        size_t found = s.find(p, at);
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << p << "\n" << s.substr(at, 400);
+        at = found + p.size();
+    }
+}
+
+const std::string kPageMark = "0 0 moveto 72 72 lineto stroke\n";
+
+// POSTSCRIPT_PASSTHROUGH before any driver output: the application owns the job, so it has no
+// driver PJL, setup or end-of-job bytes, and leading ^D and PJL lines of its data are dropped.
+TEST_F(CoreEscape, PostScriptPassthroughBeforeThePageOwnsTheJob) {
+    Enable();
+    const std::string app = "%!PS-Adobe-3.0\n/Helvetica findfont 12 scalefont setfont 72 72 moveto (App) show\n";
+    ASSERT_TRUE(host.StartDoc(pdev, u"App"));
+    std::string first = "\x04\x04" + kUEL + "@PJL JOB NAME=\"x\"\r\n@PJL ENTER LANGUAGE=POSTSCRIPT\r\n\x04" + app;
+    EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted(first)), first.size());
+    EXPECT_NE(dev()->fMode & PSMODE_APP_OWNS_JOB, 0u);
+    // Once data got through, later data is not stripped.
+    const std::string later = "@PJL is kept as it stands\n";
+    EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted("%" + later)), later.size() + 1);
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted("showpage\n")), 9u);
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = DataOf(Take());
+    EXPECT_EQ(data, app + "%" + later + "showpage\n");
+    EXPECT_EQ(Pages(data, "appowned.ps"), 1);
+}
+
+// Once the driver's output has begun, POSTSCRIPT_PASSTHROUGH data is part of the driver's job:
+// its PJL header is matched by the end-of-job bytes.
+TEST_F(CoreEscape, PostScriptPassthroughInsideADriverJob) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Mixed"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted("\x04" + kPageMark)), kPageMark.size() + 1);
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.StartPage(pdev));
+    ASSERT_TRUE(host.SendPage(pdev));
+    // Between pages the job stays the driver's.
+    EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted("% between\n")), 10u);
+    EXPECT_EQ(dev()->fMode & PSMODE_APP_OWNS_JOB, 0u);
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = DataOf(Take());
+    ASSERT_EQ(data.rfind(kUEL + "@PJL JOB\n", 0), 0u);
+    ExpectInOrder(data, {"%%Page:1 1\n", "\x04" + kPageMark, "%%Page:2 2\n", "% between\n", "%%EOF\n"});
+    EXPECT_EQ(data.substr(data.size() - kUEL.size()), kUEL);
+    // Output between pages starts a page of its own.
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "mixed.ps"), static_cast<int>(Count(data, "%%Page:")));
+}
+
+// PASSTHROUGH writes the document setup before its data; POSTSCRIPT_DATA with fDSC set brackets
+// its data as a document section that the next driver output closes.
+TEST_F(CoreEscape, PassthroughAndPostScriptData) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Data"));
+    EXPECT_EQ(Esc(PASSTHROUGH, Counted("% before the page\n")), 18u);
+    EXPECT_NE(dev()->fMode & PSMODE_SETUP_WRITTEN, 0u);
+    EXPECT_EQ(dev()->fMode & PSMODE_APP_OWNS_JOB, 0u);
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(POSTSCRIPT_DATA, Counted(kPageMark)), kPageMark.size());
+    EXPECT_EQ(Esc(POSTSCRIPT_DATA, Counted("% more\n")), 7u);
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = DataOf(Take());
+    ExpectInOrder(data, {"@PJL ENTER LANGUAGE = POSTSCRIPT \n%!PS-Adobe-3.0\n", "%%EndProlog\n", "% before the page\n",
+                         "%%EndSetup\n", "%%Page:1 1\n", "%%BeginDocument: Postscript_Data\n" + kPageMark + "% more\n%%EndDocument\n",
+                         "%%EOF\n"});
+    EXPECT_EQ(Count(data, "%%BeginDocument"), 1u);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "data.ps"), 1);
+}
+
+// With the binary protocol the passthrough data is quoted for the channel (TBCP).
+TEST_F(CoreEscape, PassthroughDataIsQuotedInTheBinaryProtocol) {
+    Enable(true, [](DriverDevmode* d) { d->doc.fOutputProtocol = 2; });
+    ASSERT_EQ(dev()->dev.fOutputProtocol, 2);
+    ASSERT_TRUE(host.StartDoc(pdev, u"TBCP"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    Flushed();
+    EXPECT_EQ(Esc(PASSTHROUGH, Counted(std::string("%\x04\x03", 3))), 3u);
+    EXPECT_EQ(Flushed(), std::string("%\x01\x44\x01\x43", 5));
+    host.SendPage(pdev);
+    host.EndDoc(pdev);
+}
+
+// Injected bytes go to their point of the command programs; SPCLPASSTHROUGH2 data to point 15
+// (before the end of the prolog) with the private-passthrough flag set.
+TEST_F(CoreEscape, InjectionAndPrivatePassthrough) {
+    Enable();
+    const std::string injected = "/InjectedAt15 true def\n";
+    std::string in = U32(static_cast<DWORD>(injected.size())) + U16(15) + U16(0) + injected + "tail";
+    EXPECT_EQ(Esc(4118, in), injected.size());
+    const std::string mine = "/PrivateData 1 def\n";
+    EXPECT_EQ(Esc(4568, U32(0) + U16(static_cast<USHORT>(mine.size())) + mine), mine.size());
+    EXPECT_TRUE(dev()->dev.fPrivatePassthrough);
+    std::string data = DataOf(host.PrintDocument(pdev, 1, u"Injected"));
+    ExpectInOrder(data, {"%%BeginResource: procset VKM_PS_97", injected + mine, "%%EndProlog\n", "%%Page:1 1\n"});
+    EXPECT_EQ(Count(data, injected), 1u);
+    // The page setup leaves the scale to the injected code.
+    EXPECT_EQ(data.find(" div dup scale snpx\n"), std::string::npos);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "injected.ps"), 1);
+}
+
+// Watermark bracket: graphics state, the pattern colour space of a transparent watermark, the pen
+// width in device units; the pattern paints in Ghostscript.
+TEST_F(CoreEscape, WatermarkBracket) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Watermark"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    Flushed();
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, U32(10) + U32(150) + U32(9)), 1u);
+    EXPECT_EQ(dev()->esc.iWatermarkPenWidth, 300);
+    EXPECT_TRUE(dev()->esc.fWatermarkTransparent);
+    const std::string fill = "0 0 moveto 500 0 rlineto 0 500 rlineto closepath 0.5 mypattern setcolor fill\n";
+    EXPECT_EQ(Esc(PASSTHROUGH, Counted(fill)), fill.size());
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, U32(0) + U32(0) + U32(0)), 1u);
+    EXPECT_EQ(dev()->esc.iWatermarkPenWidth, 0);
+    EXPECT_FALSE(dev()->esc.fWatermarkTransparent);
+    std::string bracket = Flushed();
+    ExpectInOrder(bracket, {"gs\n", "/mypattern exch def", "[/Pattern /DeviceGray] setcolorspace\n",
+                            "mypattern setcolor fill\n", "gr\n"});
+    EXPECT_EQ(bracket.find("initclip"), std::string::npos);
+    // An end without a begin leaves the page's graphics state alone.
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, std::string(12, '\0')), 1u);
+    EXPECT_EQ(Flushed(), "");
+    // An opaque watermark: no pattern.
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, U32(12) + U32(300) + U32(13)), 1u);
+    EXPECT_FALSE(dev()->esc.fWatermarkTransparent);
+    EXPECT_EQ(dev()->esc.iWatermarkPenWidth, 600);
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, std::string(12, '\0')), 1u);
+    EXPECT_EQ(Flushed(), "gs\ngr\n");
+    host.SendPage(pdev);
+    host.EndDoc(pdev);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(Job()), "watermark.ps"), 1);
+}
+
+// With an injection list the watermark is drawn in the driver's coordinates: the page setup is
+// written again.
+TEST_F(CoreEscape, WatermarkResetsTheMatrixAfterInjections) {
+    Enable();
+    const std::string injected = "% injected\n";
+    Esc(4118, U32(static_cast<DWORD>(injected.size())) + U16(15) + U16(0) + injected);
+    ASSERT_TRUE(host.StartDoc(pdev, u"Watermark"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, U32(10) + U32(150) + U32(13)), 1u);
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, std::string(12, '\0')), 1u);
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = DataOf(Take());
+    ExpectInOrder(data, {"%%EndPageSetup\n", "gs\ninitclip initmatrix \n", " set_sm\n72 600 div dup scale snpx\ngr\n"});
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "wminject.ps"), 1);
+}
+
+// In an application-owned job the watermark and origin-shift brackets only switch the job's
+// output off and on.
+TEST_F(CoreEscape, WatermarkInAnApplicationOwnedJob) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"App"));
+    Esc(POSTSCRIPT_PASSTHROUGH, Counted("%!PS\n"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, U32(10) + U32(150) + U32(9)), 1u);
+    EXPECT_NE(dev()->fMode & PSMODE_JOB_FINISHED, 0u);
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, std::string(12, '\0')), 1u);
+    EXPECT_EQ(dev()->fMode & PSMODE_JOB_FINISHED, 0u);
+    EXPECT_EQ(Esc(ESCAPE_PS_SHIFT_ORIGIN, U32(10) + U32(10)), 1u);
+    EXPECT_NE(dev()->fMode & PSMODE_JOB_FINISHED, 0u);
+    EXPECT_EQ(Esc(ESCAPE_PS_SHIFT_ORIGIN, U32(0) + U32(0)), 1u);
+    EXPECT_EQ(dev()->fMode & PSMODE_JOB_FINISHED, 0u);
+    EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted("showpage\n")), 9u);
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    EXPECT_EQ(DataOf(Take()), "%!PS\nshowpage\n");
+}
+
+TEST_F(CoreEscape, OriginShift) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Shift"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(ESCAPE_PS_SHIFT_ORIGIN, U32(100) + U32(static_cast<DWORD>(-50))), 1u);
+    EXPECT_TRUE(dev()->esc.fOriginShift);
+    EXPECT_EQ(Esc(PASSTHROUGH, Counted(kPageMark)), kPageMark.size());
+    EXPECT_EQ(Esc(ESCAPE_PS_SHIFT_ORIGIN, U32(0) + U32(7)), 1u);
+    EXPECT_FALSE(dev()->esc.fOriginShift);
+    // No shift in force: nothing to restore.
+    EXPECT_EQ(Esc(ESCAPE_PS_SHIFT_ORIGIN, U32(0) + U32(0)), 1u);
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = DataOf(Take());
+    ExpectInOrder(data, {"%%EndPageSetup\n", "gs\ninitmatrix\n", " set_sm\n72 600 div dup scale snpx\n100 -50 translate\n",
+                         kPageMark + "gr\n/fNUpDone"});
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "shift.ps"), 1);
+}
+
+TEST_F(CoreEscape, JobFinishingValuesReachTheSettingsCopy) {
+    Enable();
+    EXPECT_EQ(Esc(ESCAPE_QUERY_INSTRUCTION_PAGE), 1u);
+    EXPECT_EQ(Esc(ESCAPE_JF_SHEET_TOTAL, U32(12)), 1u);
+    EXPECT_EQ(Esc(ESCAPE_JF_PLAN_SHEETS, U32(6)), 1u);
+    EXPECT_EQ(Esc(ESCAPE_JF_SHEET_NUMBER, U32(2) + U32(5)), 1u);
+    EXPECT_EQ(Esc(ESCAPE_JF_SHEET_STATE, U32(0) + U32(3)), 1u);
+    EXPECT_EQ(Esc(ESCAPE_JF_SHEET_STATE, U32(1) + U32(1)), 1u);
+    EXPECT_EQ(PSSetting(dev(), SET_iTotalSheets), 12);
+    EXPECT_EQ(PSSetting(dev(), SET_iPlannedSheets), 6);
+    EXPECT_EQ(PSSetting(dev(), SET_iRepeatNumber), 2);
+    EXPECT_EQ(PSSetting(dev(), SET_iSheetNumber), 5);
+    EXPECT_EQ(PSSetting(dev(), SET_iCopyNumber), 3);
+    EXPECT_EQ(PSSetting(dev(), SET_iBlankSheet), 1);
+    EXPECT_EQ(Esc(ESCAPE_QUERY_INSTRUCTION_PAGE), 5u);
+    // Instruction sheets count from 0 and give the sheet number back at their end.
+    EXPECT_EQ(Esc(ESCAPE_JF_INSTRUCTION_SHEETS, U32(1)), 1u);
+    EXPECT_EQ(PSSetting(dev(), SET_iInstructionMode), 1);
+    EXPECT_EQ(PSSetting(dev(), SET_iSheetNumber), 0);
+    EXPECT_EQ(Esc(ESCAPE_JF_INSTRUCTION_SHEETS, U32(1)), 1u);   // still the first saved number
+    EXPECT_EQ(Esc(ESCAPE_JF_INSTRUCTION_SHEETS, U32(0)), 1u);
+    EXPECT_EQ(PSSetting(dev(), SET_iInstructionMode), 0);
+    EXPECT_EQ(PSSetting(dev(), SET_iSheetNumber), 5);
+    // An end without a begin keeps the sheet number.
+    EXPECT_EQ(Esc(ESCAPE_JF_INSTRUCTION_SHEETS, U32(0)), 1u);
+    EXPECT_EQ(PSSetting(dev(), SET_iSheetNumber), 5);
+    // The settings block the escapes return carries them.
+    std::vector<BYTE> block(kModelUICBSize);
+    ASSERT_EQ(Esc(ESCAPE_GET_DEVMODE, "", block.data(), kModelUICBSize), 1u);
+    EXPECT_EQ(memcmp(block.data(), dev()->pSettings, kModelUICBSize), 0);
+}
+
+// JF_FLUSH: a 128-byte comment, handed to the spooler at once, without starting a page.
+TEST_F(CoreEscape, JobFinishingFlush) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Flush"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    ASSERT_TRUE(host.SendPage(pdev));
+    Flushed();
+    int calls = jobtest::ThePrinter().calls;
+    EXPECT_EQ(Esc(ESCAPE_JF_FLUSH), 128u);
+    EXPECT_GT(jobtest::ThePrinter().calls, calls);
+    std::string data = DataOf(Take());
+    EXPECT_EQ(data.substr(data.size() - 128), "\r\n%" + std::string(123, ' ') + "\n\n");
+    EXPECT_EQ(dev()->fPageState & PSPAGE_OUTPUT_BEGUN, 0u);
+    EXPECT_EQ(data.find("%%Page:"), std::string::npos);
+    ASSERT_TRUE(host.EndDoc(pdev));
+}
+
+TEST_F(CoreEscape, JobFinishingBoundingBox) {
+    Enable();
+    RECTL box{100, 200, 1100, 1700};
+    EXPECT_EQ(Esc(ESCAPE_JF_BOUNDING_BOX), 1u);
+    EXPECT_EQ(Esc(ESCAPE_JF_BOUNDING_BOX, Pod(box)), 16u);   // no injections: nothing to do
+    EXPECT_EQ(DataOf(Take()), "");
+    const std::string injected = "% injected\n";
+    Esc(4118, U32(static_cast<DWORD>(injected.size())) + U16(15) + U16(0) + injected);
+    ASSERT_TRUE(host.StartDoc(pdev, u"Box"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    const std::string last = "\n_trvxmatrix setmatrix \n itransform translate 569 816 dtransform pop div abs dup scale \n";
+    EXPECT_EQ(Esc(ESCAPE_JF_BOUNDING_BOX, Pod(box)), last.size());
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = DataOf(Take());
+    ExpectInOrder(data, {"%%EndPageSetup\n", "/_trvxmatrix matrix def _trvxmatrix currentmatrix pop initmatrix \n",
+                         " set_sm\n72 600 div dup scale snpx\n",
+                         "initclip newpath \n100 200 moveto \n1100 200 lineto \n1100 1700 lineto \n100 1700 lineto \n"
+                         "closepath clip newpath 0 0 moveto\n 1000 1500 dtransform pop 100 1700 transform" + last});
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "box.ps"), 1);
+}
+
+// The header download job: the first escape marks the job, the second writes the header page.
+TEST_F(CoreEscape, HeaderDownloadJob) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Header"));
+    EXPECT_EQ(Esc(ESCAPE_DOWNLOAD_HEADER), 1u);
+    EXPECT_NE(dev()->fPageState & PSPAGE_HEADER_JOB, 0u);
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(ESCAPE_DOWNLOAD_HEADER), 1u);
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = DataOf(Take());
+    ExpectInOrder(data, {"%%BeginResource: procset VKM_PS_97", "%%EndProlog\n%%BeginSetup\n",
+                         "settransfer\n% Header download confirmation page.",
+                         "(Windows PostScript Header downloaded.)", "%%Trailer\n", "%%EOF\n"});
+    EXPECT_EQ(data.find("%%Page:"), std::string::npos);
+    EXPECT_EQ(data.find("PageSV"), std::string::npos);
+    // The header page prints (the logical-page end of the page event adds a sheet of its own).
+    EXPECT_GE(Pages(jobtest::PostScriptOf(data), "header.ps"), 1);
+}
+
+// DOWNLOADHEADER: the procset before the document setup, then the colour-space selection; the
+// procset's name to the caller.
+TEST_F(CoreEscape, DownloadHeaderWritesTheProcset) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Procset"));
+    char name[16];
+    memset(name, 'x', sizeof name);
+    EXPECT_EQ(Esc(DOWNLOADHEADER, "", name, sizeof name), 1u);
+    EXPECT_EQ(Bytes(name, 11), std::string("VKM_PS_97\0x", 11));
+    std::string data = Flushed();
+    ExpectInOrder(data, {"%%BeginResource: procset VKM_PS_97", "end\n%%EndResource\nVKM_PS_97 begin 0 select_cspace end \n"});
+    EXPECT_EQ(Pages(data, "procset.ps"), 0);
+    // Without a device handle on the surface only the name is given.
+    so.hdev = nullptr;
+    EXPECT_EQ(Esc(DOWNLOADHEADER, "", name, 11), 1u);
+    EXPECT_EQ(Flushed(), "");
+    so.hdev = reinterpret_cast<HDEV>(1);
+    host.EndDoc(pdev);
+}
+
+TEST_F(CoreEscape, PageEscapesMakePages) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Pages"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Esc(ESCAPE_PS_START_PAGE), 1u);
+        EXPECT_EQ(Esc(PASSTHROUGH, Counted(kPageMark)), kPageMark.size());
+        EXPECT_EQ(Esc(ESCAPE_PS_SEND_PAGE), 1u);
+    }
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = DataOf(Take());
+    EXPECT_EQ(Count(data, "%%Page:"), 2u);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "pages.ps"), 2);
+}
+
+// CLIP_TO_PATH saves and restores inside a page, and does nothing in the ignore state.
+TEST_F(CoreEscape, ClipToPath) {
+    Enable();
+    EXPECT_EQ(Esc(4097, U16(0)), 1u);   // outside a page
+    EXPECT_EQ(DataOf(Take()), "");
+    ASSERT_TRUE(host.StartDoc(pdev, u"Clip"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    Flushed();
+    EXPECT_EQ(Esc(4097, U16(0)), 1u);
+    EXPECT_EQ(Esc(4097, U16(2)), 1u);
+    EXPECT_EQ(Esc(4097, U16(1)), 1u);
+    EXPECT_EQ(Flushed(), "gs\ngr\n");
+    EXPECT_EQ(Esc(POSTSCRIPT_IGNORE, U16(1)), 1u);
+    EXPECT_EQ(Esc(4097, U16(0)), 1u);
+    EXPECT_EQ(Esc(4097, U16(1)), 1u);
+    EXPECT_EQ(Flushed(), "");
+    host.SendPage(pdev);
+    // The next page ends the ignore state.
+    host.StartPage(pdev);
+    EXPECT_EQ(dev()->fMode & PSMODE_POSTSCRIPT_IGNORE, 0u);
+    host.SendPage(pdev);
+    host.EndDoc(pdev);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(Job()), "clip.ps"), 2);
+}
+
+// SET_DEVMODE replaces the settings copy; the job stream shows the new copies setting.
+TEST_F(CoreEscape, SettingsBlockRoundTrip) {
+    Enable();
+    std::vector<BYTE> block(kModelUICBSize + 8, 0xEE);
+    ASSERT_EQ(Esc(ESCAPE_GET_DEVMODE, "", block.data(), kModelUICBSize + 8), 1u);
+    EXPECT_EQ(block[kModelUICBSize], 0xEE);   // no more than the block
+    auto* d = reinterpret_cast<DriverDevmode*>(block.data());
+    d->doc.iCopies = 3;
+    // A larger input: the block's size is taken.
+    ASSERT_EQ(Esc(ESCAPE_SET_DEVMODE, Bytes(block.data(), block.size())), 1u);
+    EXPECT_EQ(PSSetting(dev(), SET_iCopies), 3);
+    std::string data = DataOf(host.PrintDocument(pdev, 1, u"Copies"));
+    EXPECT_NE(data.find("3 #C\n"), std::string::npos);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "copies.ps"), 1);
+}
+
+// Embedded EPS: the bounding box mapped onto the target corners, the EPS bracket around the
+// data, and a job that still prints one page.
+TEST_F(CoreEscape, EmbeddedEPS) {
+    Enable();
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n%%Title: x\n%%BoundingBox: \t0 0 100 50.5\n"
+                            "0 0 moveto 100 50 lineto stroke showpage\n";
+    auto record = [](const std::string& body, DWORD level, DWORD sizeDelta = 0) {
+        std::string r = U32(static_cast<DWORD>(32 + body.size() + sizeDelta)) + U32(level);
+        POINTFIX p[3] = {{100 * 16, 200 * 16}, {300 * 16, 200 * 16}, {100 * 16, 301 * 16}};
+        r += Bytes(p, sizeof p) + body;
+        return r;
+    };
+    ASSERT_TRUE(host.StartDoc(pdev, u"EPS"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    Flushed();
+    // Refusals write nothing.
+    EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, record(eps, 2, 1)), 0u);
+    EXPECT_EQ(EngGetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, record("%!PS\n%%BoundingBox: (atend)\n", 2)), 0u);
+    EXPECT_EQ(EngGetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, record("%%BoundingBox: 5 0 5 10\n", 2)), 0u);
+    EXPECT_EQ(EngGetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, record(eps, 99999)), 0u);
+    EXPECT_EQ(EngGetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, std::string(31, '\0')), 0u);
+    EXPECT_EQ(Flushed(), "");
+
+    EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, record(eps, 2)), 1u);
+    std::string written = Flushed();
+    ExpectInOrder(written, {"gs\n[2 0 0 -2 100 301] concat\n", "BeginEPSF\n" + eps + "EndEPSF\ngr\n"});
+    host.SendPage(pdev);
+    host.EndDoc(pdev);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(Job()), "eps1.ps"), 1);
+
+    // The same in a whole job, through Ghostscript.
+    jobtest::ThePrinter().bytes.clear();
+    ASSERT_TRUE(host.StartDoc(pdev, u"EPS"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, record(eps, 2)), 1u);
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(DataOf(Take())), "eps.ps"), 1);
+}
+
+// ESCAPE_FAX_DATA goes to the model's generic callback with both buffers and their sizes; its
+// answer is the escape's result.
+struct FaxCall {
+    int calls = 0;
+    INT kind = 0;
+    GenericCallBackBuffers io{};
+    BYTE* settings = nullptr;
+};
+FaxCall g_fax;
+
+INT WINAPI FaxHook(MCB*, PDEV*, DWORD, INT kind, BYTE* settings, void* data) {
+    if (kind != GENERICCB_FAX_DATA)
+        return 0;
+    ++g_fax.calls;
+    g_fax.kind = kind;
+    g_fax.settings = settings;
+    memcpy(&g_fax.io, data, sizeof g_fax.io);
+    return 7;
+}
+
+TEST_F(CoreEscape, FaxDataReachesTheModelCallback) {
+    host.mcb()->pfnModelGenericCallBack = reinterpret_cast<void*>(&FaxHook);
+    Enable();
+    g_fax = {};
+    std::string in = U32(0) + U32(FAXDATA_INI_SIZE);
+    DWORD out = 0;
+    EXPECT_EQ(Esc(ESCAPE_FAX_DATA, in, &out, sizeof out), 7u);
+    EXPECT_EQ(g_fax.calls, 1);
+    EXPECT_EQ(g_fax.settings, dev()->pSettings);
+    EXPECT_EQ(g_fax.io.cjIn, 8u);
+    EXPECT_EQ(g_fax.io.cjOut, 4u);
+    EXPECT_EQ(g_fax.io.pvOut, &out);
+    EXPECT_EQ(memcmp(g_fax.io.pvIn, in.data(), 8), 0);
+    host.mcb()->pfnModelGenericCallBack = nullptr;
+    EXPECT_EQ(Esc(ESCAPE_FAX_DATA, in), 0u);
+    EXPECT_EQ(EngGetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
 
 }  // namespace
