@@ -1,6 +1,6 @@
 // PSHOSTGFX.DLL: the least graphics DLL that drives pagewriter as renderhost does: the model
 // library builds the MCB (loading pagewriter.DLL and langpack.DLL from this file's folder), and
-// every DDI function of a filled device, document and page slot forwards to that slot. It is
+// every DDI function of a filled device, document, page and escape slot forwards to that slot. It is
 // its own printer interface DLL too, whose document events all succeed.
 #include "windows.h"
 #include "win/module.h"
@@ -42,6 +42,14 @@ BOOL APIENTRY StartDoc(SURFOBJ* so, LPWSTR name, DWORD job) { return SlotOf<PFN_
 BOOL APIENTRY StartPage(SURFOBJ* so) { return SlotOf<PFN_DrvStartPage>(TableOf(so), 13)(so); }
 BOOL APIENTRY SendPage(SURFOBJ* so) { return SlotOf<PFN_DrvSendPage>(TableOf(so), 14)(so); }
 BOOL APIENTRY EndDoc(SURFOBJ* so, FLONG fl) { return SlotOf<PFN_DrvEndDoc>(TableOf(so), 15)(so, fl); }
+ULONG APIENTRY Escape(SURFOBJ* so, ULONG esc, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out) {
+    auto fn = SlotOf<PFN_DrvEscape>(TableOf(so), 18);
+    return fn ? fn(so, esc, cjIn, in, cjOut, out) : 0;
+}
+ULONG APIENTRY DrawEscape(SURFOBJ* so, ULONG esc, CLIPOBJ* co, RECTL* rc, ULONG cjIn, PVOID in) {
+    auto fn = SlotOf<PFN_DrvDrawEscape>(TableOf(so), 19);
+    return fn ? fn(so, esc, co, rc, cjIn, in) : 0;
+}
 
 template <typename F>
 PFN Fn(F f) {
@@ -59,6 +67,8 @@ DRVFN g_functions[] = {
     {INDEX_DrvStartPage, Fn(&StartPage)},
     {INDEX_DrvSendPage, Fn(&SendPage)},
     {INDEX_DrvEndDoc, Fn(&EndDoc)},
+    {INDEX_DrvEscape, Fn(&Escape)},
+    {INDEX_DrvDrawEscape, Fn(&DrawEscape)},
 };
 
 BOOL APIENTRY DrvEnableDriver(ULONG version, ULONG cj, DRVENABLEDATA* ded) {
