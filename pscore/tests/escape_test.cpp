@@ -643,11 +643,18 @@ TEST_F(CoreEscape, ClipToPath) {
     ASSERT_TRUE(host.StartPage(pdev));
     Flushed();
     EXPECT_EQ(Esc(4097, U16(0)), 1u);
-    EXPECT_EQ(Esc(4097, U16(2)), 1u);
     EXPECT_EQ(Esc(4097, U16(1)), 1u);
     EXPECT_EQ(Flushed(), "gs\ngr\n");
+    // Mode 2 hands the collected path to the paths code.
+    EXPECT_EQ(Esc(4097, U16(0)), 1u);
+    EXPECT_EQ(Esc(4097, U16(2)), 1u);
+    EXPECT_EQ(Esc(4097, U16(1)), 1u);
+    std::string clipped = Flushed();
+    EXPECT_EQ(clipped.rfind("gs\n", 0), 0u);
+    EXPECT_EQ(clipped.substr(clipped.size() - 3), "gr\n");
     EXPECT_EQ(Esc(POSTSCRIPT_IGNORE, U16(1)), 1u);
     EXPECT_EQ(Esc(4097, U16(0)), 1u);
+    EXPECT_EQ(Esc(4097, U16(2)), 1u);
     EXPECT_EQ(Esc(4097, U16(1)), 1u);
     EXPECT_EQ(Flushed(), "");
     host.SendPage(pdev);
@@ -755,6 +762,27 @@ TEST_F(CoreEscape, FaxDataReachesTheModelCallback) {
     host.mcb()->pfnModelGenericCallBack = nullptr;
     EXPECT_EQ(Esc(ESCAPE_FAX_DATA, in), 0u);
     EXPECT_EQ(EngGetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+}
+
+// EPSPRINTING: the job works in 1/72-inch units; a landscape document setup turns the page,
+// and the driver writes no page programs of its own.
+TEST_F(CoreEscape, EPSPrintingInLandscape) {
+    Enable(true, [](DriverDevmode* d) {
+        d->dm.dmOrientation = DMORIENT_LANDSCAPE;
+        d->doc.iOrientation = 1;
+    });
+    ASSERT_EQ(PSSetting(dev(), SET_iOrientation), 1);
+    EXPECT_EQ(Esc(EPSPRINTING, U16(1)), 1u);
+    ASSERT_TRUE(host.StartDoc(pdev, u"EPS printing"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(PASSTHROUGH, Counted(kPageMark)), kPageMark.size());
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = Job();
+    ExpectInOrder(data, {"%%EndProlog\n", "%%BeginSetup\n90 rotate 0 -841.918 translate\n%%EndSetup\n", kPageMark,
+                         "showpage\n", "%%EOF\n"});
+    EXPECT_EQ(data.find("%%Page:"), std::string::npos);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "epsprinting.ps"), 1);
 }
 
 }  // namespace
