@@ -2,7 +2,6 @@
 // paper geometry and the values the core derives from the model data.
 #include "psoption.h"
 #include "modeldata/depexpr.h"
-#include <atomic>
 #include <cstring>
 
 namespace {
@@ -14,31 +13,16 @@ const PSL2DataBlock* PSL2(const MCB* mcb) {
     return root ? static_cast<const PSL2DataBlock*>(root->pPSL2Data) : nullptr;
 }
 
-// The value list of a remapped setting, looked up once per id and process.  Every device of
-// the process uses the same model data, so concurrent first uses store the same answer.
-constexpr DWORD kIdSlots = 4096;
-std::atomic<const INT*> g_remap[kIdSlots];
-std::atomic<unsigned char> g_remapKnown[kIdSlots];
-const INT kNotListed[1] = {0};
-
+// The value list of a remapped setting. The model's list is short, so it is searched on every
+// use: a per-process cache would outlive the model data of a model library that is unloaded.
 const INT* RemapList(const MCB* mcb, DWORD id) {
-    if (id >= kIdSlots)
-        return nullptr;
-    if (g_remapKnown[id].load(std::memory_order_acquire)) {
-        const INT* list = g_remap[id].load(std::memory_order_relaxed);
-        return list == kNotListed ? nullptr : list;
-    }
     const PSL2DataBlock* ps = PSL2(mcb);
-    const INT* found = nullptr;
-    if (ps && ps->pMapUItoValues)
-        for (const ValueListMapRow* row = ps->pMapUItoValues; row->iSettingId != -1; ++row)
-            if (row->iSettingId == static_cast<INT>(id) && row->pValues) {
-                found = row->pValues;
-                break;
-            }
-    g_remap[id].store(found ? found : kNotListed, std::memory_order_relaxed);
-    g_remapKnown[id].store(1, std::memory_order_release);
-    return found;
+    if (!ps || !ps->pMapUItoValues)
+        return nullptr;
+    for (const ValueListMapRow* row = ps->pMapUItoValues; row->iSettingId != -1; ++row)
+        if (row->iSettingId == static_cast<INT>(id) && row->pValues)
+            return row->pValues;
+    return nullptr;
 }
 
 LONG WordOffset(const MCB* mcb, DWORD cbBlock, DWORD word) {

@@ -122,6 +122,21 @@ TEST_F(Options, SettingsRemapAndAreas) {
     EXPECT_TRUE(PSPassThroughAllowed(dev.get()));   // decided once
 }
 
+TEST_F(Options, RemapFollowsEachModelsOwnList) {
+    // A second model (another model library in the process) lists other values for the same id;
+    // what the first model answered must not be taken for it.
+    Set(312, 2);
+    ASSERT_EQ(PSGetOption(dev.get(), 1015), 600);
+    static const INT kOther[] = {3, 150, 300, 1200};
+    static const ValueListMapRow kOtherMap[] = {{1015, kOther}, {-1, nullptr}};
+    Model other;
+    other.ps.pMapUItoValues = kOtherMap;
+    dev->pMCB = &other.mcb;
+    EXPECT_EQ(PSGetOption(dev.get(), 1015), 1200);
+    other.ps.pMapUItoValues = nullptr;   // a model without remapped settings
+    EXPECT_EQ(PSGetOption(dev.get(), 1015), 2);
+}
+
 TEST_F(Options, PaperGeometry) {
     LONG g[6];
     LONG units = 0;
