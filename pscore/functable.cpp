@@ -1,5 +1,6 @@
 // The core's entry table and its export.
 #include "psdevice.h"
+#include "psgstate.h"
 
 void PSSetCoreModule(HMODULE module);
 
@@ -14,9 +15,9 @@ void* Slot(F fn) {
 }
 }  // namespace
 
-// Slots 0-5 device, 10, 16, 17 glyph mode, 12-15 document and page, 18, 19 escapes, 21
-// dithering, 29 the evaluator, 49 the job-finishing record check; drawing, text and font
-// slots are filled by their parts.
+// Slots 0-5 device, 10, 16, 17 glyph mode, 12-15 document and page, 18, 19 escapes, 20 and
+// 25-28 brushes and paths, 21 dithering, 29 the evaluator, 49 the job-finishing record check;
+// text, bitmap and font slots are filled by their parts.
 void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
     Slot(&PSEnablePDEV),   Slot(&PSResetPDEV),    Slot(&PSCompletePDEV), Slot(&PSDisablePDEV),  // 0-3
     Slot(&PSEnableSurface), Slot(&PSDisableSurface),                                          // 4, 5
@@ -24,9 +25,10 @@ void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
     Slot(&PSGetGlyphMode), nullptr,                                                            // 10, 11
     Slot(&PSStartDoc), Slot(&PSStartPage), Slot(&PSSendPage), Slot(&PSEndDoc),                 // 12-15
     Slot(&PSGetGlyphMode), Slot(&PSGetGlyphMode),                                              // 16, 17
-    Slot(&PSEscape), Slot(&PSDrawEscape), nullptr,                                             // 18-20
+    Slot(&PSEscape), Slot(&PSDrawEscape), Slot(&PSRealizeBrush),                               // 18-20
     Slot(&PSDitherColor),                                                                      // 21
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,                             // 22-28
+    nullptr, nullptr, nullptr,                                                                 // 22-24
+    Slot(&PSPaint), Slot(&PSStrokePath), Slot(&PSFillPath), Slot(&PSStrokeAndFillPath),       // 25-28
     Slot(&PSEvaluateDependencies),                                                             // 29
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30-39
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,           // 40-48

@@ -23,10 +23,13 @@ T fn_cast(F f) {
     return reinterpret_cast<T>(reinterpret_cast<void (*)()>(f));
 }
 
+struct DrawState;  // drawing attributes and the open path (draw.cpp)
+
 class DC {
 public:
     virtual ~DC() = default;
     HDC handle = nullptr;
+    std::shared_ptr<DrawState> draw;
 };
 
 // The loaded graphics DLL: its DRVFN table by DDI index. One record per DLL file, shared by

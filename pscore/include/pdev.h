@@ -7,6 +7,7 @@
 #pragma once
 #include "windows.h"
 #include "pdevstate.h"
+#include "psgstate.h"
 
 struct MCB;
 struct PSFilter;
@@ -121,6 +122,9 @@ struct PDEV {
 
     // ---- escapes ------------------------------------------------------------------------------
     PSEscapeState esc;
+
+    // ---- graphics-state cache (the current level; its pNext is the saved stack) ----------------
+    PSGState gstate;
 };
 
 static_assert(offsetof(PDEV, pMCB) == 12 && offsetof(PDEV, pCoreFuncTable) == 16, "header words 4, 5");

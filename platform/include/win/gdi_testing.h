@@ -7,3 +7,32 @@
 // WinLayerEngWritePrinterFailureOff() ends it.
 WINBASEAPI void WINAPI WinLayerFailEngWritePrinter(DWORD error, DWORD successful_calls);
 WINBASEAPI void WINAPI WinLayerEngWritePrinterFailureOff(void);
+
+// Drawing objects as the engine hands them to a driver (the winddi.h records).
+struct _PATHOBJ;
+struct _CLIPOBJ;
+struct _BRUSHOBJ;
+struct _XFORMOBJ;
+struct _XLATEOBJ;
+struct _SURFOBJ;
+struct _POINTFIX;
+struct _XFORML;
+struct _RECTL;
+// A path (freed with EngDeletePath). WinLayerPathAdd kinds: 0 move to (one point), 1 lines,
+// 2 Béziers (three points each), 3 close the figure, 4 a raw record whose flags are the high
+// word of count and whose point count is its low word.
+WINBASEAPI struct _PATHOBJ* WINAPI WinLayerPathCreate(void);
+WINBASEAPI BOOL WINAPI WinLayerPathAdd(struct _PATHOBJ* ppo, ULONG kind, const struct _POINTFIX* points, ULONG count);
+// A clip region of rectangles as seen by a drawing with the given bounds.
+WINBASEAPI struct _CLIPOBJ* WINAPI WinLayerClipCreate(const struct _RECTL* rects, ULONG count, const struct _RECTL* draw);
+WINBASEAPI VOID WINAPI WinLayerClipDelete(struct _CLIPOBJ* pco);
+// A brush: solid colour (0xFFFFFFFF for none), hatch index, XLATEOBJ table, pattern surface
+// (copied) and the driver's realize call with its target surface.
+typedef BOOL(APIENTRY* PFN_WinLayerRealizeBrush)(struct _BRUSHOBJ*, struct _SURFOBJ*, struct _SURFOBJ*,
+                                                  struct _SURFOBJ*, struct _XLATEOBJ*, ULONG);
+WINBASEAPI struct _BRUSHOBJ* WINAPI WinLayerBrushCreate(ULONG solid, ULONG hatch, const ULONG* palette,
+                                                        ULONG cPalette, const struct _SURFOBJ* pattern,
+                                                        PFN_WinLayerRealizeBrush realize, struct _SURFOBJ* target);
+WINBASEAPI VOID WINAPI WinLayerBrushDelete(struct _BRUSHOBJ* pbo);
+WINBASEAPI struct _XFORMOBJ* WINAPI WinLayerXformCreate(const struct _XFORML* m);
+WINBASEAPI VOID WINAPI WinLayerXformDelete(struct _XFORMOBJ* pxo);

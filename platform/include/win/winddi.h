@@ -632,6 +632,86 @@ WINBASEAPI VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT Ansi
 // Local time.
 WINBASEAPI VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf);
 
+// ---- Drawing-object services -----------------------------------------------------------------
+// Paths: records of points in 28.4 device coordinates.
+#define PD_BEGINSUBPATH 0x00000001
+#define PD_ENDSUBPATH 0x00000002
+#define PD_RESETSTYLE 0x00000004
+#define PD_CLOSEFIGURE 0x00000008
+#define PD_BEZIERS 0x00000010
+
+typedef struct _PATHDATA {
+    FLONG flags;
+    ULONG count;
+    POINTFIX* pptfx;
+} PATHDATA, *PPATHDATA;
+
+WINBASEAPI VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ* ppo);
+WINBASEAPI BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+WINBASEAPI VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx);
+WINBASEAPI VOID APIENTRY EngDeletePath(PATHOBJ* ppo);
+
+// Clip regions.
+#define CT_RECTANGLES 0L
+#define CD_RIGHTDOWN 0
+#define CD_LEFTDOWN 1
+#define CD_RIGHTUP 2
+#define CD_LEFTUP 3
+#define CD_ANY 4
+
+typedef struct _ENUMRECTS {
+    ULONG c;
+    RECTL arcl[1];
+} ENUMRECTS;
+
+WINBASEAPI ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit);
+WINBASEAPI BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pv);
+// The region's outline as a path (freed with EngDeletePath), or null.
+WINBASEAPI PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+
+// Brushes. iSolidColor is 0xFFFFFFFF for a brush that is not solid.
+WINBASEAPI PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
+WINBASEAPI PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
+WINBASEAPI ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo);
+
+// Colour translation.
+#define XO_TRIVIAL 0x00000001
+#define XO_TABLE 0x00000002
+#define XO_TO_MONO 0x00000004
+WINBASEAPI ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
+
+// Transforms (FLOATL is a float in user mode).
+typedef FLOAT FLOATL;
+typedef struct _XFORML {
+    FLOATL eM11;
+    FLOATL eM12;
+    FLOATL eM21;
+    FLOATL eM22;
+    FLOATL eDx;
+    FLOATL eDy;
+} XFORML, *PXFORML;
+#define GX_IDENTITY 0
+#define GX_OFFSET 1
+#define GX_SCALE 2
+#define GX_GENERAL 3
+WINBASEAPI ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+
+// Fill modes and line attributes of the drawing calls.
+#define FP_ALTERNATEMODE 1
+#define FP_WINDINGMODE 2
+#define LA_GEOMETRIC 0x00000001
+#define LA_ALTERNATE 0x00000002
+#define LA_STARTGAP 0x00000004
+#define LA_STYLED 0x00000008
+#define JOIN_ROUND 0
+#define JOIN_BEVEL 1
+#define JOIN_MITER 2
+#define ENDCAP_ROUND 0
+#define ENDCAP_SQUARE 1
+#define ENDCAP_BUTT 2
+
+static_assert(sizeof(PATHDATA) == 12 && sizeof(ENUMRECTS) == 20 && sizeof(XFORML) == 24, "drawing records");
+
 static_assert(sizeof(DRVFN) == 8, "DRVFN is 8 bytes");
 static_assert(sizeof(DRVENABLEDATA) == 12, "DRVENABLEDATA is 12 bytes");
 static_assert(sizeof(CIECHROMA) == 12, "CIECHROMA is 12 bytes");

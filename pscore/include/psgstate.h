@@ -1,0 +1,75 @@
+// The graphics-state cache of a device and the writers of geometry, clipping and brushes.
+// The cache holds what the interpreter's graphics state holds; "gs" pushes a copy of it and
+// "gr" pops that copy, so nothing is written twice.
+#pragma once
+#include "windows.h"
+#include "win/winddi.h"
+
+struct PDEV;
+
+// State flags (PSGState::fFlags).
+#define GSF_GSAVE         0x001u  // this level is a graphics state ("gs")
+#define GSF_SM_PENDING    0x002u  // a "CM" waits for its "SM"
+#define GSF_HATCH_SENT    0x004u  // hatch procedures (resource 8)
+#define GSF_REENCODE_SENT 0x008u
+#define GSF_EPS_SENT      0x010u  // BeginEPSF/EndEPSF definitions
+#define GSF_FONT_SAVE     0x020u  // this level is a font save
+#define GSF_PATTERN_SENT  0x040u  // utilities and pattern procedures (resources 3/22 and 4)
+#define GSF_NEWPATH_DONE  0x080u  // "n" written in the paths-only state
+
+struct PSGState {
+    BOOL fInit;
+    LINEATTRS la;               // last line attributes written; pstyle is a private copy
+    LONG lLineWidth;            // last "sl" value, 24.8; -1 forces a rewrite
+    ULONG ulColour;             // last RGB written; 0xFFFFFFFF: unknown
+    XFORML penXform;            // last "CM" transform
+    DWORD fFlags;               // GSF_*
+    ULONG cUnbacked;            // "gs" written without a copy (memory was short)
+    PSGState* pNext;            // the level below (saved copies only)
+};
+
+// The DDI calls (slots 20, 25-28).
+BOOL WINAPI PSRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
+                           ULONG hatch);
+BOOL WINAPI PSPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+BOOL WINAPI PSStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                         POINTL* brushOrigin, LINEATTRS* attrs, MIX mix);
+BOOL WINAPI PSFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
+                       MIX mix, FLONG options);
+BOOL WINAPI PSStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
+                                BRUSHOBJ* strokeBrush, LINEATTRS* attrs, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
+                                MIX mix, FLONG options);
+
+// Writers.
+BOOL PSWritePath(PDEV* pdev, PATHOBJ* path, BOOL forStroke, BOOL* hadPoints, XFORMOBJ* xform, LINEATTRS* attrs);
+BOOL PSWriteRectPath(PDEV* pdev, const RECTL* rect, BOOL asClip);
+void PSWriteClipOp(PDEV* pdev, BOOL winding);
+void PSWriteFillOp(PDEV* pdev, FLONG options);
+void PSSetColor(PDEV* pdev, ULONG rgb);
+BOOL PSSetLineAttrs(PDEV* pdev, const LINEATTRS* attrs, XFORMOBJ* xform);
+void PSSetLineWidth(PDEV* pdev, LONG width);
+void PSSetPenTransform(PDEV* pdev, const LINEATTRS* attrs, XFORMOBJ* xform);
+LONG PSFloatTo24_8(FLOATL value);
+// Paths and clips are written but nothing painted (BEGIN_PATH ... END_PATH).
+BOOL PSPathsOnly(PDEV* pdev);
+// The current state level of the device.
+PSGState* PSCurrentGState(PDEV* pdev);
+// The device resolution used by the drawing code (72 in 1/72-inch mode).
+LONG PSDrawResolution(PDEV* pdev);
+
+// Brushes.
+struct RealizedBrush {
+    LONG width;
+    LONG height;
+    ULONG format;
+    ULONG flags;
+    ULONG paletteCount;
+    ULONG paletteOffset;
+    ULONG style;
+    ULONG reserved;
+    // bits, then the palette
+};
+static_assert(sizeof(RealizedBrush) == 32, "the realized brush header is 32 bytes");
+BOOL PSFillWithBrush(PDEV* pdev, SURFOBJ* surface, FLONG options, BRUSHOBJ* brush, const POINTL* origin, ULONG rop,
+                     const RECTL* bounds, BOOL clipToPath);
+ULONG PSMixToRop(MIX mix);

@@ -1,0 +1,512 @@
+// Drawing through pagewriter's entry table: the path writer, strokes, fills, the graphics-state
+// cache, clipping, hatches and patterns; exact texts and every job through Ghostscript.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "ghostscript.h"
+#include "job_fixture.h"
+#include "modeldata/uicb.h"
+#include "pdev.h"
+#include "test_support.h"
+#include "win/gdi_testing.h"
+
+using jobtest::Host;
+
+namespace {
+
+typedef BOOL(WINAPI* StrokeFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
+typedef BOOL(WINAPI* FillFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+typedef BOOL(WINAPI* StrokeFillFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                                   POINTL*, MIX, FLONG);
+typedef BOOL(WINAPI* PaintFn)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX);
+
+constexpr MIX kCopy = 0x0D0D;
+constexpr MIX kTransparent = 0x0B0D;  // background R2_NOP
+
+size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size())
+        ++n;
+    return n;
+}
+
+POINTFIX P(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+
+// A path of figures in whole device units: a figure is a list of points, closed when asked.
+struct Path {
+    PATHOBJ* po = WinLayerPathCreate();
+    ~Path() { EngDeletePath(po); }
+    Path& Move(LONG x, LONG y) {
+        POINTFIX p = P(x, y);
+        WinLayerPathAdd(po, 0, &p, 1);
+        return *this;
+    }
+    Path& Line(LONG x, LONG y) {
+        POINTFIX p = P(x, y);
+        WinLayerPathAdd(po, 1, &p, 1);
+        return *this;
+    }
+    Path& Close() {
+        WinLayerPathAdd(po, 3, nullptr, 0);
+        return *this;
+    }
+    // Counter-clockwise from the top right, as the engine writes a rectangle.
+    static Path Box(LONG l, LONG t, LONG r, LONG b) {
+        Path p;
+        p.Move(r, t).Line(l, t).Line(l, b).Line(r, b).Close();
+        return p;
+    }
+    Path() = default;
+    Path(Path&& o) noexcept : po(o.po) { o.po = nullptr; }
+};
+
+struct Clip {
+    CLIPOBJ* co;
+    Clip(std::vector<RECTL> rects, RECTL draw) : co(WinLayerClipCreate(rects.data(), ULONG(rects.size()), &draw)) {}
+    ~Clip() { WinLayerClipDelete(co); }
+};
+
+struct Brush {
+    BRUSHOBJ* bo;
+    explicit Brush(ULONG solid) : bo(WinLayerBrushCreate(solid, 0, nullptr, 0, nullptr, nullptr, nullptr)) {}
+    Brush(ULONG hatch, std::vector<ULONG> palette, const SURFOBJ* pattern, PFN_WinLayerRealizeBrush realize,
+          SURFOBJ* target)
+        : bo(WinLayerBrushCreate(0xFFFFFFFF, hatch, palette.data(), ULONG(palette.size()), pattern, realize,
+                                 target)) {}
+    ~Brush() { WinLayerBrushDelete(bo); }
+};
+
+LINEATTRS Cosmetic() {
+    LINEATTRS la{};
+    la.elWidth.l = 1;
+    return la;
+}
+
+class Drawing : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.ok()); }
+    void TearDown() override {
+        if (pdev)
+            host.Disable(pdev);
+    }
+
+    // A device (colour when asked) with a page open; draw() then runs on its surface.
+    void Open(bool colour = false) {
+        std::vector<BYTE> dm = host.DefaultDevmode();
+        if (colour) {
+            auto* d = reinterpret_cast<DriverDevmode*>(dm.data());
+            d->dm.dmColor = DMCOLOR_COLOR;
+            d->dm.dmFields |= DM_COLOR;
+            d->doc.iColourModel = 1;
+        }
+        pdev = host.Enable(reinterpret_cast<DEVMODEW*>(dm.data()));
+        ASSERT_NE(pdev, nullptr);
+        so.dhpdev = pdev;
+        jobtest::ThePrinter().bytes.clear();
+        ASSERT_TRUE(host.StartDoc(pdev, u"Drawing"));
+        ASSERT_TRUE(host.StartPage(pdev));
+        Mark();
+    }
+    // Ends the page and document; the PostScript written since the last mark (and the whole job).
+    std::string Finish() {
+        Mark();
+        EXPECT_TRUE(host.SendPage(pdev));
+        EXPECT_TRUE(host.EndDoc(pdev));
+        std::vector<jobtest::Record> records;
+        std::string data, why;
+        EXPECT_TRUE(jobtest::Unwrap(jobtest::ThePrinter().bytes, &records, &data, &why)) << why;
+        job = jobtest::PostScriptOf(data);
+        std::string drawn;
+        size_t a = data.find(kMark[0]), b = data.find(kMark[1]);
+        if (a != std::string::npos && b != std::string::npos)
+            drawn = data.substr(a + strlen(kMark[0]), b - a - strlen(kMark[0]));
+        return drawn;
+    }
+    // The job went through Ghostscript without an error.
+    void ExpectPrints(const std::string& name) {
+        std::string why;
+        EXPECT_EQ(jobtest::GsPageCount(job, name + ".ps", &why), 1) << why;
+    }
+
+    StrokeFn Stroke() { return reinterpret_cast<StrokeFn>(host.table()[26]); }
+    FillFn Fill() { return reinterpret_cast<FillFn>(host.table()[27]); }
+    StrokeFillFn StrokeFill() { return reinterpret_cast<StrokeFillFn>(host.table()[28]); }
+    PaintFn Paint() { return reinterpret_cast<PaintFn>(host.table()[25]); }
+    PFN_WinLayerRealizeBrush Realize() { return reinterpret_cast<PFN_WinLayerRealizeBrush>(host.table()[20]); }
+    PDEV* Dev() { return reinterpret_cast<PDEV*>(pdev); }
+
+    Host host;
+    DHPDEV pdev = nullptr;
+    SURFOBJ so{};
+    std::string job;
+
+private:
+    // Comments that bracket the drawing calls in the stream.
+    static constexpr const char* kMark[2] = {"%drawing-begins\n", "%drawing-ends\n"};
+    int marks = 0;
+    void Mark() {
+        // Through the header's write callback, as outside bytes enter the stream.
+        const char* text = kMark[marks++ % 2];
+        Dev()->pfnWrite(Dev(), 0, reinterpret_cast<const BYTE*>(text), DWORD(strlen(text)));
+    }
+};
+
+TEST_F(Drawing, SlotsAreFilled) {
+    for (int slot : {20, 25, 26, 27, 28})
+        EXPECT_NE(host.table()[slot], nullptr) << slot;
+}
+
+TEST_F(Drawing, ClosedRectangleIsOneBox) {
+    Open();
+    Brush black(0);
+    Path box = Path::Box(10, 20, 110, 70);
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    Path tri;
+    tri.Move(10, 10).Line(50, 10).Line(30, 40).Close();
+    EXPECT_TRUE(Fill()(&so, tri.po, nullptr, black.bo, nullptr, kCopy, FP_ALTERNATEMODE));
+    EXPECT_EQ(Finish(), "n\n100 50 10 20 B\ncp\nf\nn\n10 10 M\n50 10 L\n30 40 L\ncp\ne\n");
+    ExpectPrints("box");
+}
+
+TEST_F(Drawing, BeziersAndMalformedBezierRecords) {
+    Open();
+    Brush black(0);
+    LINEATTRS la = Cosmetic();
+    Path curve;
+    POINTFIX c[3] = {P(20, 0), P(40, 20), P(40, 40)};
+    curve.Move(0, 0);
+    WinLayerPathAdd(curve.po, 2, c, 3);
+    EXPECT_TRUE(Stroke()(&so, curve.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    // A record starting its subpath with a start point and four more points is not whole curves.
+    Path bad;
+    POINTFIX pts[5] = {P(0, 0), P(1, 1), P(2, 2), P(3, 3), P(4, 4)};
+    WinLayerPathAdd(bad.po, 4, pts, ((PD_BEGINSUBPATH | PD_BEZIERS) << 16) | 5);
+    SetLastError(0);
+    EXPECT_FALSE(Stroke()(&so, bad.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(Fill()(&so, bad.po, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    std::string drawn = Finish();
+    EXPECT_NE(drawn.find("n\n0 0 M\n20 0 40 20 40 40 c\ns\n"), std::string::npos) << drawn;
+    ExpectPrints("bezier");
+}
+
+TEST_F(Drawing, LongPolylineIsStrokedEvery1500Points) {
+    Open();
+    Brush black(0);
+    LINEATTRS la = Cosmetic();
+    Path line;
+    line.Move(0, 0);
+    for (int i = 1; i < 3001; ++i)
+        line.Line(i % 500, i / 10);
+    EXPECT_TRUE(Stroke()(&so, line.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    std::string drawn = Finish();
+    EXPECT_EQ(Count(drawn, "a\ns\nM\n"), 2u);
+    EXPECT_EQ(Count(drawn, "\ns\n"), 3u);
+    EXPECT_EQ(Count(drawn, " L\n"), 3000u);
+    ExpectPrints("long");
+}
+
+TEST_F(Drawing, SamePenWritesItsAttributesOnce) {
+    Open();
+    Brush black(0);
+    FLOAT_LONG dash[2];
+    dash[0].e = 6.0f;
+    dash[1].e = 2.5f;
+    LINEATTRS la{};
+    la.fl = LA_GEOMETRIC;
+    la.iJoin = JOIN_ROUND;
+    la.iEndCap = ENDCAP_SQUARE;
+    la.elWidth.e = 3.5f;
+    la.eMiterLimit = 4.0f;
+    la.cstyle = 2;
+    la.pstyle = dash;
+    Path a, b;
+    a.Move(10, 10).Line(100, 10);
+    b.Move(10, 30).Line(100, 30);
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    EXPECT_TRUE(Stroke()(&so, b.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    std::string drawn = Finish();
+    EXPECT_EQ(drawn.find("1 j\n2 setlinecap\n4 setmiterlimit\n3.5 sl\n[6 2.5 ]0 sd\n"), 0u) << drawn;
+    for (const char* op : {" j\n", " setlinecap\n", " setmiterlimit\n", " sl\n", " sd\n"})
+        EXPECT_EQ(Count(drawn, op), 1u) << op;
+    ExpectPrints("pen");
+}
+
+TEST_F(Drawing, CosmeticStylesScaleWithTheResolution) {
+    Open();
+    Brush black(0);
+    FLOAT_LONG style[2];
+    style[0].l = 3;
+    style[1].l = 1;
+    LINEATTRS la = Cosmetic();
+    la.fl = LA_STYLED;
+    la.cstyle = 2;
+    la.pstyle = style;
+    Path a;
+    a.Move(10, 10).Line(100, 10);
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    la.fl = LA_ALTERNATE;
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    std::string drawn = Finish();
+    LONG unit = Dev()->iResolution / 25;
+    std::string expected = "[" + std::to_string(3 * unit) + " " + std::to_string(unit) + " ]0 sd\n";
+    EXPECT_NE(drawn.find(expected), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("[1] 0 sd\n"), std::string::npos) << drawn;
+    ExpectPrints("styles");
+}
+
+TEST_F(Drawing, ColoursOnAColourDevice) {
+    Open(true);
+    LINEATTRS la = Cosmetic();
+    Path a;
+    a.Move(10, 10).Line(100, 10);
+    for (ULONG colour : {0x00FF00u, 0x00FF00u, 0x808080u, 0x000000u, 0xFFFFFFu}) {
+        Brush b(colour);
+        EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, b.bo, nullptr, &la, kCopy));
+    }
+    // A brush that is not solid strokes in mid grey.
+    Brush hatch(HS_CROSS, {0xFFFFFF, 0}, nullptr, Realize(), &so);
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, hatch.bo, nullptr, &la, kCopy));
+    std::string drawn = Finish();
+    EXPECT_EQ(Count(drawn, "0 1 0 r\n"), 1u) << drawn;
+    EXPECT_NE(drawn.find("0.5 g\n"), std::string::npos);
+    EXPECT_NE(drawn.find("0 g\n"), std::string::npos);
+    EXPECT_NE(drawn.find("1 g\n"), std::string::npos);
+    EXPECT_NE(drawn.find("0.496 g\n"), std::string::npos);
+    ExpectPrints("colour");
+}
+
+TEST_F(Drawing, GreyDeviceWeighsTheComponents) {
+    Open(false);
+    LINEATTRS la = Cosmetic();
+    Path a;
+    a.Move(10, 10).Line(100, 10);
+    Brush green(0x00FF00);
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, green.bo, nullptr, &la, kCopy));
+    std::string drawn = Finish();
+    // (256 x 151) >> 8 = 151, written as 151/256.
+    EXPECT_NE(drawn.find("0.59 g\n"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find(" r\n"), std::string::npos);
+}
+
+TEST_F(Drawing, ClipsPushAStateOnlyWhenTheyCut) {
+    Open(true);
+    LINEATTRS la = Cosmetic();
+    Brush red(0x0000FF), blue(0xFF0000);
+    Path a;
+    a.Move(10, 10).Line(100, 10);
+    // The clip holds the drawing: no state pushed.
+    Clip holds({{0, 0, 500, 500}}, {10, 10, 101, 11});
+    EXPECT_TRUE(Stroke()(&so, a.po, holds.co, nullptr, red.bo, nullptr, &la, kCopy));
+    // A clip that cuts it: the colour, then "gs" with the box clip around the path.
+    Clip cuts({{0, 0, 50, 50}}, {10, 10, 101, 11});
+    EXPECT_TRUE(Stroke()(&so, a.po, cuts.co, nullptr, blue.bo, nullptr, &la, kCopy));
+    // Two rectangles: their outline with "eoclip".
+    Clip two({{0, 0, 40, 40}, {60, 0, 90, 40}}, {10, 10, 101, 11});
+    EXPECT_TRUE(Stroke()(&so, a.po, two.co, nullptr, blue.bo, nullptr, &la, kCopy));
+    std::string drawn = Finish();
+    EXPECT_EQ(drawn,
+              "1 sl\n[]0 sd\n1 0 0 r\nn\n10 10 M\n100 10 L\ns\n"
+              "0 0 1 r\ngs\nn\n40 1 10 10 CB\nn\n10 10 M\n100 10 L\ns\ngr\n"
+              "gs\nn\n30 1 10 10 B\ncp\n30 1 60 10 B\ncp\neoclip\nn\n10 10 M\n100 10 L\ns\ngr\n");
+    ExpectPrints("clips");
+}
+
+TEST_F(Drawing, NoOpMixesPaintNothing) {
+    Open();
+    Brush black(0);
+    LINEATTRS la = Cosmetic();
+    Path box = Path::Box(10, 20, 110, 70);
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, black.bo, nullptr, 0x0B0B, FP_WINDINGMODE));
+    EXPECT_TRUE(Stroke()(&so, box.po, nullptr, nullptr, black.bo, nullptr, &la, 0x0B0B));
+    std::string drawn = Finish();
+    EXPECT_EQ(drawn, "n\n100 50 10 20 B\ncp\n");
+}
+
+TEST_F(Drawing, CacheFollowsGsaveAndGrestore) {
+    Open(true);
+    LINEATTRS la = Cosmetic();
+    Brush red(0x0000FF), blue(0xFF0000);
+    Path box = Path::Box(10, 20, 110, 70);
+    // The fill colour is set inside "gs"; "gr" brings the stroke colour back.
+    EXPECT_TRUE(StrokeFill()(&so, box.po, nullptr, nullptr, red.bo, &la, blue.bo, nullptr, kCopy, FP_ALTERNATEMODE));
+    EXPECT_TRUE(Stroke()(&so, box.po, nullptr, nullptr, red.bo, nullptr, &la, kCopy));
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, blue.bo, nullptr, kCopy, FP_ALTERNATEMODE));
+    std::string drawn = Finish();
+    EXPECT_EQ(drawn,
+              "1 sl\n[]0 sd\n1 0 0 r\nn\n100 50 10 20 B\ncp\ngs\n0 0 1 r\ne\ngr\ns\n"
+              "n\n100 50 10 20 B\ncp\ns\n"
+              "n\n100 50 10 20 B\ncp\n0 0 1 r\ne\n");
+    ExpectPrints("strokefill");
+}
+
+TEST_F(Drawing, PaintFillsTheClipRegion) {
+    Open();
+    Brush black(0);
+    Clip region({{10, 10, 20, 30}, {40, 10, 50, 30}}, {0, 0, 100, 100});
+    EXPECT_TRUE(Paint()(&so, region.co, black.bo, nullptr, kCopy));
+    Clip empty({}, {0, 0, 100, 100});
+    EXPECT_TRUE(Paint()(&so, empty.co, black.bo, nullptr, kCopy));
+    EXPECT_FALSE(Paint()(&so, nullptr, black.bo, nullptr, kCopy));
+    std::string drawn = Finish();
+    EXPECT_EQ(drawn, "n\n10 20 10 10 B\ncp\n10 20 40 10 B\ncp\ne\n");
+    ExpectPrints("paint");
+}
+
+TEST_F(Drawing, HatchesAreStrokedInsideTheShape) {
+    Open();
+    Path box = Path::Box(13, 17, 300, 200);
+    struct Case {
+        ULONG style;
+        std::vector<std::string> ops;
+    } cases[] = {{HS_HORIZONTAL, {"htxh "}}, {HS_VERTICAL, {"htxv "}},       {HS_FDIAGONAL, {"htxfd "}},
+                 {HS_BDIAGONAL, {"htxbd "}}, {HS_CROSS, {"htxh ", "htxv "}}, {HS_DIAGCROSS, {"htxbd ", "htxfd "}}};
+    std::vector<std::unique_ptr<Brush>> brushes;
+    for (const Case& c : cases) {
+        brushes.push_back(std::make_unique<Brush>(c.style, std::vector<ULONG>{0xFFFFFF, 0x000000}, nullptr,
+                                                  Realize(), &so));
+        EXPECT_TRUE(Fill()(&so, box.po, nullptr, brushes.back()->bo, nullptr, kTransparent, FP_WINDINGMODE));
+    }
+    // An opaque background is filled first, inside its own state.
+    Brush opaque(HS_CROSS, {0x00FFFF, 0x000000}, nullptr, Realize(), &so);
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, opaque.bo, nullptr, kCopy, FP_ALTERNATEMODE));
+    std::string drawn = Finish();
+    LONG u = Dev()->iResolution / 15;
+    EXPECT_EQ(Count(drawn, "WinNT_Hatch_Patterns"), 1u);
+    // The bounds start on the grid through the brush origin and span whole steps.
+    LONG left = 13 - 13 % u, top = 17 - 17 % u;
+    LONG w = (301 - left + u - 1) / u * u, h = (201 - top + u - 1) / u * u;
+    EXPECT_NE(drawn.find("gs\nclip n 0.574 sl\n" + std::to_string(u) + " " + std::to_string(w) + " " +
+                         std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(h / u) +
+                         " htxh gr\n"),
+              std::string::npos)
+        << drawn;
+    size_t at = 0;
+    for (const Case& c : cases) {
+        for (const std::string& op : c.ops) {
+            size_t found = drawn.find(op, at);
+            ASSERT_NE(found, std::string::npos) << op;
+            at = found;
+        }
+    }
+    EXPECT_EQ(Count(drawn, " htxh "), 3u);
+    EXPECT_EQ(Count(drawn, " htxfd "), 2u);
+    EXPECT_NE(drawn.find("gs\n0.891 g\ne\ngr\ngs\neoclip n "), std::string::npos) << drawn;
+    EXPECT_EQ(Count(drawn, "gs\n"), Count(drawn, "gr\n"));
+    ExpectPrints("hatch");
+}
+
+// An 8 x 8 one-bit pattern of a single column (pixel 5 set), bottom-up.
+SURFOBJ OneBitPattern(std::vector<BYTE>& bits) {
+    bits.assign(8 * 4, 0);
+    for (int y = 0; y < 8; ++y)
+        bits[y * 4] = 0x04;
+    SURFOBJ s{};
+    s.sizlBitmap = {8, 8};
+    s.iBitmapFormat = BMF_1BPP;
+    s.pvBits = bits.data();
+    s.cjBits = ULONG(bits.size());
+    return s;
+}
+
+SURFOBJ RgbPattern(std::vector<BYTE>& bits, int colours) {
+    // 4 x 2 pixels, 32 bits each, top-down; colours 1, 2 or 3 distinct values.
+    const ULONG values[3] = {0x0000FF, 0x00FF00, 0xFF0000};
+    bits.assign(4 * 4 * 2, 0);
+    for (int i = 0; i < 8; ++i) {
+        ULONG v = values[(i % colours)];
+        memcpy(&bits[i * 4], &v, 4);
+    }
+    SURFOBJ s{};
+    s.sizlBitmap = {4, 2};
+    s.iBitmapFormat = BMF_32BPP;
+    s.fjBitmap = BMF_TOPDOWN;
+    s.pvBits = bits.data();
+    s.cjBits = ULONG(bits.size());
+    return s;
+}
+
+TEST_F(Drawing, TwoColourPatternsUsePrf) {
+    Open();
+    Path box = Path::Box(10, 20, 110, 70);
+    std::vector<BYTE> bits;
+    SURFOBJ pattern = OneBitPattern(bits);
+    Brush brush(12, {0x000000, 0xFFFFFF}, &pattern, Realize(), &so);
+    POINTL origin{-3, 0};
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, brush.bo, &origin, kCopy, FP_WINDINGMODE));
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, brush.bo, &origin, kCopy, FP_WINDINGMODE));
+    std::string drawn = Finish();
+    // Pixel 5 moves to the start: rows of 0x80.
+    EXPECT_NE(drawn.find("gs\nclip\n10 71 101 -51 [0 0 0 false] [1 1 1 false] 8 8 false <8080808080808080> prf\ngr\n"),
+              std::string::npos)
+        << drawn;
+    EXPECT_EQ(Count(drawn, "VKM_WinNT_Pattern 2.0"), 1u);
+    ExpectPrints("prf");
+}
+
+TEST_F(Drawing, RgbPatternsByTheirColourCount) {
+    Open();
+    Path box = Path::Box(10, 20, 110, 70);
+    std::vector<BYTE> two, three;
+    SURFOBJ p2 = RgbPattern(two, 2), p3 = RgbPattern(three, 3);
+    Brush b2(12, {}, &p2, Realize(), &so), b3(12, {}, &p3, Realize(), &so);
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, b2.bo, nullptr, kCopy, FP_ALTERNATEMODE));
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, b3.bo, nullptr, kCopy, FP_ALTERNATEMODE));
+    std::string drawn = Finish();
+    EXPECT_EQ(Count(drawn, " prf\n"), 1u) << drawn;
+    EXPECT_EQ(Count(drawn, "pbf\n"), 1u) << drawn;
+    // Two colours: the second found first; the mask marks the first colour.
+    EXPECT_NE(drawn.find("[0 1 0 false] [1 0 0 false] 4 2 false <A0A0> prf\n"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("<FF000000FF000000FFFF000000FF000000FFFF000000FF00>{colspABC setcolorspace\n"), std::string::npos);
+    EXPECT_NE(drawn.find("10 20 111 71 4 2 true true pbf\n"), std::string::npos) << drawn;
+    ExpectPrints("pbf");
+}
+
+TEST_F(Drawing, BadInputIsRefusedWithoutOutput) {
+    Open();
+    Brush black(0);
+    LINEATTRS la = Cosmetic();
+    SetLastError(0);
+    EXPECT_FALSE(Stroke()(&so, nullptr, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(Fill()(&so, nullptr, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    EXPECT_FALSE(StrokeFill()(&so, nullptr, nullptr, nullptr, black.bo, &la, black.bo, nullptr, kCopy, 0));
+    Path box = Path::Box(10, 20, 110, 70);
+    EXPECT_FALSE(Stroke()(&so, box.po, nullptr, nullptr, black.bo, nullptr, nullptr, kCopy));
+    EXPECT_FALSE(Fill()(&so, box.po, nullptr, nullptr, nullptr, kCopy, FP_WINDINGMODE));
+    SURFOBJ other{};
+    EXPECT_FALSE(Fill()(&other, box.po, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    EXPECT_FALSE(Fill()(nullptr, box.po, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    // A zero-size pattern is not realized, so its fill fails.
+    SURFOBJ empty{};
+    empty.iBitmapFormat = BMF_1BPP;
+    Brush zero(12, {0, 0xFFFFFF}, &empty, Realize(), &so);
+    EXPECT_FALSE(Fill()(&so, box.po, nullptr, zero.bo, nullptr, kCopy, FP_WINDINGMODE));
+    EXPECT_FALSE(Realize()(nullptr, &so, &empty, nullptr, nullptr, 12));
+    std::string drawn = Finish();
+    // Only the failing pattern fill wrote its path; no operator was painted.
+    EXPECT_EQ(drawn.find(" f\n"), std::string::npos);
+    EXPECT_EQ(drawn.find("s\n"), std::string::npos) << drawn;
+    ExpectPrints("bad");
+}
+
+TEST_F(Drawing, EmptyPathsAndDegenerateClips) {
+    Open();
+    Brush black(0);
+    LINEATTRS la = Cosmetic();
+    Path none;
+    EXPECT_TRUE(Stroke()(&so, none.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    EXPECT_TRUE(Fill()(&so, none.po, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    Path box = Path::Box(10, 20, 110, 70);
+    // A clip rectangle of no area clips everything away.
+    Clip flat({{30, 30, 30, 30}}, {10, 20, 111, 71});
+    flat.co->iDComplexity = DC_RECT;
+    flat.co->rclBounds = {30, 30, 30, 30};
+    EXPECT_TRUE(Fill()(&so, box.po, flat.co, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    Finish();
+    ExpectPrints("degenerate");
+}
+
+}  // namespace
