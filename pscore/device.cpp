@@ -491,6 +491,7 @@ BOOL WINAPI PSResetPDEV(DHPDEV oldDevice, DHPDEV newDevice) {
         PSSetSetting(to, SET_iBlankSheet, b.jf.iBlankSheet);
         Swap(from->dwSheetCounter, to->dwSheetCounter);
         Swap(a.counters, b.counters);
+        Swap(from->iPassThroughAllowed, to->iPassThroughAllowed);
         Swap(a.fSetupDone, b.fSetupDone);
         Swap(a.pInjectionHead, b.pInjectionHead);
         Swap(a.pInjectionTail, b.pInjectionTail);

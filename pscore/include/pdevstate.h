@@ -27,7 +27,6 @@ struct PSPageCounters {
     LONG iRememberedSide;
     LONG iSheetOrientation;
     BOOL fStripPassthrough;
-    LONG iPassthroughAllowedJob;
 };
 
 struct PSDeviceState {

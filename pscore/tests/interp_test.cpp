@@ -241,8 +241,10 @@ TEST_F(Interp, ResetCarriesTheJobToTheNewDevice) {
     next->iRHCoreMode = 2;
     EXPECT_FALSE(PSResetPDEV(reinterpret_cast<DHPDEV>(pdev), reinterpret_cast<DHPDEV>(next)));
     next->iRHCoreMode = 0;
+    pdev->iPassThroughAllowed = 2;   // decided for the job: no passthrough
     ASSERT_TRUE(PSResetPDEV(reinterpret_cast<DHPDEV>(pdev), reinterpret_cast<DHPDEV>(next)));
     EXPECT_TRUE(next->fMode & PSMODE_RESET_CONTINUES);
+    EXPECT_EQ(next->iPassThroughAllowed, 2);
     EXPECT_TRUE(next->fMode & PSMODE_SETUP_WRITTEN);
     EXPECT_STREQ(next->szTitle, "Reset");
     PSDisablePDEV(reinterpret_cast<DHPDEV>(pdev));
