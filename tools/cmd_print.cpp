@@ -24,6 +24,45 @@ const PaperName kPapers[] = {
 // The sample document: its pages carry what the driver can draw so far.
 constexpr int kSamplePages = 3;
 
+// One page of the sample, in inches from the printable area's top left corner: three lines, a
+// rectangle frame, a filled rectangle, a hatched rectangle and an ellipse clipped to its left
+// half.
+bool draw_sample_page(HDC dc) {
+    const int in = GetDeviceCaps(dc, LOGPIXELSX);
+    auto at = [in](double inches) { return int(inches * in); };
+    bool ok = true;
+    HPEN wide = CreatePen(PS_SOLID, at(0.04), RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, wide);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    for (int i = 0; i < 3; ++i) {
+        ok &= MoveToEx(dc, at(1), at(1 + 0.2 * i), nullptr) != 0;
+        ok &= LineTo(dc, at(4), at(1 + 0.2 * i)) != 0;
+    }
+    ok &= Rectangle(dc, at(1), at(2), at(3), at(3)) != 0;
+
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    HBRUSH solid = CreateSolidBrush(RGB(0, 0, 0));
+    SelectObject(dc, solid);
+    ok &= Rectangle(dc, at(4), at(2), at(6), at(3)) != 0;
+
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
+    SelectObject(dc, hatch);
+    SetBkMode(dc, TRANSPARENT);
+    ok &= Rectangle(dc, at(1), at(4), at(3), at(6)) != 0;
+
+    SelectObject(dc, solid);
+    ok &= IntersectClipRect(dc, at(4), at(4), at(5), at(6)) != ERROR;
+    ok &= Ellipse(dc, at(4), at(4), at(6), at(6)) != 0;
+    ok &= SelectClipRgn(dc, nullptr) != ERROR;
+
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(wide);
+    DeleteObject(solid);
+    DeleteObject(hatch);
+    return ok;
+}
+
 std::u16string wide(const std::string& s) {
     int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
     std::u16string out(size_t(n > 0 ? n : 0), u'\0');
@@ -99,6 +138,8 @@ int cmd_print(int argc, char** argv) {
 
     HDC dc = CreateDCW(u"winspool", device.c_str(), nullptr, &dm);
     if (!dc) return failed("CreateDC");
+    const int offset_x = GetDeviceCaps(dc, PHYSICALOFFSETX), offset_y = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
     std::string path = absolute(output);
     std::u16string target = wide(path);
     DOCINFOW doc{};
@@ -111,6 +152,7 @@ int cmd_print(int argc, char** argv) {
     } else {
         for (int page = 0; page < kSamplePages && rc == 0; ++page) {
             if (StartPage(dc) <= 0) rc = failed("StartPage");
+            else if (!draw_sample_page(dc)) rc = failed("drawing");
             else if (EndPage(dc) <= 0) rc = failed("EndPage");
         }
         if (rc == 0) {
@@ -120,6 +162,9 @@ int cmd_print(int argc, char** argv) {
         }
     }
     DeleteDC(dc);
-    if (rc == 0) std::printf("printed %d pages on %s to %s\n", kSamplePages, printer.c_str(), path.c_str());
+    if (rc == 0) {
+        std::printf("printed %d pages on %s to %s\n", kSamplePages, printer.c_str(), path.c_str());
+        std::printf("printable area at %d,%d pixels of %d dpi\n", offset_x, offset_y, dpi);
+    }
     return rc;
 }

@@ -1,6 +1,8 @@
 // The main job end to end: prnctl installs the printers and prints the sample document through
 // the whole stack (printer DC, renderhost, pagewriter, spooler, file port); the job file is read
 // as a printer reads it: spool records unwrapped, PJL split off, PostScript run by Ghostscript.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +131,115 @@ TEST(RenderhostEndToEnd, SampleOnEveryModel) {
     }
     unsigned w, h;
     EXPECT_FALSE(PngSize(prefix + "-7.png", &w, &h));
+}
+
+// A grey page rendered by Ghostscript (pgmraw): 0 black, 255 white.
+struct Grey {
+    int width = 0, height = 0;
+    std::string pixels;
+    int at(int x, int y) const {
+        return x < 0 || y < 0 || x >= width || y >= height ? 255 : uint8_t(pixels[size_t(y) * width + x]);
+    }
+};
+
+bool ReadPgm(const std::string& path, Grey* g) {
+    std::string bytes;
+    if (!jobfile::ReadFile(path, bytes) || bytes.compare(0, 2, "P5") != 0) return false;
+    size_t pos = 2;
+    int fields[3];
+    for (int& f : fields) {
+        while (pos < bytes.size() && (std::isspace(uint8_t(bytes[pos])) || bytes[pos] == '#')) {
+            if (bytes[pos] == '#')
+                while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+            else
+                ++pos;
+        }
+        f = 0;
+        while (pos < bytes.size() && std::isdigit(uint8_t(bytes[pos]))) f = f * 10 + (bytes[pos++] - '0');
+    }
+    ++pos;
+    g->width = fields[0];
+    g->height = fields[1];
+    if (bytes.size() < pos + size_t(g->width) * g->height) return false;
+    g->pixels = bytes.substr(pos, size_t(g->width) * g->height);
+    return true;
+}
+
+TEST(RenderhostEndToEnd, SampleShapesPutInkWhereTheyAre) {
+    ASSERT_EQ(Prnctl("install"), 0);
+    const std::string dir = testsupport::layer_root();
+    const std::string job = dir + "/shapes.prn";
+    std::string cmd = Quote(testsupport::module_path("prnctl")) + " print --output " + Quote(job) + " 2>&1";
+    FILE* out = popen(cmd.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string said;
+    char buf[256];
+    while (fgets(buf, sizeof buf, out)) said += buf;
+    ASSERT_EQ(pclose(out), 0) << said;
+    int ox = 0, oy = 0, dpi = 0;
+    size_t at = said.find("printable area at ");
+    ASSERT_NE(at, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "printable area at %d,%d pixels of %d dpi", &ox, &oy, &dpi), 3);
+    ASSERT_GT(dpi, 0);
+
+    std::string bytes, error;
+    ASSERT_TRUE(jobfile::ReadFile(job, bytes));
+    jobfile::Job parsed;
+    ASSERT_TRUE(jobfile::Parse(bytes, parsed, error)) << error;
+    const std::string ps = dir + "/shapes.ps", pgm = dir + "/shapes.pgm";
+    ASSERT_TRUE(gstest::WriteFile(ps, parsed.postscript.data(), parsed.postscript.size()));
+    const int kRes = 36;
+    gstest::GsOptions opt;
+    opt.device = "pgmraw";
+    opt.outputFile = pgm;
+    opt.extraArgs = {"-r" + std::to_string(kRes), "-dFirstPage=1", "-dLastPage=1"};
+    gstest::GsResult r = gstest::RunFile(ps, opt);
+    ASSERT_TRUE(r.ok()) << r.describe();
+    Grey page;
+    ASSERT_TRUE(ReadPgm(pgm, &page));
+    ASSERT_EQ(page.width, 298);  // A4 at 36 dpi
+    // Inches from the printable area's corner to pixels of the rendering.
+    auto px = [&](double in, int offset) { return int((offset + in * dpi) * kRes / dpi); };
+    auto ink = [&](double x, double y) {
+        // The darkest pixel around the point (lines are thinner than a pixel's neighbourhood).
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) darkest = std::min(darkest, page.at(px(x, ox) + dx, px(y, oy) + dy));
+        return darkest < 128;
+    };
+    auto blank = [&](double x, double y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (page.at(px(x, ox) + dx, px(y, oy) + dy) < 128) return false;
+        return true;
+    };
+    struct Probe {
+        const char* what;
+        double x, y;
+        bool inked;
+    } probes[] = {
+        {"first line", 2.5, 1.0, true},          {"third line", 2.5, 1.4, true},
+        {"between the lines", 2.5, 1.1, false},  {"past the lines' end", 4.5, 1.2, false},
+        {"frame's left edge", 1.0, 2.5, true},   {"frame's top edge", 2.0, 2.0, true},
+        {"inside the frame", 2.0, 2.5, false},   {"filled rectangle", 5.0, 2.5, true},
+        {"between the shapes", 3.5, 2.5, false}, {"clipped ellipse", 4.5, 5.0, true},
+        {"ellipse cut by the clip", 5.5, 5.0, false}, {"outside the ellipse", 4.08, 4.08, false},
+        {"below everything", 3.5, 7.0, false},
+    };
+    for (const Probe& p : probes) {
+        if (p.inked)
+            EXPECT_TRUE(ink(p.x, p.y)) << p.what;
+        else
+            EXPECT_TRUE(blank(p.x, p.y)) << p.what;
+    }
+    // The hatch: lines and gaps inside its rectangle, nothing around it.
+    int dark = 0, total = 0;
+    for (int y = px(4.1, oy); y < px(5.9, oy); ++y)
+        for (int x = px(1.1, ox); x < px(2.9, ox); ++x, ++total) dark += page.at(x, y) < 128;
+    EXPECT_GT(dark, total / 5);
+    EXPECT_LT(dark, total * 9 / 10);
+    EXPECT_TRUE(blank(3.4, 5.0));
+    EXPECT_TRUE(blank(2.0, 6.3));
 }
 
 TEST(RenderhostEndToEnd, DamagedJobFilesAreRefused) {
