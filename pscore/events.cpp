@@ -228,15 +228,18 @@ BOOL PSSendPageOf(PDEV* pdev) {
     if (PSSetting(pdev, SET_fDownloadingFont) || (pdev->fMode & (PSMODE_JOB_FINISHED | PSMODE_APP_OWNS_JOB)) ||
         PSPointUnits(pdev))
         return TRUE;
+    // A header-download job runs no sheet or logical-page programs: its header page shows itself.
+    const bool pagePrograms = !(pdev->fPageState & PSPAGE_HEADER_JOB);
     PSPrintf(pdev, "/fNUpDone %d def\r\n", d.counters.iCell <= 0 ? 1 : 0);
     if (d.counters.iCell > 0) {
-        PSRunEvent(pdev, PSEVENT_END_LOGICAL_PAGE);
+        if (pagePrograms)
+            PSRunEvent(pdev, PSEVENT_END_LOGICAL_PAGE);
     } else {
         d.counters.iSideCounter++;
         if (d.counters.iCell < 0) {
             PSWriteString(pdev, "showpage\n", PSWRITE_DRIVER);
             d.counters.iCell = 0;
-        } else {
+        } else if (pagePrograms) {
             PSRunEvent(pdev, PSEVENT_END_LOGICAL_PAGE);
         }
     }
@@ -247,7 +250,8 @@ BOOL PSSendPageOf(PDEV* pdev) {
                 pdev->fMode &= ~(0x200u | 0x400u | 0x800u);
             pdev->fMode |= PSMODE_JOB_FINISHED;
         }
-        PSRunEvent(pdev, PSEVENT_ENDPAGE);
+        if (pagePrograms)
+            PSRunEvent(pdev, PSEVENT_ENDPAGE);
     }
     PSResetGState(pdev);
     if (PSSetting(pdev, SET_fPerPage) || PSSetting(pdev, SET_fDSC) > 1)

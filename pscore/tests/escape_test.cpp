@@ -596,8 +596,8 @@ TEST_F(CoreEscape, HeaderDownloadJob) {
                          "(Windows PostScript Header downloaded.)", "%%Trailer\n", "%%EOF\n"});
     EXPECT_EQ(data.find("%%Page:"), std::string::npos);
     EXPECT_EQ(data.find("PageSV"), std::string::npos);
-    // The header page prints (the logical-page end of the page event adds a sheet of its own).
-    EXPECT_GE(Pages(jobtest::PostScriptOf(data), "header.ps"), 1);
+    // The header page prints, and only it: no page program adds a sheet of its own.
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "header.ps"), 1);
 }
 
 // DOWNLOADHEADER: the procset before the document setup, then the colour-space selection; the
