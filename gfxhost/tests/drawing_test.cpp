@@ -1,0 +1,229 @@
+// GDI drawing on a printer DC of an installed printer (renderhost and pagewriter): each call
+// reaches the core as the DDI call with the engine's objects, bad input is refused, and every
+// job runs in Ghostscript.
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "ghostscript.h"
+#include "jobfile.h"
+#include "test_support.h"
+#include "windows.h"
+
+using testsupport::W;
+
+namespace {
+
+size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+
+class GdiDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void SetUp() override {
+        dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+    }
+    void TearDown() override {
+        if (dc) DeleteDC(dc);
+    }
+
+    // One page drawn by `draw`; the page's PostScript between its setup and its end.
+    std::string Page(const std::function<void()>& draw) {
+        const std::string file = testsupport::layer_root() + "/draw" + std::to_string(++jobs) + ".prn";
+        std::u16string out = W(file);
+        DOCINFOW di{sizeof di, u"Drawing", out.c_str(), nullptr, 0};
+        EXPECT_GT(StartDocW(dc, &di), 0);
+        EXPECT_GT(StartPage(dc), 0);
+        draw();
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        std::string bytes, error;
+        EXPECT_TRUE(jobfile::ReadFile(file, bytes));
+        jobfile::Job job;
+        EXPECT_TRUE(jobfile::Parse(bytes, job, error)) << error;
+        gstest::GsResult r =
+            gstest::RunProgram(testsupport::layer_root(), "draw" + std::to_string(jobs) + ".ps", job.postscript);
+        EXPECT_TRUE(r.ok()) << r.describe();
+        size_t a = job.postscript.find("doForm\n"), b = job.postscript.find("/fNUpDone");
+        return a == std::string::npos || b == std::string::npos ? job.postscript
+                                                                : job.postscript.substr(a + 7, b - a - 7);
+    }
+
+    HDC dc = nullptr;
+    int jobs = 0;
+};
+
+TEST_F(GdiDrawing, ShapesBecomePaths) {
+    std::string page = Page([&] {
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        SelectObject(dc, pen);
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        POINT tri[3] = {{100, 100}, {300, 100}, {200, 250}};
+        EXPECT_TRUE(Polygon(dc, tri, 3));
+        SetPolyFillMode(dc, WINDING);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        EXPECT_TRUE(Polygon(dc, tri, 3));
+        POINT zig[4] = {{10, 10}, {20, 30}, {30, 10}, {40, 30}};
+        SelectObject(dc, pen);
+        EXPECT_TRUE(Polyline(dc, zig, 4));
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    });
+    // Stroke and fill with the default alternate fill, then a winding fill, then a stroke.
+    EXPECT_NE(page.find("n\n100 100 M\n300 100 L\n200 250 L\ncp\ngs\ne\ngr\ns\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("n\n100 100 M\n300 100 L\n200 250 L\ncp\nf\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("n\n10 10 M\n20 30 L\n30 10 L\n40 30 L\ns\n"), std::string::npos) << page;
+}
+
+TEST_F(GdiDrawing, PathBracketAndPatBlt) {
+    std::string page = Page([&] {
+        EXPECT_TRUE(BeginPath(dc));
+        EXPECT_TRUE(MoveToEx(dc, 50, 60, nullptr));
+        EXPECT_TRUE(LineTo(dc, 150, 60));
+        EXPECT_TRUE(LineTo(dc, 150, 160));
+        EXPECT_TRUE(CloseFigure(dc));
+        EXPECT_TRUE(Ellipse(dc, 200, 200, 301, 301));
+        EXPECT_TRUE(EndPath(dc));
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        SelectObject(dc, grey);
+        EXPECT_TRUE(FillPath(dc));
+        EXPECT_FALSE(StrokePath(dc));  // the path was used up
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_CAN_NOT_COMPLETE));
+        EXPECT_TRUE(PatBlt(dc, 400, 400, 100, 50, PATCOPY));
+        EXPECT_TRUE(PatBlt(dc, 400, 500, 100, 50, BLACKNESS));
+        EXPECT_FALSE(PatBlt(dc, 400, 600, 100, 50, 0x00550009));  // DSTINVERT needs the bit-block slot
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+        SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        DeleteObject(grey);
+    });
+    EXPECT_NE(page.find("n\n50 60 M\n150 60 L\n150 160 L\ncp\n300 250 M\n"), std::string::npos) << page;
+    EXPECT_EQ(Count(page, " c\n"), 4u) << page;
+    EXPECT_NE(page.find("0.5 g\ne\n"), std::string::npos) << page;
+    // PatBlt paints the rectangle through DrvPaint: its region's outline, filled.
+    EXPECT_NE(page.find("n\n100 50 400 400 B\ncp\ne\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("n\n100 50 400 500 B\ncp\n0 g\ne\n"), std::string::npos) << page;
+}
+
+TEST_F(GdiDrawing, PensClipsAndBrushes) {
+    std::string page = Page([&] {
+        LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+        HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 8, &lb, 0, nullptr);
+        ASSERT_NE(flat, nullptr);
+        SelectObject(dc, flat);
+        EXPECT_TRUE(MoveToEx(dc, 10, 700, nullptr));
+        EXPECT_TRUE(LineTo(dc, 500, 700));
+        HPEN dashed = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+        SelectObject(dc, dashed);
+        EXPECT_TRUE(LineTo(dc, 500, 800));
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(flat);
+        DeleteObject(dashed);
+
+        EXPECT_EQ(IntersectClipRect(dc, 0, 0, 200, 200), SIMPLEREGION);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        EXPECT_TRUE(Rectangle(dc, 100, 100, 300, 300));  // cut by the clip
+        EXPECT_TRUE(Rectangle(dc, 20, 20, 60, 60));      // inside it
+        EXPECT_EQ(IntersectClipRect(dc, 500, 500, 600, 600), NULLREGION);
+        EXPECT_TRUE(Rectangle(dc, 0, 0, 1000, 1000));    // nothing of it is visible
+        HRGN region = CreateRectRgn(1000, 1000, 2000, 2000);
+        EXPECT_EQ(SelectClipRgn(dc, region), SIMPLEREGION);
+        DeleteObject(region);
+        EXPECT_EQ(SelectClipRgn(dc, nullptr), SIMPLEREGION);
+
+        HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
+        SelectObject(dc, hatch);
+        EXPECT_TRUE(Rectangle(dc, 1000, 100, 1400, 500));
+        // A 1-bit DIB pattern and a 24-bit one with three colours.
+        struct {
+            BITMAPINFOHEADER h;
+            RGBQUAD colours[2];
+            DWORD rows[8];
+        } mono{};
+        mono.h = {sizeof(BITMAPINFOHEADER), 8, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+        mono.colours[1] = {255, 255, 255, 0};
+        for (DWORD& r : mono.rows) r = 0x55;
+        HBRUSH pattern = CreateDIBPatternBrushPt(&mono, DIB_RGB_COLORS);
+        ASSERT_NE(pattern, nullptr);
+        SelectObject(dc, pattern);
+        EXPECT_TRUE(Rectangle(dc, 1500, 100, 1900, 500));
+        struct {
+            BITMAPINFOHEADER h;
+            BYTE rows[2][12];
+        } rgb{};
+        rgb.h = {sizeof(BITMAPINFOHEADER), 3, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        const BYTE px[3][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) memcpy(&rgb.rows[y][3 * x], px[(x + y) % 3], 3);
+        HBRUSH colour = CreateDIBPatternBrushPt(&rgb, DIB_RGB_COLORS);
+        ASSERT_NE(colour, nullptr);
+        SelectObject(dc, colour);
+        EXPECT_TRUE(Rectangle(dc, 2000, 100, 2400, 500));
+        SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        DeleteObject(hatch);
+        DeleteObject(pattern);
+        DeleteObject(colour);
+    });
+    EXPECT_NE(page.find("2 j\n8 sl\nn\n10 700 M\n500 700 L\ns\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("1 sl\n[72 24 ]0 sd\n"), std::string::npos) << page;
+    EXPECT_EQ(Count(page, " CB\n"), 1u) << page;
+    EXPECT_NE(page.find("n\n39 39 20 20 B\ncp\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find("999 999 0 0 B"), std::string::npos) << page;
+    EXPECT_NE(page.find(" htxbd "), std::string::npos);
+    EXPECT_NE(page.find("> prf\n"), std::string::npos);
+    EXPECT_NE(page.find("pbf\n"), std::string::npos);
+    // The colour pattern's cell as RGB, its top row (the DIB's last) first.
+    EXPECT_NE(page.find("<00FF000000FFFF0000FF000000FF000000FF>"), std::string::npos) << page;
+}
+
+TEST_F(GdiDrawing, BadInputIsRefused) {
+    // Outside a page nothing is drawn.
+    EXPECT_FALSE(LineTo(dc, 10, 10));
+    std::string page = Page([&] {
+        SetLastError(0);
+        EXPECT_FALSE(Polyline(dc, nullptr, 3));
+        POINT one{1, 1};
+        EXPECT_FALSE(Polyline(dc, &one, 1));
+        EXPECT_FALSE(Polygon(dc, &one, 1));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        EXPECT_FALSE(LineTo(reinterpret_cast<HDC>(0x7777), 5, 5));
+        EXPECT_EQ(SelectObject(dc, reinterpret_cast<HGDIOBJ>(0x1234)), nullptr);
+        EXPECT_EQ(SelectClipRgn(dc, reinterpret_cast<HRGN>(0x1234)), ERROR);
+        EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(0x1234)));
+        EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_BRUSH)));  // stock objects stay
+        EXPECT_NE(GetStockObject(BLACK_BRUSH), nullptr);
+        EXPECT_EQ(GetStockObject(99), nullptr);
+        EXPECT_EQ(CreateHatchBrush(6, 0), nullptr);
+        EXPECT_EQ(CreatePen(17, 1, 0), nullptr);
+        EXPECT_EQ(ExtCreatePen(PS_COSMETIC, 3, nullptr, 0, nullptr), nullptr);
+        BITMAPINFOHEADER bad{sizeof bad, 0, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+        EXPECT_EQ(CreateDIBPatternBrushPt(&bad, DIB_RGB_COLORS), nullptr);  // zero width
+        bad.biWidth = 8;
+        bad.biBitCount = 16;
+        EXPECT_EQ(CreateDIBPatternBrushPt(&bad, DIB_RGB_COLORS), nullptr);
+        EXPECT_EQ(CreateDIBPatternBrushPt(nullptr, DIB_RGB_COLORS), nullptr);
+        EXPECT_FALSE(EndPath(dc));
+        EXPECT_FALSE(FillPath(dc));
+        EXPECT_FALSE(CloseFigure(dc));
+        // Degenerate shapes draw nothing and succeed.
+        EXPECT_TRUE(Rectangle(dc, 5, 5, 5, 50));
+        EXPECT_TRUE(Ellipse(dc, 5, 5, 6, 6));
+        EXPECT_TRUE(PatBlt(dc, 5, 5, 0, 10, PATCOPY));
+        EXPECT_TRUE(BeginPath(dc));
+        EXPECT_TRUE(EndPath(dc));
+        EXPECT_TRUE(StrokeAndFillPath(dc));  // an empty path
+    });
+    EXPECT_EQ(page.find("n\n"), std::string::npos) << page;
+}
+
+}  // namespace
