@@ -93,8 +93,14 @@ protected:
     }
 
     // A device (colour when asked) with a page open; draw() then runs on its surface.
-    void Open(bool colour = false) {
+    void Open(bool colour = false, short resolution = 0) {
         std::vector<BYTE> dm = host.DefaultDevmode();
+        if (resolution) {
+            auto* d = reinterpret_cast<DriverDevmode*>(dm.data());
+            d->dm.dmYResolution = d->dm.dmPrintQuality = resolution;
+            d->dm.dmFields |= DM_YRESOLUTION | DM_PRINTQUALITY;
+            d->doc.iResolution = resolution / 200 - 1;  // the model's 200, 400 and 600 dpi
+        }
         if (colour) {
             auto* d = reinterpret_cast<DriverDevmode*>(dm.data());
             d->dm.dmColor = DMCOLOR_COLOR;
@@ -507,6 +513,106 @@ TEST_F(Drawing, EmptyPathsAndDegenerateClips) {
     EXPECT_TRUE(Fill()(&so, box.po, flat.co, black.bo, nullptr, kCopy, FP_WINDINGMODE));
     Finish();
     ExpectPrints("degenerate");
+}
+
+TEST_F(Drawing, PenTransformsOfGeometricPens) {
+    Open();
+    Brush black(0);
+    LINEATTRS la{};
+    la.fl = LA_GEOMETRIC;
+    la.iJoin = JOIN_MITER;
+    la.iEndCap = ENDCAP_BUTT;
+    la.elWidth.e = 2.0f;
+    la.eMiterLimit = 10.0f;
+    XFORML scale{2.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f}, turn{0.0f, 1.0f, -1.0f, 0.0f, 3.0f, 4.0f};
+    XFORMOBJ* identity = WinLayerXformCreate(nullptr);
+    XFORMOBJ* scaled = WinLayerXformCreate(&scale);
+    XFORMOBJ* turned = WinLayerXformCreate(&turn);
+    Path a;
+    a.Move(10, 10).Line(100, 10);
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, identity, black.bo, nullptr, &la, kCopy));
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, scaled, black.bo, nullptr, &la, kCopy));
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, turned, black.bo, nullptr, &la, kCopy));
+    // A cosmetic pen ignores the transform.
+    LINEATTRS thin = Cosmetic();
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, scaled, black.bo, nullptr, &thin, kCopy));
+    WinLayerXformDelete(identity);
+    WinLayerXformDelete(scaled);
+    WinLayerXformDelete(turned);
+    std::string drawn = Finish();
+    EXPECT_EQ(drawn,
+              "2 sl\nn\n10 10 M\n100 10 L\ns\n"
+              "n\n10 10 M\n100 10 L\nCM 2 0.5 scale\ns\nSM\n"
+              "n\n10 10 M\n100 10 L\nCM [0 1 -1 0 3 4] concat\ns\nSM\n"
+              "1 sl\n[]0 sd\nn\n10 10 M\n100 10 L\ns\n");
+    ExpectPrints("pentransform");
+}
+
+TEST_F(Drawing, CollectedPathsAreWrittenButNotPainted) {
+    Open();
+    Brush black(0);
+    LINEATTRS la = Cosmetic();
+    auto escape = reinterpret_cast<ULONG(WINAPI*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(host.table()[18]);
+    EXPECT_EQ(escape(&so, 4096, 0, nullptr, 0, nullptr), 1u);  // BEGIN_PATH
+    Path a, b = Path::Box(10, 20, 110, 70);
+    a.Move(10, 10).Line(100, 10);
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    EXPECT_TRUE(Fill()(&so, b.po, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    Clip cuts({{0, 0, 50, 50}}, {10, 10, 101, 11});
+    EXPECT_TRUE(Stroke()(&so, a.po, cuts.co, nullptr, black.bo, nullptr, &la, kCopy));
+    EXPECT_EQ(escape(&so, 4098, 0, nullptr, 0, nullptr), 0u);  // END_PATH
+    USHORT clip = 2;
+    EXPECT_EQ(escape(&so, 4097, sizeof clip, &clip, 0, nullptr), 1u);  // CLIP_TO_PATH
+    EXPECT_TRUE(Fill()(&so, b.po, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    std::string drawn = Finish();
+    EXPECT_EQ(drawn,
+              "n\n10 10 M\n100 10 L\n100 50 10 20 B\ncp\n10 10 M\n100 10 L\n"
+              "clip\nn\n100 50 10 20 B\ncp\nf\n");
+    ExpectPrints("collected");
+}
+
+TEST_F(Drawing, WatermarkOutlinesAndPatternColours) {
+    Open(true);
+    Brush red(0x0000FF);
+    Path b = Path::Box(10, 20, 110, 70);
+    Dev()->esc.iWatermarkPenWidth = 3;
+    EXPECT_TRUE(Fill()(&so, b.po, nullptr, red.bo, nullptr, kCopy, FP_WINDINGMODE));
+    Dev()->esc.iWatermarkPenWidth = 0;
+    Dev()->esc.fWatermarkTransparent = TRUE;
+    EXPECT_TRUE(Fill()(&so, b.po, nullptr, red.bo, nullptr, kCopy, FP_WINDINGMODE));
+    Dev()->esc.fWatermarkTransparent = FALSE;
+    std::string drawn = Finish();
+    EXPECT_EQ(drawn,
+              "n\n100 50 10 20 B\ncp\n1 0 0 r\n3 slwmark s\n"
+              "n\n100 50 10 20 B\ncp\n1 0 0 mypattern setcolor\nf\n");
+}
+
+TEST_F(Drawing, HatchSpacingByResolution) {
+    // The model prints at 200, 400 and 600 dpi: steps of 13, 26 and 40 device units.
+    struct Case {
+        short dpi;
+        const char* lines;
+    } cases[] = {{600, "40 120 0 0 3 htxh "}, {400, "26 104 0 0 4 htxh "}, {200, "13 104 0 0 8 htxh "}};
+    for (const Case& c : cases) {
+        short dpi = c.dpi;
+        SCOPED_TRACE(dpi);
+        Open(false, dpi);
+        if (Dev()->iResolution != dpi) {
+            Finish();
+            host.Disable(pdev);
+            pdev = nullptr;
+            ADD_FAILURE() << "no device at " << dpi << " dpi";
+            continue;
+        }
+        Brush hatch(HS_HORIZONTAL, {0xFFFFFF, 0}, nullptr, Realize(), &so);
+        Path b = Path::Box(0, 0, 100, 100);
+        EXPECT_TRUE(Fill()(&so, b.po, nullptr, hatch.bo, nullptr, kTransparent, FP_WINDINGMODE));
+        std::string drawn = Finish();
+        EXPECT_NE(drawn.find(c.lines), std::string::npos)
+            << drawn;
+        host.Disable(pdev);
+        pdev = nullptr;
+    }
 }
 
 }  // namespace
