@@ -220,6 +220,7 @@ void FreeDevice(PDEV* pdev) {
     PSChannelFree(pdev);
     PSFreeInjections(pdev);
     PSForgetFonts(pdev);
+    PSResetGState(pdev);
     PSSnapshotFreeAll(pdev);
     PSMemFree(d.pFontBits[0]);
     PSMemFree(d.pFontBits[1]);
