@@ -115,4 +115,26 @@ TEST_F(EngineJob, ThreePagesThenNoneThenTwoOnOneDC) {
     EXPECT_EQ(jobtest::GsPageCount(jobtest::PostScriptOf(data[2]), "engine2.ps", &why), 2) << why;
 }
 
+// A graphics DLL whose table has no drawing entries: GDI's drawing calls fail and write nothing.
+TEST_F(EngineJob, DrawingWithoutTheDriversEntriesFails) {
+    HDC dc = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::remove(port_.c_str());
+    DOCINFOW doc{sizeof doc, u"Report", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    SetLastError(0);
+    EXPECT_TRUE(MoveToEx(dc, 10, 10, nullptr));
+    EXPECT_FALSE(LineTo(dc, 123, 456));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    EXPECT_FALSE(Rectangle(dc, 10, 10, 100, 100));
+    EXPECT_FALSE(PatBlt(dc, 10, 10, 100, 100, PATCOPY));
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    std::string job = ReadFile(port_);
+    EXPECT_NE(job.find("%%EOF"), std::string::npos);
+    EXPECT_EQ(job.find("123 456 L"), std::string::npos);
+    EXPECT_EQ(job.find(" B\n"), std::string::npos);
+}
 }  // namespace
