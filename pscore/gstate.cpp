@@ -163,6 +163,15 @@ void PSSetColor(PDEV* pdev, ULONG rgb) {
     PSGState& g = State(pdev);
     rgb &= 0x00FFFFFF;
     BOOL watermark = pdev->esc.fWatermarkTransparent;
+    if (pdev->pSettings && PSSetting(pdev, SET_fAllColoursToBlack)) {
+        // Not cached: the cache keeps the colours asked for.
+        PSWriteString(pdev, rgb == 0xFFFFFF ? "1" : "0", PSWRITE_DRIVER);
+        PSWriteString(pdev, watermark ? " mypattern setcolor\n" : " g\n", PSWRITE_DRIVER);
+        g.ulColour = 0xFFFFFFFF;
+        return;
+    }
+    if (const BYTE* t = pdev->dev.pTransfer)
+        rgb = t[rgb & 0xFF] | (t[256 + ((rgb >> 8) & 0xFF)] << 8) | (t[512 + ((rgb >> 16) & 0xFF)] << 16);
     if (rgb == g.ulColour && !watermark)
         return;
     g.ulColour = rgb;

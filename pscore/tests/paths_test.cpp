@@ -2,6 +2,7 @@
 // cache, clipping, hatches and patterns; exact texts and every job through Ghostscript.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -93,8 +94,10 @@ protected:
     }
 
     // A device (colour when asked) with a page open; draw() then runs on its surface.
-    void Open(bool colour = false, short resolution = 0) {
+    void Open(bool colour = false, short resolution = 0, const std::function<void(DocSettings&)>& edit = nullptr) {
         std::vector<BYTE> dm = host.DefaultDevmode();
+        if (edit)
+            edit(reinterpret_cast<DriverDevmode*>(dm.data())->doc);
         if (resolution) {
             auto* d = reinterpret_cast<DriverDevmode*>(dm.data());
             d->dm.dmYResolution = d->dm.dmPrintQuality = resolution;
@@ -613,6 +616,32 @@ TEST_F(Drawing, HatchSpacingByResolution) {
         host.Disable(pdev);
         pdev = nullptr;
     }
+}
+
+TEST_F(Drawing, AllColoursToBlackAndColourAdjustment) {
+    Open(false, 0, [](DocSettings& d) { d.fAllColoursToBlack = 1; });
+    LINEATTRS la = Cosmetic();
+    Path a;
+    a.Move(10, 10).Line(100, 10);
+    Brush red(0x0000FF), white(0xFFFFFF);
+    for (BRUSHOBJ* b : {red.bo, red.bo, white.bo})
+        EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, b, nullptr, &la, kCopy));
+    std::string drawn = Finish();
+    EXPECT_EQ(Count(drawn, "0 g\n"), 2u) << drawn;
+    EXPECT_EQ(Count(drawn, "1 g\n"), 1u) << drawn;
+    host.Disable(pdev);
+    // Colour adjustment tables in use: black becomes 128.
+    Open();
+    static BYTE tables[3 * 256];
+    for (int i = 0; i < 3 * 256; ++i)
+        tables[i] = BYTE(std::min(255, 128 + i % 256));
+    Dev()->dev.pTransfer = tables;
+    Brush black(0);
+    EXPECT_TRUE(Stroke()(&so, a.po, nullptr, nullptr, black.bo, nullptr, &la, kCopy));
+    Dev()->dev.pTransfer = nullptr;
+    drawn = Finish();
+    EXPECT_NE(drawn.find("0.5 g\nn\n"), std::string::npos) << drawn;
+    ExpectPrints("adjusted");
 }
 
 }  // namespace
