@@ -33,37 +33,16 @@ class EscapeDC : public ::testing::Test {
 protected:
     void SetUp() override {
         port_ = testsupport::layer_root() + "/vantor-escape-port.prn";
-        WCHAR dir[MAX_PATH];
-        DWORD needed = 0;
-        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
-        std::u16string driverDir = std::u16string(dir) + u"\\3";
-        CreateDirectoryW(driverDir.c_str(), nullptr);
-        for (const char* file : {"PSHOSTGFX.DLL", "pagewriter.DLL", "langpack.DLL"})
-            ASSERT_TRUE(CopyFileW(W(testsupport::module_path(file)).c_str(), (driverDir + u"\\" + W(file)).c_str(), FALSE))
-                << file;
-        DRIVER_INFO_3W di{};
-        di.cVersion = 3;
-        di.pName = const_cast<LPWSTR>(u"Vantor PS Test Driver");
-        di.pDriverPath = const_cast<LPWSTR>(u"PSHOSTGFX.DLL");
-        di.pConfigFile = const_cast<LPWSTR>(u"PSHOSTGFX.DLL");
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
-        std::u16string port = W(port_);
-        PRINTER_INFO_2W pi{};
-        pi.pPrinterName = const_cast<LPWSTR>(kPrinter);
-        pi.pDriverName = di.pName;
-        pi.pPortName = port.data();
-        HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-        if (h)
-            ClosePrinter(h);
-        else
-            ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_ALREADY_EXISTS));
+        std::string why;
+        ASSERT_TRUE(jobtest::InstallHostPrinter(kPrinter, port_, &why)) << why;
         std::remove(port_.c_str());
         dc_ = CreateDCW(u"winspool", kPrinter, nullptr, nullptr);
         ASSERT_NE(dc_, nullptr);
     }
     void TearDown() override {
-        if (dc_)
+        if (dc_) {
             EXPECT_TRUE(DeleteDC(dc_));
+        }
     }
 
     int Query(DWORD code) { return ExtEscape(dc_, QUERYESCSUPPORT, sizeof code, reinterpret_cast<LPCSTR>(&code), 0, nullptr); }

@@ -1,11 +1,13 @@
 #include "job_fixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "ghostscript.h"
 #include "modeldata/modeldata.h"
 #include "modeldata/uicb.h"
 #include "test_support.h"
+#include "win/winspool.h"
 
 namespace jobtest {
 
@@ -185,5 +187,44 @@ int GsPageCount(const std::string& postscript, const std::string& name, std::str
     return pages;
 }
 
-}  // namespace jobtest
+bool InstallHostPrinter(const char16_t* printer, const std::string& port, std::string* why) {
+    WCHAR dir[MAX_PATH];
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed)) {
+        *why = "no driver directory";
+        return false;
+    }
+    std::u16string driverDir = std::u16string(dir) + u"\\3";
+    CreateDirectoryW(driverDir.c_str(), nullptr);
+    for (const char* file : {"PSHOSTGFX.DLL", "pagewriter.DLL", "langpack.DLL"}) {
+        std::u16string from = testsupport::W(testsupport::module_path(file));
+        if (!CopyFileW(from.c_str(), (driverDir + u"\\" + testsupport::W(file)).c_str(), FALSE)) {
+            *why = std::string("cannot copy ") + file;
+            return false;
+        }
+    }
+    DRIVER_INFO_3W di{};
+    di.cVersion = 3;
+    di.pName = const_cast<LPWSTR>(u"Vantor PS Test Driver");
+    di.pDriverPath = const_cast<LPWSTR>(u"PSHOSTGFX.DLL");
+    di.pConfigFile = const_cast<LPWSTR>(u"PSHOSTGFX.DLL");
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) {
+        *why = "AddPrinterDriverW failed: " + std::to_string(GetLastError());
+        return false;
+    }
+    std::u16string portW = testsupport::W(port);
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = const_cast<LPWSTR>(printer);
+    pi.pDriverName = di.pName;
+    pi.pPortName = portW.data();
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    if (h) {
+        ClosePrinter(h);
+    } else if (GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
+        *why = "AddPrinterW failed: " + std::to_string(GetLastError());
+        return false;
+    }
+    return true;
+}
 
+}  // namespace jobtest

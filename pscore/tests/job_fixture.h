@@ -27,6 +27,11 @@ struct Record {
 // Splits a framed stream; false (with the reason) when a header is damaged or runs past the end.
 bool Unwrap(const std::string& stream, std::vector<Record>* records, std::string* data, std::string* why);
 
+// Installs the test graphics DLL PSHOSTGFX.DLL (its own interface DLL) with pagewriter.DLL and
+// langpack.DLL in the driver directory, as "Vantor PS Test Driver", and a printer of that name
+// on the given port file. False, with the reason, when a step fails.
+bool InstallHostPrinter(const char16_t* printer, const std::string& port, std::string* why);
+
 // The PostScript part of a job: from "%!PS" to the end of "%%EOF\n".
 std::string PostScriptOf(const std::string& data);
 
