@@ -1,6 +1,7 @@
 // The core's entry table and its export.
 #include "psdevice.h"
 #include "psgstate.h"
+#include "psimage.h"
 
 void PSSetCoreModule(HMODULE module);
 
@@ -16,7 +17,7 @@ void* Slot(F fn) {
 }  // namespace
 
 // Slots 0-5 device, 10, 16, 17 glyph mode, 12-15 document and page, 18, 19 escapes, 20 and
-// 25-28 brushes and paths, 21 dithering, 29 the evaluator, 49 the job-finishing record check;
+// 25-28 brushes and paths, 21 dithering, 22-24 bitmaps, 29 the evaluator, 49 the job-finishing record check;
 // text, bitmap and font slots are filled by their parts.
 void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
     Slot(&PSEnablePDEV),   Slot(&PSResetPDEV),    Slot(&PSCompletePDEV), Slot(&PSDisablePDEV),  // 0-3
@@ -27,7 +28,7 @@ void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
     Slot(&PSGetGlyphMode), Slot(&PSGetGlyphMode),                                              // 16, 17
     Slot(&PSEscape), Slot(&PSDrawEscape), Slot(&PSRealizeBrush),                               // 18-20
     Slot(&PSDitherColor),                                                                      // 21
-    nullptr, nullptr, nullptr,                                                                 // 22-24
+    Slot(&PSBitBlt), Slot(&PSStretchBlt), Slot(&PSCopyBits),                                   // 22-24
     Slot(&PSPaint), Slot(&PSStrokePath), Slot(&PSFillPath), Slot(&PSStrokeAndFillPath),       // 25-28
     Slot(&PSEvaluateDependencies),                                                             // 29
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30-39

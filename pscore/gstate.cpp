@@ -147,7 +147,7 @@ void PSGRestore(PDEV* pdev) {
     if (!below || !(g.fFlags & GSF_GSAVE))
         return;
     // Procedure definitions outlive "gr"; only the graphics state goes back.
-    DWORD kept = g.fFlags & GSF_PATTERN_SENT;
+    DWORD kept = g.fFlags & (GSF_PATTERN_SENT | GSF_IMAGES_SENT);
     FreeStyle(g);
     g = *below;
     g.fFlags |= kept;

@@ -109,9 +109,9 @@ TEST_F(GdiDrawing, PathBracketAndPatBlt) {
     EXPECT_NE(page.find("n\n50 60 M\n150 60 L\n150 160 L\ncp\n300 250 M\n"), std::string::npos) << page;
     EXPECT_EQ(Count(page, " c\n"), 4u) << page;
     EXPECT_NE(page.find("0.5 g\ne\n"), std::string::npos) << page;
-    // PatBlt paints the rectangle through DrvPaint: its region's outline, filled.
-    EXPECT_NE(page.find("n\n100 50 400 400 B\ncp\ne\n"), std::string::npos) << page;
-    EXPECT_NE(page.find("n\n100 50 400 500 B\ncp\n0 g\ne\n"), std::string::npos) << page;
+    // PatBlt paints the rectangle through DrvBitBlt: its box (right and bottom minus 1), filled.
+    EXPECT_NE(page.find("n\n99 49 400 400 B\nf\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("0 g\nn\n99 49 400 500 B\nf\n"), std::string::npos) << page;
 }
 
 TEST_F(GdiDrawing, PensClipsAndBrushes) {

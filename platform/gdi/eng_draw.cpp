@@ -264,6 +264,9 @@ WINBASEAPI ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) { return pbo ?
 WINBASEAPI ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
     if (!pxlo || (pxlo->flXlate & XO_TRIVIAL)) return iColor;
     if ((pxlo->flXlate & XO_TABLE) && pxlo->pulXlate) return iColor < pxlo->cEntries ? pxlo->pulXlate[iColor] : 0;
+    // Blue-green-red pixels (a DIB's) to the device's red-green-blue.
+    if ((pxlo->iSrcType & PAL_BGR) && (pxlo->iDstType & PAL_RGB))
+        return ((iColor & 0xFF) << 16) | (iColor & 0xFF00) | ((iColor >> 16) & 0xFF);
     return iColor;
 }
 

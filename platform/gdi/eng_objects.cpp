@@ -51,6 +51,23 @@ Surface* find_surface(HSURF hsurf) {
     return it == tables().surfaces.end() ? nullptr : it->second.get();
 }
 
+HSURF add_surface(std::unique_ptr<Surface> s) {
+    HSURF h = reinterpret_cast<HSURF>(s.get());
+    s->so.hsurf = h;
+    s->so.iUniq = next_uniq();
+    std::lock_guard<std::mutex> g(tables().mu);
+    tables().surfaces.emplace(h, std::move(s));
+    return h;
+}
+
+Surface* surface_of(const SURFOBJ* so) {
+    if (!so)
+        return nullptr;
+    std::lock_guard<std::mutex> g(tables().mu);
+    auto it = tables().surfaces.find(so->hsurf);
+    return it != tables().surfaces.end() && &it->second->so == so ? it->second.get() : nullptr;
+}
+
 const Palette* find_palette(HPALETTE hpal) {
     std::lock_guard<std::mutex> g(tables().mu);
     auto it = tables().palettes.find(hpal);

@@ -15,6 +15,8 @@ namespace gdi {
 struct Surface {
     SURFOBJ so{};
     FLONG hooks = 0;
+    std::vector<BYTE> bits;     // an engine bitmap's own rows (EngCreateBitmap)
+    ULONG locks = 0;
 };
 
 struct Palette {
@@ -46,6 +48,10 @@ Device* find_device(HDEV hdev);
 // The surface of a live HSURF (null when the handle is not a live surface). The pointer stays
 // valid until EngDeleteSurface of that handle.
 Surface* find_surface(HSURF hsurf);
+// Enters a surface into the table; its address is the handle.
+HSURF add_surface(std::unique_ptr<Surface> s);
+// The surface whose SURFOBJ this is (null for a foreign SURFOBJ).
+Surface* surface_of(const SURFOBJ* so);
 
 // The palette of a live HPALETTE made by EngCreatePalette.
 const Palette* find_palette(HPALETTE hpal);

@@ -125,6 +125,9 @@ struct PDEV {
 
     // ---- graphics-state cache (the current level; its pNext is the saved stack) ----------------
     PSGState gstate;
+
+    // ---- images -------------------------------------------------------------------------------
+    DWORD fImageMode;           // PSIMAGE_* (psimage.h)
 };
 
 static_assert(offsetof(PDEV, pMCB) == 12 && offsetof(PDEV, pCoreFuncTable) == 16, "header words 4, 5");

@@ -16,6 +16,7 @@ struct PDEV;
 #define GSF_FONT_SAVE     0x020u  // this level is a font save
 #define GSF_PATTERN_SENT  0x040u  // utilities and pattern procedures (resources 3/22 and 4)
 #define GSF_NEWPATH_DONE  0x080u  // "n" written in the paths-only state
+#define GSF_IMAGES_SENT   0x100u  // utilities and bitmap procedures (resources 3/22 and 5)
 
 struct PSGState {
     BOOL fInit;

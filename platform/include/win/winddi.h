@@ -601,6 +601,14 @@ WINBASEAPI ULONG APIENTRY EngGetLastError(VOID);
 WINBASEAPI HSURF APIENTRY EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
 WINBASEAPI BOOL APIENTRY EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
 WINBASEAPI BOOL APIENTRY EngDeleteSurface(HSURF hsurf);
+// Engine bitmaps: lWidth is the bytes of one row; rows are bottom-up unless BMF_TOPDOWN.
+WINBASEAPI HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits);
+WINBASEAPI SURFOBJ* APIENTRY EngLockSurface(HSURF hsurf);
+WINBASEAPI VOID APIENTRY EngUnlockSurface(SURFOBJ* pso);
+WINBASEAPI BOOL APIENTRY EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
+WINBASEAPI BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                   RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo,
+                                   POINTL* pptlBrush, ROP4 rop4);
 WINBASEAPI HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed,
                                               FLONG flGreen, FLONG flBlue);
 WINBASEAPI BOOL APIENTRY EngDeletePalette(HPALETTE hpal);
