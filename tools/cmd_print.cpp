@@ -24,9 +24,41 @@ const PaperName kPapers[] = {
 // The sample document: its pages carry what the driver can draw so far.
 constexpr int kSamplePages = 3;
 
+// Two bitmaps of the sample, each drawn `side` pixels square: a 64 x 64 24-bit grey ramp (black
+// at the left, white at the right) and a 1-bit checker of 8 x 8 cells, black at its top left.
+bool draw_sample_images(HDC dc, int rampX, int rampY, int checkerX, int checkerY, int side) {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[2];
+    } info{};
+    info.h.biSize = sizeof(BITMAPINFOHEADER);
+    info.h.biWidth = 64;
+    info.h.biHeight = 64;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 24;
+    info.h.biCompression = BI_RGB;
+    static BYTE ramp[64 * 64 * 3];
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            memset(ramp + (y * 64 + x) * 3, x * 255 / 63, 3);
+    bool ok = StretchDIBits(dc, rampX, rampY, side, side, 0, 0, 64, 64, ramp,
+                            reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY) == 64;
+    info.h.biBitCount = 1;
+    info.h.biHeight = -64;  // top-down
+    info.colours[0] = RGBQUAD{0, 0, 0, 0};
+    info.colours[1] = RGBQUAD{255, 255, 255, 0};
+    static BYTE checker[64 * 8];
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 8; ++x)
+            checker[y * 8 + x] = ((x + y / 8) % 2) ? 0xFF : 0x00;
+    ok &= StretchDIBits(dc, checkerX, checkerY, side, side, 0, 0, 64, 64, checker,
+                        reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY) == 64;
+    return ok;
+}
+
 // One page of the sample, in inches from the printable area's top left corner: three lines, a
-// rectangle frame, a filled rectangle, a hatched rectangle and an ellipse clipped to its left
-// half.
+// rectangle frame, a filled rectangle, a hatched rectangle, an ellipse clipped to its left
+// half and the two bitmaps right of them.
 bool draw_sample_page(HDC dc) {
     const int in = GetDeviceCaps(dc, LOGPIXELSX);
     auto at = [in](double inches) { return int(inches * in); };
@@ -54,6 +86,8 @@ bool draw_sample_page(HDC dc) {
     ok &= IntersectClipRect(dc, at(4), at(4), at(5), at(6)) != ERROR;
     ok &= Ellipse(dc, at(4), at(4), at(6), at(6)) != 0;
     ok &= SelectClipRgn(dc, nullptr) != ERROR;
+
+    ok &= draw_sample_images(dc, at(6.4), at(1), at(6.4), at(2.5), at(1));
 
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);

@@ -225,6 +225,10 @@ TEST(RenderhostEndToEnd, SampleShapesPutInkWhereTheyAre) {
         {"between the shapes", 3.5, 2.5, false}, {"clipped ellipse", 4.5, 5.0, true},
         {"ellipse cut by the clip", 5.5, 5.0, false}, {"outside the ellipse", 4.08, 4.08, false},
         {"below everything", 3.5, 7.0, false},
+        {"ramp's dark left", 6.45, 1.5, true},   {"ramp's light right", 7.35, 1.5, false},
+        {"above the ramp", 6.9, 0.9, false},     {"checker's first cell", 6.46, 2.56, true},
+        {"checker's second cell", 6.59, 2.56, false}, {"checker's cell below", 6.46, 2.69, false},
+        {"checker's last cell", 7.34, 3.44, true}, {"below the checker", 6.9, 3.6, false},
     };
     for (const Probe& p : probes) {
         if (p.inked)

@@ -310,6 +310,15 @@ int region_type(const std::vector<RECTL>& rects) {
 }
 
 }  // namespace
+
+bool drawing_target(HDC hdc, std::vector<RECTL>& region, SURFOBJ*& so, const Driver*& drv) {
+    Target t;
+    if (!target_of(hdc, t)) return false;
+    region = visible_region(t);
+    so = t.so;
+    drv = t.drv;
+    return true;
+}
 }  // namespace gdi
 
 using namespace gdi;

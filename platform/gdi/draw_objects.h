@@ -73,6 +73,11 @@ struct EngineXform {
     EngineXform& operator=(const EngineXform&) = delete;
 };
 
+struct Driver;
+// The device surface, driver and visible region (device pixels) of a printer DC inside a page;
+// false, with the last error set, when the DC cannot be drawn on.
+bool drawing_target(HDC hdc, std::vector<RECTL>& region, SURFOBJ*& so, const Driver*& drv);
+
 // Rows of a pattern surface are padded to 4 bytes.
 inline LONG pattern_stride(LONG width, ULONG format) {
     static const int kBits[] = {0, 1, 4, 8, 16, 24, 32};

@@ -325,7 +325,10 @@ WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
 #define COMPLEXREGION 3
 
 #define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
 #define BI_RGB 0
+#define SRCCOPY 0x00CC0020
+#define COLORONCOLOR 3
 
 typedef struct tagLOGBRUSH {
     UINT lbStyle;
@@ -367,6 +370,11 @@ WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
 // A packed DIB (BITMAPINFO, colour table, bits) of 1, 4, 8 or 24 bits per pixel, BI_RGB.
 WINBASEAPI HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT iUsage);
+// A DIB (BITMAPINFOHEADER, colour table of biClrUsed or 2^bits entries) of 1, 4, 8, 16, 24 or
+// 32 bits per pixel, BI_RGB, bottom-up or top-down: the scan lines drawn, 0 on failure.
+WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
+                                    int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
+                                    const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
 WINBASEAPI HGDIOBJ WINAPI GetStockObject(int i);
 WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho);

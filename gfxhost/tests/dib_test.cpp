@@ -1,0 +1,162 @@
+// StretchDIBits on a printer DC of an installed printer (renderhost and pagewriter): the DIB
+// reaches the core as DrvCopyBits or DrvStretchBlt with an engine bitmap of its rows, and bad
+// DIBs are refused before anything is drawn.
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "ghostscript.h"
+#include "jobfile.h"
+#include "test_support.h"
+#include "windows.h"
+
+using testsupport::W;
+
+namespace {
+
+// A BITMAPINFO with room for 256 colours, and rows.
+struct Dib {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[256];
+    } info{};
+    std::vector<BYTE> bits;
+    LONG stride = 0;
+    Dib(LONG w, LONG h, WORD bpp, bool topDown = false) {
+        info.h.biSize = sizeof(BITMAPINFOHEADER);
+        info.h.biWidth = w;
+        info.h.biHeight = topDown ? -h : h;
+        info.h.biPlanes = 1;
+        info.h.biBitCount = bpp;
+        info.h.biCompression = BI_RGB;
+        stride = (w * bpp + 31) / 32 * 4;
+        bits.assign(size_t(stride) * h, 0);
+    }
+    const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(&info); }
+    // Row y counted from the top of the picture.
+    BYTE* Row(LONG y) {
+        LONG h = info.h.biHeight < 0 ? -info.h.biHeight : info.h.biHeight;
+        return bits.data() + size_t(stride) * (info.h.biHeight < 0 ? y : h - 1 - y);
+    }
+};
+
+class GdiDib : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void SetUp() override {
+        dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+    }
+    void TearDown() override {
+        if (dc) DeleteDC(dc);
+    }
+    std::string Page(const std::function<void()>& draw) {
+        const std::string file = testsupport::layer_root() + "/dib" + std::to_string(++jobs) + ".prn";
+        std::u16string out = W(file);
+        DOCINFOW di{sizeof di, u"Bitmaps", out.c_str(), nullptr, 0};
+        EXPECT_GT(StartDocW(dc, &di), 0);
+        EXPECT_GT(StartPage(dc), 0);
+        draw();
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        std::string bytes, error;
+        EXPECT_TRUE(jobfile::ReadFile(file, bytes));
+        jobfile::Job job;
+        EXPECT_TRUE(jobfile::Parse(bytes, job, error)) << error;
+        gstest::GsResult r =
+            gstest::RunProgram(testsupport::layer_root(), "dib" + std::to_string(jobs) + ".ps", job.postscript);
+        EXPECT_TRUE(r.ok()) << r.describe();
+        return job.postscript;
+    }
+
+    HDC dc = nullptr;
+    int jobs = 0;
+};
+
+TEST_F(GdiDib, DibsBecomeImages) {
+    std::string page = Page([&] {
+        // 24 bits bottom-up, copied one to one: its top row first, red and blue exchanged.
+        Dib rgb(2, 2, 24);
+        rgb.Row(0)[0] = 0x11, rgb.Row(0)[1] = 0x22, rgb.Row(0)[2] = 0x33;   // blue, green, red
+        rgb.Row(1)[0] = 0x44;
+        EXPECT_EQ(StretchDIBits(dc, 100, 200, 2, 2, 0, 0, 2, 2, rgb.bits.data(), rgb.bmi(), DIB_RGB_COLORS, SRCCOPY),
+                  2);
+        // 1 bit top-down with a colour table, stretched.
+        Dib mono(8, 1, 1, true);
+        mono.info.colours[0] = RGBQUAD{0, 0, 255, 0};
+        mono.info.colours[1] = RGBQUAD{255, 255, 255, 0};
+        mono.Row(0)[0] = 0x0F;
+        EXPECT_EQ(StretchDIBits(dc, 300, 200, 80, 10, 0, 0, 8, 1, mono.bits.data(), mono.bmi(), DIB_RGB_COLORS,
+                                SRCCOPY),
+                  1);
+        // A part of a bottom-up 8-bit DIB: ySrc counts from its last row.
+        Dib eight(4, 4, 8);
+        EXPECT_EQ(StretchDIBits(dc, 500, 200, 2, 1, 1, 0, 2, 1, eight.bits.data(), eight.bmi(), DIB_RGB_COLORS,
+                                SRCCOPY),
+                  1);
+    });
+    size_t at = page.find("2 2 8 2 2 100 200 F [0 1 0 1 0 1] ");
+    ASSERT_NE(at, std::string::npos) << page;
+    size_t data = page.find("doimg\n", at);
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_NE(page.find("8 1 1 80 10 300 200 F [0 1] ", at), std::string::npos) << page;
+    EXPECT_NE(page.find("[/Indexed colspABC 1 <\nFF0000 FFFFFF >\n] setcolorspace\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("2 1 8 2 1 500 200 F [0 255] "), std::string::npos) << page;
+}
+
+TEST_F(GdiDib, BadDibsAreRefused) {
+    Page([&] {
+        Dib good(4, 4, 8);
+        auto call = [&](const Dib& d, const void* bits, int w, int h, int sw, int sh, UINT usage = DIB_RGB_COLORS) {
+            SetLastError(0);
+            return StretchDIBits(dc, 0, 0, w, h, 0, 0, sw, sh, bits, d.bmi(), usage, SRCCOPY);
+        };
+        struct Case {
+            const char* what;
+            std::function<void(Dib&)> edit;
+            int w, h, sw, sh;
+            bool nullBits;
+        } cases[] = {
+            {"null bits", nullptr, 4, 4, 4, 4, true},
+            {"zero width", [](Dib& d) { d.info.h.biWidth = 0; }, 4, 4, 4, 4, false},
+            {"negative width", [](Dib& d) { d.info.h.biWidth = -4; }, 4, 4, 4, 4, false},
+            {"zero height", [](Dib& d) { d.info.h.biHeight = 0; }, 4, 4, 4, 4, false},
+            {"zero destination", nullptr, 0, 4, 4, 4, false},
+            {"negative source", nullptr, 4, 4, -4, 4, false},
+            {"huge", [](Dib& d) { d.info.h.biWidth = 0x40000000; d.info.h.biHeight = 0x4000; }, 4, 4, 4, 4, false},
+            {"image size short", [](Dib& d) { d.info.h.biSizeImage = 8; }, 4, 4, 4, 4, false},
+            {"colour table longer than the depth", [](Dib& d) { d.info.h.biClrUsed = 257; }, 4, 4, 4, 4, false},
+            {"depth", [](Dib& d) { d.info.h.biBitCount = 2; }, 4, 4, 4, 4, false},
+            {"compression", [](Dib& d) { d.info.h.biCompression = 1; }, 4, 4, 4, 4, false},
+            {"planes", [](Dib& d) { d.info.h.biPlanes = 2; }, 4, 4, 4, 4, false},
+            {"header size", [](Dib& d) { d.info.h.biSize = 12; }, 4, 4, 4, 4, false},
+        };
+        for (const Case& c : cases) {
+            Dib d = good;
+            if (c.edit) c.edit(d);
+            EXPECT_EQ(call(d, c.nullBits ? nullptr : d.bits.data(), c.w, c.h, c.sw, c.sh), 0) << c.what;
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << c.what;
+        }
+        SetLastError(0);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 4, 4, good.bits.data(), nullptr, DIB_RGB_COLORS, SRCCOPY), 0);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(call(good, good.bits.data(), 4, 4, 4, 4, DIB_PAL_COLORS), 0);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        // A colour table shorter than the depth's: the missing entries are black.
+        Dib shortTable = good;
+        shortTable.info.h.biClrUsed = 2;
+        EXPECT_EQ(call(shortTable, shortTable.bits.data(), 4, 4, 4, 4), 4);
+    });
+    SetLastError(0);
+    Dib d(4, 4, 8);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 4, 4, d.bits.data(), d.bmi(), DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));   // outside a page
+}
+
+}  // namespace

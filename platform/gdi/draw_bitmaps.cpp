@@ -1,0 +1,140 @@
+// GDI bitmaps on printer DCs: StretchDIBits turned into the driver's DrvCopyBits,
+// DrvStretchBlt or DrvBitBlt with an engine bitmap of the caller's bits, the clip region and
+// the colour translation of the DIB.
+#include <algorithm>
+#include <cstring>
+
+#include "dc.h"
+#include "draw_objects.h"
+#include "engine.h"
+#include "layer.h"
+
+using namespace gdi;
+
+namespace {
+
+constexpr ULONGLONG kMaxDibBytes = 256u * 1024 * 1024;
+
+int refuse(ULONG error) {
+    layer::set_error(error);
+    return 0;
+}
+
+ULONG format_of(WORD bits) {
+    switch (bits) {
+        case 1: return BMF_1BPP;
+        case 4: return BMF_4BPP;
+        case 8: return BMF_8BPP;
+        case 16: return BMF_16BPP;
+        case 24: return BMF_24BPP;
+        case 32: return BMF_32BPP;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
+                                    int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
+                                    const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+    if (!lpbmi || !lpBits) return refuse(ERROR_INVALID_PARAMETER);
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, &lpbmi->bmiHeader, sizeof h);
+    const ULONG format = format_of(h.biBitCount);
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || !format || h.biCompression != BI_RGB ||
+        iUsage != DIB_RGB_COLORS)
+        return refuse(ERROR_INVALID_PARAMETER);
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == LONG(0x80000000) || DestWidth <= 0 || DestHeight <= 0 ||
+        SrcWidth <= 0 || SrcHeight <= 0)
+        return refuse(ERROR_INVALID_PARAMETER);
+    const LONG width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const ULONGLONG stride = (ULONGLONG(width) * h.biBitCount + 31) / 32 * 4;
+    const ULONGLONG total = stride * ULONGLONG(height);
+    if (total > kMaxDibBytes || (h.biSizeImage && h.biSizeImage < total)) return refuse(ERROR_INVALID_PARAMETER);
+    const ULONG tableMax = h.biBitCount <= 8 ? 1u << h.biBitCount : 0;
+    if (tableMax && h.biClrUsed > tableMax) return refuse(ERROR_INVALID_PARAMETER);
+    const ULONG colours = tableMax ? (h.biClrUsed ? h.biClrUsed : tableMax) : 0;
+
+    std::vector<RECTL> visible;
+    SURFOBJ* device = nullptr;
+    const Driver* drv = nullptr;
+    if (!drawing_target(hdc, visible, device, drv)) return 0;
+    if (rop != SRCCOPY && (DestWidth != SrcWidth || DestHeight != SrcHeight)) return refuse(ERROR_NOT_SUPPORTED);
+    auto copy = drv->hook<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
+    auto stretch = drv->hook<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
+    auto bitblt = drv->hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
+    const bool same = DestWidth == SrcWidth && DestHeight == SrcHeight;
+    if (!(rop == SRCCOPY ? (stretch || (same && (copy || bitblt))) : bool(bitblt))) return refuse(ERROR_NOT_SUPPORTED);
+
+    // The source rectangle in top-down rows: a bottom-up DIB counts ySrc from its last row.
+    LONGLONG top = h.biHeight > 0 ? LONGLONG(height) - ySrc - SrcHeight : ySrc;
+    LONGLONG left = xSrc;
+    LONGLONG right = left + SrcWidth, bottom = top + SrcHeight;
+    if (left >= width || top >= height || right <= 0 || bottom <= 0) return 0;   // nothing of the bitmap
+
+    // The colour translation: the table in the device's colours, or the DIB's blue-green-red order.
+    std::vector<ULONG> table;
+    XLATEOBJ xlate{};
+    if (colours) {
+        const RGBQUAD* q = lpbmi->bmiColors;
+        table.assign(tableMax, 0);
+        for (ULONG i = 0; i < colours; ++i) table[i] = RGB(q[i].rgbRed, q[i].rgbGreen, q[i].rgbBlue);
+        xlate.flXlate = XO_TABLE;
+        xlate.iSrcType = PAL_INDEXED;
+        xlate.iDstType = PAL_RGB;
+        xlate.cEntries = tableMax;
+        xlate.pulXlate = table.data();
+    } else if (h.biBitCount == 16) {
+        table.resize(65536);
+        for (ULONG v = 0; v < 65536; ++v) {
+            ULONG r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+            table[v] = RGB((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
+        }
+        xlate.flXlate = XO_TABLE;
+        xlate.iSrcType = PAL_BITFIELDS;
+        xlate.iDstType = PAL_RGB;
+        xlate.cEntries = 65536;
+        xlate.pulXlate = table.data();
+    } else {
+        xlate.iSrcType = PAL_BGR;
+        xlate.iDstType = PAL_RGB;
+    }
+
+    HBITMAP hbm = EngCreateBitmap(SIZEL{width, height}, LONG(stride), format,
+                                  h.biHeight < 0 ? BMF_TOPDOWN : 0, const_cast<VOID*>(lpBits));
+    if (!hbm) return 0;
+    SURFOBJ* src = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+    if (!src) {
+        EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+        return 0;
+    }
+    RECTL dst{xDest, yDest, xDest + DestWidth, yDest + DestHeight};
+    std::vector<RECTL> area;
+    for (const RECTL& c : visible) {
+        RECTL v{std::max(c.left, dst.left), std::max(c.top, dst.top), std::min(c.right, dst.right),
+                std::min(c.bottom, dst.bottom)};
+        if (v.right > v.left && v.bottom > v.top) area.push_back(v);
+    }
+    int lines = 0;
+    if (!area.empty()) {
+        EngineClip clip;
+        clip.set(area, dst);
+        RECTL srcRect{LONG(left), LONG(top), LONG(right), LONG(bottom)};
+        POINTL srcPoint{LONG(left), LONG(top)};
+        BOOL ok;
+        if (rop == SRCCOPY && same && copy)
+            ok = copy(device, src, &clip.co, &xlate, &dst, &srcPoint);
+        else if (rop == SRCCOPY && stretch)
+            ok = stretch(device, src, nullptr, &clip.co, &xlate, nullptr, nullptr, &dst, &srcRect, nullptr, COLORONCOLOR);
+        else {
+            ROP4 rop4 = ((rop >> 16) & 0xFF) | (((rop >> 16) & 0xFF) << 8);
+            ok = bitblt(device, src, nullptr, &clip.co, &xlate, &dst, &srcPoint, nullptr, nullptr, nullptr, rop4);
+        }
+        lines = ok ? SrcHeight : 0;
+    } else {
+        lines = SrcHeight;
+    }
+    EngUnlockSurface(src);
+    EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
+    return lines;
+}
