@@ -492,4 +492,22 @@ TEST_F(Images, BadSourcesAndCuts) {
     EXPECT_EQ(jobtest::GsPageCount(job, "bad.ps", &why), 1) << why;
 }
 
+// The procedures are sent again on each page (the page's save level drops them), once per page.
+TEST_F(Images, ProceduresOncePerPage) {
+    Open();
+    Bitmap b(8, 8, BMF_8BPP);
+    ASSERT_TRUE(Draw(b, nullptr, RECTL{0, 0, 8, 8}));
+    ASSERT_TRUE(Draw(b, nullptr, RECTL{20, 0, 28, 8}));
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.StartPage(pdev));
+    ASSERT_TRUE(Draw(b, nullptr, RECTL{0, 0, 8, 8}));
+    Finish();
+    size_t n = 0;
+    for (size_t at = 0; (at = job.find("%%BeginResource: file VKM_WinNT_BW_Images", at)) != std::string::npos; ++at)
+        ++n;
+    EXPECT_EQ(n, 2u);
+    std::string why;
+    EXPECT_EQ(jobtest::GsPageCount(job, "pages.ps", &why), 2) << why;
+}
+
 }  // namespace
