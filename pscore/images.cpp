@@ -249,6 +249,7 @@ BOOL PSBeginImage(PDEV* pdev, LONG width, LONG height, ULONG bits, const RECTL* 
     const bool mask = (pdev->fImageMode & PSIMAGE_MASK) != 0;
     LONG bpc = bits == 24 ? 8 : static_cast<LONG>(bits);
     CHAR space[40];
+    CHAR decodeText[16];
     const CHAR* decode;
     const CHAR* op = "doimg\n";
     bool indexed = false;
@@ -290,7 +291,6 @@ BOOL PSBeginImage(PDEV* pdev, LONG width, LONG height, ULONG bits, const RECTL* 
             PSCopyText(space, "colspABC setcolorspace\n", sizeof(space));
             indexed = false;
         } else if (indexed) {
-            static CHAR decodeText[16];
             PSSprintf(decodeText, sizeof(decodeText), "[0 %d] ", static_cast<LONG>(entries - 1));
             decode = decodeText;
         } else {
@@ -299,11 +299,9 @@ BOOL PSBeginImage(PDEV* pdev, LONG width, LONG height, ULONG bits, const RECTL* 
         }
     }
 
-    CHAR decodeCopy[16];
-    PSCopyText(decodeCopy, decode, sizeof(decodeCopy));
     PSPrintf(pdev, "%l %l %d %l %l %l %l %b ", width, height, bpc, dst->right - dst->left, dst->bottom - dst->top,
              dst->left, dst->top, PSSetting(pdev, kBitmapSmoothing) ? 1 : 0);
-    PSWriteString(pdev, decodeCopy, PSWRITE_DRIVER);
+    PSWriteString(pdev, decode, PSWRITE_DRIVER);
     PSPrintf(pdev, "%d beginimage ", DataSourceIndex(*flags));
     if (indexed) {
         PSPrintf(pdev, "\n[/Indexed colspABC %l <\n", static_cast<LONG>(entries - 1));
@@ -661,11 +659,11 @@ BOOL PSWriteColorMask(PDEV* pdev, SURFOBJ* src, const POINTL* srcPoint, const RE
 // ---- the DDI calls -------------------------------------------------------------------------------------
 
 BOOL WINAPI PSCopyBits(SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dst, POINTL* srcPoint) {
+    if (!IsEngineBitmap(src))
+        return dst ? EngEraseSurface(dest, dst, 0xFFFFFFFF) : Refuse(ERROR_INVALID_PARAMETER);
     PDEV* pdev = DeviceOf(dest);
-    if (IsEngineBitmap(src) || !pdev) {
-        if (!pdev)
-            return Refuse(ERROR_INVALID_PARAMETER);
-    }
+    if (!pdev)
+        return Refuse(ERROR_INVALID_PARAMETER);
     switch (Entry(pdev)) {
     case -1:
         return FALSE;
@@ -678,6 +676,10 @@ BOOL WINAPI PSCopyBits(SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xla
 BOOL WINAPI PSStretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                          COLORADJUSTMENT* adjust, POINTL* htOrigin, RECTL* dst, RECTL* srcRect, POINTL* maskPoint,
                          ULONG mode) {
+    if (!dst || !srcRect)
+        return Refuse(ERROR_INVALID_PARAMETER);
+    if (!IsEngineBitmap(src))
+        return EngEraseSurface(dest, dst, 0xFFFFFFFF);
     PDEV* pdev = DeviceOf(dest);
     if (!pdev)
         return Refuse(ERROR_INVALID_PARAMETER);
@@ -687,10 +689,6 @@ BOOL WINAPI PSStretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
     case 1:
         return TRUE;
     }
-    if (!dst || !srcRect)
-        return Refuse(ERROR_INVALID_PARAMETER);
-    if (!IsEngineBitmap(src))
-        return EngEraseSurface(dest, dst, 0xFFFFFFFF);
     MCB* mcb = pdev->pMCB;
     if (mcb && mcb->pfnModelOutputBitmap) {
         auto hook = reinterpret_cast<ModelOutputBitmapFn>(mcb->pfnModelOutputBitmap);

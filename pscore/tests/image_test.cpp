@@ -492,6 +492,46 @@ TEST_F(Images, BadSourcesAndCuts) {
     EXPECT_EQ(jobtest::GsPageCount(job, "bad.ps", &why), 1) << why;
 }
 
+// Engine bitmaps: made over the caller's rows or the engine's own, bottom-up unless asked; a
+// source that is no engine bitmap makes the destination white through EngEraseSurface.
+TEST_F(Images, EngineBitmapsAndErase) {
+    struct Bad {
+        const char* what;
+        LONG cx, cy, width;
+        ULONG format;
+        DWORD error;
+    } bad[] = {
+        {"zero width", 0, 4, 8, BMF_8BPP, ERROR_INVALID_PARAMETER},
+        {"negative height", 4, -4, 8, BMF_8BPP, ERROR_INVALID_PARAMETER},
+        {"format", 4, 4, 8, BMF_8RLE, ERROR_INVALID_PARAMETER},
+        {"rows too short", 100, 4, 8, BMF_24BPP, ERROR_INVALID_PARAMETER},
+        {"huge", 0x10000, 0x10000, 0x40000, BMF_32BPP, ERROR_NOT_ENOUGH_MEMORY},
+    };
+    for (const Bad& b : bad) {
+        SetLastError(0);
+        EXPECT_EQ(EngCreateBitmap(SIZEL{b.cx, b.cy}, b.width, b.format, 0, nullptr), nullptr) << b.what;
+        EXPECT_EQ(GetLastError(), b.error) << b.what;
+    }
+    std::vector<BYTE> rows(8 * 4, 0);
+    HBITMAP hbm = EngCreateBitmap(SIZEL{8, 4}, 8, BMF_8BPP, 0, rows.data());
+    ASSERT_NE(hbm, nullptr);
+    SURFOBJ* target = EngLockSurface(reinterpret_cast<HSURF>(hbm));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->pvScan0, rows.data() + 24);   // bottom-up: the top row is the last
+    EXPECT_EQ(target->lDelta, -8);
+    Bitmap none(8, 8, BMF_8BPP);
+    none.so.pvScan0 = nullptr;
+    RECTL r{2, 1, 5, 3};
+    POINTL at{0, 0};
+    EXPECT_TRUE(Copy()(target, &none.so, nullptr, nullptr, &r, &at));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(rows[size_t(3 - y) * 8 + x], (x >= 2 && x < 5 && y >= 1 && y < 3) ? 0xFF : 0) << x << "," << y;
+    EngUnlockSurface(target);
+    EXPECT_TRUE(EngDeleteSurface(reinterpret_cast<HSURF>(hbm)));
+    EXPECT_EQ(EngLockSurface(reinterpret_cast<HSURF>(hbm)), nullptr);
+}
+
 // The procedures are sent again on each page (the page's save level drops them), once per page.
 TEST_F(Images, ProceduresOncePerPage) {
     Open();
