@@ -62,7 +62,8 @@ bool IsEngineBitmap(const SURFOBJ* s) {
         return false;
     ULONGLONG need = (static_cast<ULONGLONG>(s->sizlBitmap.cx) * bits + 7) / 8;
     LONG delta = s->lDelta < 0 ? -s->lDelta : s->lDelta;
-    return static_cast<ULONGLONG>(delta) >= need;
+    return static_cast<ULONGLONG>(delta) >= need &&
+           static_cast<ULONGLONG>(delta) * static_cast<ULONGLONG>(s->sizlBitmap.cy) <= 0x7FFFFFFFu;
 }
 
 const BYTE* RowOf(const SURFOBJ* s, LONG y) {

@@ -315,16 +315,20 @@ TEST_F(Images, DepthsAndCompressionsRender) {
         const char* name;
         int compression;   // iBitmapCompression: 0 none, 1 RunLength, 2 DCT, 3 LZW
         int protocol;      // fOutputProtocol: 0 binary, 1 ASCII85, 2 TBCP
+        bool tokens;       // binary integer tokens
     } cases[] = {
-        {"none_binary", 0, 0}, {"rle_ascii85", 1, 1}, {"dct_ascii85", 2, 1},
-        {"lzw_binary", 3, 0},  {"rle_tbcp", 1, 2},    {"dct_binary", 2, 0},
+        {"none_binary", 0, 0, false}, {"rle_ascii85", 1, 1, false}, {"dct_ascii85", 2, 1, false},
+        {"lzw_binary", 3, 0, false},  {"rle_tbcp", 1, 2, false},    {"dct_binary", 2, 0, false},
+        {"lzw_tokens", 3, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open([&](DocSettings& d) {
             d.fOutputProtocol = c.protocol;
             d.iBitmapCompression = c.compression;
+            d.iTokenisedPS = c.tokens;
         });
+        EXPECT_EQ(Dev()->fBinaryTokens, BOOL(c.tokens));
         Reference();
         // 24 bpp DIB, 64 x 64: left half red, right half blue (bottom-up rows).
         Bitmap b24(64, 64, BMF_24BPP, true);
@@ -377,7 +381,7 @@ TEST_F(Images, DepthsAndCompressionsRender) {
         std::string drawn = Finish();
         if (c.compression == 2)
             EXPECT_NE(drawn.find(c.protocol ? "5 beginimage" : "4 beginimage"), std::string::npos);
-        if (c.compression == 3)
+        if (c.compression == 3 && !c.tokens && c.protocol == 0)
             EXPECT_NE(drawn.find("8 beginimage"), std::string::npos);
         Rgb page = Render(c.name, c.protocol == 2);
         const int tol = c.compression == 2 ? 70 : 8;
