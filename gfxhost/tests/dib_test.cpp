@@ -110,6 +110,32 @@ TEST_F(GdiDib, DibsBecomeImages) {
     EXPECT_NE(page.find("2 1 8 2 1 500 200 F [0 255] "), std::string::npos) << page;
 }
 
+// SetDIBitsToDevice in two bands of a bottom-up DIB: scan lines 0 and 1 are its bottom rows.
+TEST_F(GdiDib, BandsOfABottomUpDib) {
+    std::string page = Page([&] {
+        Dib d(4, 4, 8);
+        for (int i = 0; i < 4; ++i) d.info.colours[i] = RGBQUAD{BYTE(i * 60), 0, 0, 0};
+        for (int scan = 0; scan < 4; ++scan) memset(d.bits.data() + scan * d.stride, scan, 4);
+        EXPECT_EQ(SetDIBitsToDevice(dc, 100, 100, 4, 4, 0, 0, 0, 2, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 2);
+        EXPECT_EQ(SetDIBitsToDevice(dc, 100, 100, 4, 4, 0, 0, 2, 2, d.bits.data() + 2 * d.stride, d.bmi(),
+                                    DIB_RGB_COLORS),
+                  2);
+        EXPECT_EQ(SetDIBitsToDevice(dc, 100, 100, 4, 4, 0, 0, 4, 2, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 0);
+        SetLastError(0);
+        EXPECT_EQ(SetDIBitsToDevice(dc, 100, 100, 0, 4, 0, 0, 0, 4, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 0);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(SetDIBitsToDevice(dc, 100, 100, 4, 4, 0, 0, 0, 4, nullptr, d.bmi(), DIB_RGB_COLORS), 0);
+    });
+    size_t bottom = page.find("4 2 8 4 2 100 102 F [0 255] ");
+    ASSERT_NE(bottom, std::string::npos) << page;
+    size_t top = page.find("4 2 8 4 2 100 100 F [0 255] ", bottom);
+    ASSERT_NE(top, std::string::npos) << page;
+    // The bottom band's rows top first, in ASCII85: scan line 1 (four 1 bytes), then 0 (zeros).
+    size_t rows = page.find("doimg\n", bottom);
+    ASSERT_NE(rows, std::string::npos);
+    EXPECT_EQ(page.substr(rows + 6, 8), "!<E3%z~>");
+}
+
 TEST_F(GdiDib, BadDibsAreRefused) {
     Page([&] {
         Dib good(4, 4, 8);

@@ -1,7 +1,8 @@
-// GDI bitmaps on printer DCs: StretchDIBits turned into the driver's DrvCopyBits,
+// GDI bitmaps on printer DCs: StretchDIBits and SetDIBitsToDevice turned into the driver's DrvCopyBits,
 // DrvStretchBlt or DrvBitBlt with an engine bitmap of the caller's bits, the clip region and
 // the colour translation of the DIB.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dc.h"
@@ -34,9 +35,12 @@ ULONG format_of(WORD bits) {
 
 }  // namespace
 
-WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
-                                    int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
-                                    const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+namespace {
+
+// The work of StretchDIBits; *drawn is false when the call failed (the last error set).
+int stretch_dib(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
+                int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop, bool* drawn) {
+    *drawn = false;
     if (!lpbmi || !lpBits) return refuse(ERROR_INVALID_PARAMETER);
     BITMAPINFOHEADER h;
     std::memcpy(&h, &lpbmi->bmiHeader, sizeof h);
@@ -70,7 +74,10 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
     LONGLONG top = h.biHeight > 0 ? LONGLONG(height) - ySrc - SrcHeight : ySrc;
     LONGLONG left = xSrc;
     LONGLONG right = left + SrcWidth, bottom = top + SrcHeight;
-    if (left >= width || top >= height || right <= 0 || bottom <= 0) return 0;   // nothing of the bitmap
+    if (left >= width || top >= height || right <= 0 || bottom <= 0) {
+        *drawn = true;   // nothing of the bitmap
+        return 0;
+    }
 
     // The colour translation: the table in the device's colours, or the DIB's blue-green-red order.
     std::vector<ULONG> table;
@@ -131,10 +138,55 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
             ok = bitblt(device, src, nullptr, &clip.co, &xlate, &dst, &srcPoint, nullptr, nullptr, nullptr, rop4);
         }
         lines = ok ? SrcHeight : 0;
+        *drawn = ok != FALSE;
     } else {
         lines = SrcHeight;
+        *drawn = true;
     }
     EngUnlockSurface(src);
     EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
     return lines;
+}
+
+}  // namespace
+
+WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
+                                    int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
+                                    const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+    bool drawn;
+    return stretch_dib(hdc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight, lpBits, lpbmi,
+                       iUsage, rop, &drawn);
+}
+
+WINBASEAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
+                                        UINT StartScan, UINT cLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
+                                        UINT ColorUse) {
+    if (!lpbmi || !lpvBits || w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || cLines == 0)
+        return refuse(ERROR_INVALID_PARAMETER);
+    // The band of cLines scan lines from StartScan (counted from the DIB's first row in memory)
+    // as a DIB of its own, with the same header and colour table.
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[256];
+    } band{};
+    std::memcpy(&band.h, &lpbmi->bmiHeader, sizeof band.h);
+    if (band.h.biSize < sizeof(BITMAPINFOHEADER) || band.h.biHeight == 0 || band.h.biHeight == LONG(0x80000000))
+        return refuse(ERROR_INVALID_PARAMETER);
+    if (band.h.biBitCount <= 8) {
+        ULONG n = band.h.biClrUsed ? band.h.biClrUsed : 1u << band.h.biBitCount;
+        if (n > 256) return refuse(ERROR_INVALID_PARAMETER);
+        std::memcpy(band.colours, lpbmi->bmiColors, n * sizeof(RGBQUAD));
+    }
+    const ULONG height = ULONG(band.h.biHeight < 0 ? -band.h.biHeight : band.h.biHeight);
+    if (StartScan >= height) return 0;
+    const ULONG lines = std::min<ULONG>(cLines, height - StartScan);
+    band.h.biHeight = band.h.biHeight < 0 ? -LONG(lines) : LONG(lines);
+    band.h.biSizeImage = 0;
+    // The source rectangle's position in the band: from the bottom for a bottom-up DIB.
+    LONGLONG y = LONGLONG(ySrc) - StartScan;
+    if (y < INT32_MIN || y > INT32_MAX) return 0;
+    bool drawn;
+    stretch_dib(hdc, xDest, yDest, int(w), int(h), xSrc, int(y), int(w), int(h), lpvBits,
+                reinterpret_cast<const BITMAPINFO*>(&band), ColorUse, SRCCOPY, &drawn);
+    return drawn ? int(lines) : 0;
 }

@@ -375,6 +375,12 @@ WINBASEAPI HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT i
 WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
                                     int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
                                     const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
+// Copies w x h pixels one to one from a band of cLines scan lines that starts at scan line
+// StartScan (the first row in memory); ySrc counts from the bottom for a bottom-up DIB. The
+// band's scan lines set, 0 on failure.
+WINBASEAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
+                                        UINT StartScan, UINT cLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
+                                        UINT ColorUse);
 WINBASEAPI HGDIOBJ WINAPI GetStockObject(int i);
 WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho);
