@@ -45,11 +45,6 @@ constexpr DWORD kHeaderPageResource = 20;
 constexpr DWORD kWatermarkPatternResource = 21;
 constexpr DWORD kEPSHeaderSize = 32;    // EPSDATA: size, level, three POINTFIX corners
 
-PDEV* DeviceOf(SURFOBJ* surface) {
-    PDEV* pdev = surface ? reinterpret_cast<PDEV*>(surface->dhpdev) : nullptr;
-    return (pdev && pdev->dwSignature == PDEV_SIGNATURE) ? pdev : nullptr;
-}
-
 inline BOOL Aborted(const PDEV* pdev) { return (pdev->fMode & PSMODE_ABORT) != 0; }
 inline BOOL AppOwnsJob(const PDEV* pdev) { return (pdev->fMode & PSMODE_APP_OWNS_JOB) != 0; }
 
@@ -625,7 +620,7 @@ ULONG EmbeddedEPS(PDEV* pdev, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, const void
 // ---- slot 18 ---------------------------------------------------------------------------------------
 
 ULONG WINAPI PSEscape(SURFOBJ* surface, ULONG escape, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
-    PDEV* pdev = DeviceOf(surface);
+    PDEV* pdev = PSDeviceOfSurface(surface);
     if (!pdev)
         return Refuse(ERROR_INVALID_PARAMETER, 0);
     escape &= 0xFFFF;
@@ -733,7 +728,7 @@ ULONG WINAPI PSEscape(SURFOBJ* surface, ULONG escape, ULONG cjIn, PVOID pvIn, UL
 // ---- slot 19 ---------------------------------------------------------------------------------------
 
 ULONG WINAPI PSDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, PVOID pvIn) {
-    PDEV* pdev = DeviceOf(surface);
+    PDEV* pdev = PSDeviceOfSurface(surface);
     if (!pdev)
         return Refuse(ERROR_INVALID_PARAMETER, 0);
     escape &= 0xFFFF;

@@ -10,11 +10,6 @@ namespace {
 
 const CHAR kUniversalExit[] = "\x1B%-12345X";
 
-PDEV* DeviceOf(SURFOBJ* surface) {
-    PDEV* pdev = surface ? reinterpret_cast<PDEV*>(surface->dhpdev) : nullptr;
-    return (pdev && pdev->dwSignature == PDEV_SIGNATURE) ? pdev : nullptr;
-}
-
 inline BOOL Aborted(const PDEV* pdev) { return (pdev->fMode & PSMODE_ABORT) != 0; }
 
 BOOL NoPagePrograms(PDEV* pdev) {
@@ -90,7 +85,7 @@ void PSSetDocumentTitle(PDEV* pdev, LPCWSTR name) {
 // ---- StartDoc -------------------------------------------------------------------------------------------
 
 BOOL WINAPI PSStartDoc(SURFOBJ* surface, LPWSTR docName, DWORD) {
-    PDEV* pdev = DeviceOf(surface);
+    PDEV* pdev = PSDeviceOfSurface(surface);
     if (!pdev) {
         EngSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -212,7 +207,7 @@ BOOL PSStartPageOf(PDEV* pdev) {
 }
 
 BOOL WINAPI PSStartPage(SURFOBJ* surface) {
-    PDEV* pdev = DeviceOf(surface);
+    PDEV* pdev = PSDeviceOfSurface(surface);
     if (!pdev) {
         EngSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -268,7 +263,7 @@ BOOL PSSendPageOf(PDEV* pdev) {
 }
 
 BOOL WINAPI PSSendPage(SURFOBJ* surface) {
-    PDEV* pdev = DeviceOf(surface);
+    PDEV* pdev = PSDeviceOfSurface(surface);
     if (!pdev) {
         EngSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -279,7 +274,7 @@ BOOL WINAPI PSSendPage(SURFOBJ* surface) {
 // ---- EndDoc --------------------------------------------------------------------------------------------------
 
 BOOL WINAPI PSEndDoc(SURFOBJ* surface, FLONG) {
-    PDEV* pdev = DeviceOf(surface);
+    PDEV* pdev = PSDeviceOfSurface(surface);
     if (!pdev) {
         EngSetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

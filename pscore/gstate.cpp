@@ -367,3 +367,15 @@ void PSBeginEPSF(PDEV* pdev) {
 }
 
 void PSEndEPSF(PDEV* pdev) { PSWriteString(pdev, "EndEPSF\n", PSWRITE_DRIVER); }
+
+int PSDrawEntry(PDEV* pdev, bool pathsOnlyQuiet) {
+    if (!pdev) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (pdev->fMode & PSMODE_ABORT)
+        return -1;
+    if ((pdev->fMode & PSMODE_POSTSCRIPT_IGNORE) || (pathsOnlyQuiet && PSPathsOnly(pdev)))
+        return 1;
+    return 0;
+}

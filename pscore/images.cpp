@@ -25,29 +25,6 @@ constexpr DWORD kConvStrip = 0x08;
 typedef INT(WINAPI* ModelOutputBitmapFn)(MCB*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
                                          POINTL*, RECTL*, RECTL*, POINTL*, ULONG);
 
-PDEV* DeviceOf(SURFOBJ* surface) {
-    PDEV* pdev = surface ? reinterpret_cast<PDEV*>(surface->dhpdev) : nullptr;
-    return pdev && pdev->dwSignature == PDEV_SIGNATURE ? pdev : nullptr;
-}
-
-BOOL Refuse(ULONG error) {
-    EngSetLastError(error);
-    return FALSE;
-}
-
-// The common entry: 0 go on, 1 answer TRUE with no output, -1 answer FALSE.
-int Entry(PDEV* pdev) {
-    if (!pdev) {
-        EngSetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (pdev->fMode & PSMODE_ABORT)
-        return -1;
-    if ((pdev->fMode & PSMODE_POSTSCRIPT_IGNORE) || PSPathsOnly(pdev))
-        return 1;
-    return 0;
-}
-
 ULONG SourceBits(ULONG format) {
     static const ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
     return format < 7 ? kBits[format] : 0;
@@ -331,9 +308,9 @@ BOOL PSBeginImage(PDEV* pdev, LONG width, LONG height, ULONG bits, const RECTL* 
 BOOL PSWriteImage(PDEV* pdev, SURFOBJ* src, LONG width, LONG height, POINTL origin, const RECTL* dst,
                   XLATEOBJ* xlate) {
     if (!pdev || !src || !dst || width <= 0 || height <= 0 || !IsEngineBitmap(src))
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     if (width > kMaxSide || height > kMaxSide)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     const ULONG inBits = SourceBits(src->iBitmapFormat);
     ULONG outBits;
     switch (src->iBitmapFormat) {
@@ -344,7 +321,7 @@ BOOL PSWriteImage(PDEV* pdev, SURFOBJ* src, LONG width, LONG height, POINTL orig
         break;
     case BMF_16BPP:
         if (!xlate)
-            return Refuse(ERROR_INVALID_PARAMETER);
+            return PSRefuse(ERROR_INVALID_PARAMETER);
         outBits = 24;
         break;
     case BMF_24BPP:
@@ -352,7 +329,7 @@ BOOL PSWriteImage(PDEV* pdev, SURFOBJ* src, LONG width, LONG height, POINTL orig
         outBits = 24;
         break;
     default:
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     }
 
     DWORD conv = 0;
@@ -395,7 +372,7 @@ BOOL PSWriteImage(PDEV* pdev, SURFOBJ* src, LONG width, LONG height, POINTL orig
     BYTE* row = static_cast<BYTE*>(PSMemAlloc(outBytes + 4));
     if (!row) {
         PSPopFiltersTo(pdev, base);
-        return Refuse(ERROR_NOT_ENOUGH_MEMORY);
+        return PSRefuse(ERROR_NOT_ENOUGH_MEMORY);
     }
     BOOL ok = TRUE;
     for (LONG y = 0; y < height && ok; ++y) {
@@ -516,7 +493,7 @@ BOOL WriteImageRectOf(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, LONG width, LONG 
 // The work of a copy after the entry checks: the model's hook, then the image.
 BOOL CopyBitsOf(PDEV* pdev, SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dst, POINTL* srcPoint) {
     if (!dst || !srcPoint)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     if (!IsEngineBitmap(src)) {
         pdev->fImageMode &= ~static_cast<DWORD>(PSIMAGE_MASK | PSIMAGE_MASK_INVERT | PSIMAGE_COLOUR_SET);
         return EngEraseSurface(dest, dst, 0xFFFFFFFF);
@@ -556,7 +533,7 @@ void BoxLine(PDEV* pdev, const RECTL& r) {
 BOOL PSWriteImageRect(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, LONG width, LONG height, POINTL origin,
                       const RECTL* dst, XLATEOBJ* xlate) {
     if (!pdev || !dst)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     return WriteImageRectOf(pdev, clip, src, width, height, origin, *dst, xlate, true);
 }
 
@@ -661,11 +638,11 @@ BOOL PSWriteColorMask(PDEV* pdev, SURFOBJ* src, const POINTL* srcPoint, const RE
 
 BOOL WINAPI PSCopyBits(SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dst, POINTL* srcPoint) {
     if (!IsEngineBitmap(src))
-        return dst ? EngEraseSurface(dest, dst, 0xFFFFFFFF) : Refuse(ERROR_INVALID_PARAMETER);
-    PDEV* pdev = DeviceOf(dest);
+        return dst ? EngEraseSurface(dest, dst, 0xFFFFFFFF) : PSRefuse(ERROR_INVALID_PARAMETER);
+    PDEV* pdev = PSDeviceOfSurface(dest);
     if (!pdev)
-        return Refuse(ERROR_INVALID_PARAMETER);
-    switch (Entry(pdev)) {
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+    switch (PSDrawEntry(pdev, true)) {
     case -1:
         return FALSE;
     case 1:
@@ -678,13 +655,13 @@ BOOL WINAPI PSStretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
                          COLORADJUSTMENT* adjust, POINTL* htOrigin, RECTL* dst, RECTL* srcRect, POINTL* maskPoint,
                          ULONG mode) {
     if (!dst || !srcRect)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     if (!IsEngineBitmap(src))
         return EngEraseSurface(dest, dst, 0xFFFFFFFF);
-    PDEV* pdev = DeviceOf(dest);
+    PDEV* pdev = PSDeviceOfSurface(dest);
     if (!pdev)
-        return Refuse(ERROR_INVALID_PARAMETER);
-    switch (Entry(pdev)) {
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+    switch (PSDrawEntry(pdev, true)) {
     case -1:
         return FALSE;
     case 1:
@@ -703,10 +680,10 @@ BOOL WINAPI PSStretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
 
 BOOL WINAPI PSBitBlt(SURFOBJ* target, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dst,
                      POINTL* srcPoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
-    PDEV* pdev = DeviceOf(target);
+    PDEV* pdev = PSDeviceOfSurface(target);
     if (!pdev)
-        return Refuse(ERROR_INVALID_PARAMETER);
-    switch (Entry(pdev)) {
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+    switch (PSDrawEntry(pdev, true)) {
     case -1:
         return FALSE;
     case 1:
@@ -714,7 +691,7 @@ BOOL WINAPI PSBitBlt(SURFOBJ* target, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip
     }
     pdev->fImageMode = 0;
     if (!dst)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     ULONG rop = rop4 & 0xFFFF;
     BOOL colourSet = FALSE;
     if (rop == 0xB8B8) {
@@ -747,7 +724,7 @@ BOOL WINAPI PSBitBlt(SURFOBJ* target, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip
     BOOL ok = TRUE;
     if (InList(rop, {0xF0F0, 0xF0AA, 0xAAF0})) {
         if (!brush)
-            return Refuse(ERROR_INVALID_PARAMETER);
+            return PSRefuse(ERROR_INVALID_PARAMETER);
         BOOL pushed = PSSetClip(pdev, clip, nullptr, dst);
         PSWriteString(pdev, "n\n", PSWRITE_DRIVER);
         bool pattern = false;

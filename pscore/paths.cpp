@@ -8,29 +8,6 @@ constexpr ULONG kMixNoOp = 0x0B0B;      // R2_NOP for foreground and background
 constexpr ULONG kStrokeChunk = 1500;    // points per stroke of a long path
 constexpr ULONG kGrey = 0x7F7F7F;       // stroke colour of a brush that is not solid
 
-PDEV* DeviceOf(SURFOBJ* surface) {
-    PDEV* pdev = surface ? reinterpret_cast<PDEV*>(surface->dhpdev) : nullptr;
-    return pdev && pdev->dwSignature == PDEV_SIGNATURE ? pdev : nullptr;
-}
-
-BOOL Refuse(ULONG error) {
-    EngSetLastError(error);
-    return FALSE;
-}
-
-// The common entry: 0 go on, 1 answer TRUE with no output, -1 answer FALSE.
-int Entry(PDEV* pdev) {
-    if (!pdev) {
-        EngSetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (pdev->fMode & PSMODE_ABORT)
-        return -1;
-    if (pdev->fMode & PSMODE_POSTSCRIPT_IGNORE)
-        return 1;
-    return 0;
-}
-
 BOOL NoOp(MIX mix) { return (mix & 0xFFFF) == kMixNoOp; }
 
 ULONG StrokeColour(BRUSHOBJ* brush) {
@@ -84,7 +61,7 @@ BOOL FillPathOf(PDEV* pdev, SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUS
     if (NoOp(mix) && !pathsOnly)
         return TRUE;
     if (!pathsOnly && !brush)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     RECTL bounds = PathBounds(path, false);
     RECTL clipBounds{};
     BOOL pushed = PSSetClip(pdev, clip, &clipBounds, &bounds);
@@ -186,17 +163,17 @@ BOOL PSWritePath(PDEV* pdev, PATHOBJ* path, BOOL forStroke, BOOL* hadPoints, XFO
 
 BOOL WINAPI PSStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
                          POINTL*, LINEATTRS* attrs, MIX mix) {
-    PDEV* pdev = DeviceOf(surface);
-    int entry = Entry(pdev);
+    PDEV* pdev = PSDeviceOfSurface(surface);
+    int entry = PSDrawEntry(pdev, false);
     if (entry)
         return entry > 0;
     if (!path)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     BOOL paint = !NoOp(mix) && !PSPathsOnly(pdev);
     KeepBracket keep(pdev, !paint);
     if (paint) {
         if (!attrs || !PSSetLineAttrs(pdev, attrs, xform))
-            return attrs ? FALSE : Refuse(ERROR_INVALID_PARAMETER);
+            return attrs ? FALSE : PSRefuse(ERROR_INVALID_PARAMETER);
         PSSetColor(pdev, StrokeColour(brush));
     }
     RECTL bounds = PathBounds(path, true);
@@ -213,30 +190,30 @@ BOOL WINAPI PSStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
 
 BOOL WINAPI PSFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix,
                        FLONG options) {
-    PDEV* pdev = DeviceOf(surface);
-    int entry = Entry(pdev);
+    PDEV* pdev = PSDeviceOfSurface(surface);
+    int entry = PSDrawEntry(pdev, false);
     if (entry)
         return entry > 0;
     if (!path)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     return FillPathOf(pdev, surface, path, clip, brush, origin, mix, options);
 }
 
 BOOL WINAPI PSStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
                                 BRUSHOBJ* strokeBrush, LINEATTRS* attrs, BRUSHOBJ* fillBrush, POINTL* origin,
                                 MIX mix, FLONG options) {
-    PDEV* pdev = DeviceOf(surface);
-    int entry = Entry(pdev);
+    PDEV* pdev = PSDeviceOfSurface(surface);
+    int entry = PSDrawEntry(pdev, false);
     if (entry)
         return entry > 0;
     if (!path)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     if (NoOp(mix))
         return PSStrokePath(surface, path, clip, xform, strokeBrush, origin, attrs, mix);
     BOOL pathsOnly = PSPathsOnly(pdev);
     if (!pathsOnly) {
         if (!attrs || !fillBrush)
-            return Refuse(ERROR_INVALID_PARAMETER);
+            return PSRefuse(ERROR_INVALID_PARAMETER);
         if (!PSSetLineAttrs(pdev, attrs, xform))
             return FALSE;
         PSSetColor(pdev, StrokeColour(strokeBrush));
@@ -261,12 +238,12 @@ BOOL WINAPI PSStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, 
 }
 
 BOOL WINAPI PSPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix) {
-    PDEV* pdev = DeviceOf(surface);
-    int entry = Entry(pdev);
+    PDEV* pdev = PSDeviceOfSurface(surface);
+    int entry = PSDrawEntry(pdev, false);
     if (entry)
         return entry > 0;
     if (!clip)
-        return Refuse(ERROR_INVALID_PARAMETER);
+        return PSRefuse(ERROR_INVALID_PARAMETER);
     PATHOBJ* outline = CLIPOBJ_ppoGetPath(clip);
     if (!outline)
         return TRUE;    // an empty region paints nothing

@@ -51,6 +51,24 @@ ULONG WINAPI PSDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* 
 // ---- dependency expressions (slot 29) ---------------------------------------------------------
 INT WINAPI PSEvaluateDependencies(MCB* mcb, const INT* expression, BYTE* block1, BYTE* block2, INT parameter);
 
+// ---- slots -------------------------------------------------------------------------------------
+// The core's device of a surface: its PDEV when the signature holds, else null.
+inline PDEV* PSDeviceOfSurface(SURFOBJ* surface) {
+    PDEV* pdev = surface ? reinterpret_cast<PDEV*>(surface->dhpdev) : nullptr;
+    return pdev && pdev->dwSignature == PDEV_SIGNATURE ? pdev : nullptr;
+}
+
+// Sets the engine's last error and answers FALSE.
+inline BOOL PSRefuse(ULONG error) {
+    EngSetLastError(error);
+    return FALSE;
+}
+
+// The common entry of a drawing slot: 0 go on, 1 answer TRUE with no output, -1 answer FALSE.
+// A device that ignores its output answers TRUE; with pathsOnlyQuiet so does one that only
+// collects a path (BEGIN_PATH).
+int PSDrawEntry(PDEV* pdev, bool pathsOnlyQuiet);
+
 // ---- command programs ---------------------------------------------------------------------------
 enum PSEvent : DWORD {
     PSEVENT_STARTDOC = 0,

@@ -379,10 +379,12 @@ TEST_F(Images, DepthsAndCompressionsRender) {
         Xlate p16(t16);
         ASSERT_TRUE(StretchAll(b16, &p16.xo, RECTL{400, 500, 528, 628}));
         std::string drawn = Finish();
-        if (c.compression == 2)
+        if (c.compression == 2) {
             EXPECT_NE(drawn.find(c.protocol ? "5 beginimage" : "4 beginimage"), std::string::npos);
-        if (c.compression == 3 && !c.tokens && c.protocol == 0)
+        }
+        if (c.compression == 3 && !c.tokens && c.protocol == 0) {
             EXPECT_NE(drawn.find("8 beginimage"), std::string::npos);
+        }
         Rgb page = Render(c.name, c.protocol == 2);
         const int tol = c.compression == 2 ? 70 : 8;
         struct P {

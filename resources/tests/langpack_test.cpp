@@ -380,7 +380,9 @@ TEST_F(Langpack, ControlsHaveTheClassesOfTheirTypes) {
     std::string why;
     ASSERT_TRUE(load_template(expected_templates()[17], wm, why));
     for (const auto& it : wm.items)
-        if (it.id >= 19022 && it.id <= 19024) EXPECT_EQ(it.style & 0xF, 2u) << it.id;
+        if (it.id >= 19022 && it.id <= 19024) {
+            EXPECT_EQ(it.style & 0xF, 2u) << it.id;
+        }
 }
 
 // Splits a creation text into its numbers.
@@ -439,7 +441,9 @@ TEST_F(Langpack, CreationTextsOfPanelControls) {
                 ASSERT_GE(n.size(), 3u) << it.id;
                 EXPECT_LT(n[0], n[1]);
                 for (size_t k = 3; k < 7 && k < n.size(); ++k)
-                    if (n[k]) EXPECT_TRUE(ids.count(UINT(n[k]))) << it.id << " companion " << n[k];
+                    if (n[k]) {
+                        EXPECT_TRUE(ids.count(UINT(n[k]))) << it.id << " companion " << n[k];
+                    }
             }
         }
     }
