@@ -8,10 +8,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
-#include "ghostscript.h"
-#include "jobfile.h"
-#include "test_support.h"
-#include "windows.h"
+#include "printed_page.h"
 
 using testsupport::W;
 
@@ -23,44 +20,14 @@ size_t Count(const std::string& s, const std::string& what) {
     return n;
 }
 
-class GdiDrawing : public ::testing::Test {
+class GdiDrawing : public PrintedPageTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    void SetUp() override {
-        dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
-        ASSERT_NE(dc, nullptr);
-    }
-    void TearDown() override {
-        if (dc) DeleteDC(dc);
-    }
-
     // One page drawn by `draw`; the page's PostScript between its setup and its end.
     std::string Page(const std::function<void()>& draw) {
-        const std::string file = testsupport::layer_root() + "/draw" + std::to_string(++jobs) + ".prn";
-        std::u16string out = W(file);
-        DOCINFOW di{sizeof di, u"Drawing", out.c_str(), nullptr, 0};
-        EXPECT_GT(StartDocW(dc, &di), 0);
-        EXPECT_GT(StartPage(dc), 0);
-        draw();
-        EXPECT_GT(EndPage(dc), 0);
-        EXPECT_GT(EndDoc(dc), 0);
-        std::string bytes, error;
-        EXPECT_TRUE(jobfile::ReadFile(file, bytes));
-        jobfile::Job job;
-        EXPECT_TRUE(jobfile::Parse(bytes, job, error)) << error;
-        gstest::GsResult r =
-            gstest::RunProgram(testsupport::layer_root(), "draw" + std::to_string(jobs) + ".ps", job.postscript);
-        EXPECT_TRUE(r.ok()) << r.describe();
-        size_t a = job.postscript.find("doForm\n"), b = job.postscript.find("/fNUpDone");
-        return a == std::string::npos || b == std::string::npos ? job.postscript
-                                                                : job.postscript.substr(a + 7, b - a - 7);
+        std::string ps = PrintPage("Drawing", draw);
+        size_t a = ps.find("doForm\n"), b = ps.find("/fNUpDone");
+        return a == std::string::npos || b == std::string::npos ? ps : ps.substr(a + 7, b - a - 7);
     }
-
-    HDC dc = nullptr;
-    int jobs = 0;
 };
 
 TEST_F(GdiDrawing, ShapesBecomePaths) {

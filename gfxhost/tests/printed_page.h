@@ -1,0 +1,53 @@
+// A printer DC on the installed "Vantor 9410 PS" (renderhost and pagewriter): one page drawn by a
+// function becomes a job file whose PostScript must run in Ghostscript.
+#pragma once
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <gtest/gtest.h>
+
+#include "ghostscript.h"
+#include "jobfile.h"
+#include "test_support.h"
+#include "windows.h"
+
+class PrintedPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void SetUp() override {
+        dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+    }
+    void TearDown() override {
+        if (dc) {
+            DeleteDC(dc);
+        }
+    }
+
+    // The whole PostScript of a one-page job drawn by `draw`; the job is named `name`.
+    std::string PrintPage(const char* name, const std::function<void()>& draw) {
+        const std::string base = name + std::to_string(++jobs);
+        const std::string file = testsupport::layer_root() + "/" + base + ".prn";
+        std::u16string out = testsupport::W(file);
+        std::u16string title = testsupport::W(name);
+        DOCINFOW di{sizeof di, title.c_str(), out.c_str(), nullptr, 0};
+        EXPECT_GT(StartDocW(dc, &di), 0);
+        EXPECT_GT(StartPage(dc), 0);
+        draw();
+        EXPECT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        std::string bytes, error;
+        EXPECT_TRUE(jobfile::ReadFile(file, bytes));
+        jobfile::Job job;
+        EXPECT_TRUE(jobfile::Parse(bytes, job, error)) << error;
+        gstest::GsResult r = gstest::RunProgram(testsupport::layer_root(), base + ".ps", job.postscript);
+        EXPECT_TRUE(r.ok()) << r.describe();
+        return job.postscript;
+    }
+
+    HDC dc = nullptr;
+    int jobs = 0;
+};
