@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ghostscript.h"
+#include "drawing_fixture.h"
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
 #include "pdev.h"
@@ -115,47 +116,23 @@ bool Near(ULONG a, ULONG b, int tolerance) {
     return true;
 }
 
-class Images : public ::testing::Test {
+class Images : public jobtest::DrawingPageTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.ok()); }
-    void TearDown() override {
-        if (pdev)
-            host.Disable(pdev);
-    }
 
     // A colour device at 200 dpi with a page open.
     void Open(const std::function<void(DocSettings&)>& edit = nullptr) {
-        std::vector<BYTE> dm = host.DefaultDevmode();
-        auto* d = reinterpret_cast<DriverDevmode*>(dm.data());
-        d->dm.dmYResolution = d->dm.dmPrintQuality = 200;
-        d->dm.dmFields |= DM_YRESOLUTION | DM_PRINTQUALITY;
-        d->doc.iResolution = 0;
-        d->dm.dmColor = DMCOLOR_COLOR;
-        d->dm.dmFields |= DM_COLOR;
-        d->doc.iColourModel = 1;
-        if (edit)
-            edit(d->doc);
-        pdev = host.Enable(reinterpret_cast<DEVMODEW*>(dm.data()));
-        ASSERT_NE(pdev, nullptr);
-        so.dhpdev = pdev;
-        jobtest::ThePrinter().bytes.clear();
-        ASSERT_TRUE(host.StartDoc(pdev, u"Images"));
-        ASSERT_TRUE(host.StartPage(pdev));
-        Mark();
+        OpenPage(u"Images", [&](DriverDevmode& d) {
+            d.dm.dmYResolution = d.dm.dmPrintQuality = 200;
+            d.dm.dmFields |= DM_YRESOLUTION | DM_PRINTQUALITY;
+            d.doc.iResolution = 0;
+            d.dm.dmColor = DMCOLOR_COLOR;
+            d.dm.dmFields |= DM_COLOR;
+            d.doc.iColourModel = 1;
+            if (edit)
+                edit(d.doc);
+        });
     }
-    std::string Finish() {
-        Mark();
-        EXPECT_TRUE(host.SendPage(pdev));
-        EXPECT_TRUE(host.EndDoc(pdev));
-        std::vector<jobtest::Record> records;
-        std::string data, why;
-        EXPECT_TRUE(jobtest::Unwrap(jobtest::ThePrinter().bytes, &records, &data, &why)) << why;
-        job = jobtest::PostScriptOf(data);
-        size_t a = data.find(kMark[0]), b = data.find(kMark[1]);
-        if (a == std::string::npos || b == std::string::npos)
-            return {};
-        return data.substr(a + strlen(kMark[0]), b - a - strlen(kMark[0]));
-    }
+    std::string Finish() { return FinishPage(); }
     // The job rendered at 100 dpi (half the device's pixels).
     Rgb Render(const std::string& name, bool tbcp = false) {
         Rgb page;
@@ -206,7 +183,6 @@ protected:
     BitBltFn BitBlt() { return reinterpret_cast<BitBltFn>(host.table()[22]); }
     StretchFn Stretch() { return reinterpret_cast<StretchFn>(host.table()[23]); }
     CopyFn Copy() { return reinterpret_cast<CopyFn>(host.table()[24]); }
-    PDEV* Dev() { return reinterpret_cast<PDEV*>(pdev); }
 
     BOOL Draw(Bitmap& b, XLATEOBJ* x, RECTL dst, ROP4 rop = 0xCCCC, BRUSHOBJ* brush = nullptr) {
         POINTL src{0, 0};
@@ -215,19 +191,6 @@ protected:
     BOOL StretchAll(Bitmap& b, XLATEOBJ* x, RECTL dst) {
         RECTL src{0, 0, b.so.sizlBitmap.cx, b.so.sizlBitmap.cy};
         return Stretch()(&so, &b.so, nullptr, nullptr, x, nullptr, nullptr, &dst, &src, nullptr, 0);
-    }
-
-    Host host;
-    DHPDEV pdev = nullptr;
-    SURFOBJ so{};
-    std::string job;
-
-private:
-    static constexpr const char* kMark[2] = {"%drawing-begins\n", "%drawing-ends\n"};
-    int marks = 0;
-    void Mark() {
-        const char* text = kMark[marks++ % 2];
-        Dev()->pfnWrite(Dev(), 0, reinterpret_cast<const BYTE*>(text), DWORD(strlen(text)));
     }
 };
 

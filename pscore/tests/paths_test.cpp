@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ghostscript.h"
+#include "drawing_fixture.h"
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
 #include "pdev.h"
@@ -85,54 +86,28 @@ LINEATTRS Cosmetic() {
     return la;
 }
 
-class Drawing : public ::testing::Test {
+class Drawing : public jobtest::DrawingPageTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.ok()); }
-    void TearDown() override {
-        if (pdev)
-            host.Disable(pdev);
-    }
 
     // A device (colour when asked) with a page open; draw() then runs on its surface.
     void Open(bool colour = false, short resolution = 0, const std::function<void(DocSettings&)>& edit = nullptr) {
-        std::vector<BYTE> dm = host.DefaultDevmode();
-        if (edit)
-            edit(reinterpret_cast<DriverDevmode*>(dm.data())->doc);
-        if (resolution) {
-            auto* d = reinterpret_cast<DriverDevmode*>(dm.data());
-            d->dm.dmYResolution = d->dm.dmPrintQuality = resolution;
-            d->dm.dmFields |= DM_YRESOLUTION | DM_PRINTQUALITY;
-            d->doc.iResolution = resolution / 200 - 1;  // the model's 200, 400 and 600 dpi
-        }
-        if (colour) {
-            auto* d = reinterpret_cast<DriverDevmode*>(dm.data());
-            d->dm.dmColor = DMCOLOR_COLOR;
-            d->dm.dmFields |= DM_COLOR;
-            d->doc.iColourModel = 1;
-        }
-        pdev = host.Enable(reinterpret_cast<DEVMODEW*>(dm.data()));
-        ASSERT_NE(pdev, nullptr);
-        so.dhpdev = pdev;
-        jobtest::ThePrinter().bytes.clear();
-        ASSERT_TRUE(host.StartDoc(pdev, u"Drawing"));
-        ASSERT_TRUE(host.StartPage(pdev));
-        Mark();
+        OpenPage(u"Drawing", [&](DriverDevmode& d) {
+            if (edit)
+                edit(d.doc);
+            if (resolution) {
+                d.dm.dmYResolution = d.dm.dmPrintQuality = resolution;
+                d.dm.dmFields |= DM_YRESOLUTION | DM_PRINTQUALITY;
+                d.doc.iResolution = resolution / 200 - 1;  // the model's 200, 400 and 600 dpi
+            }
+            if (colour) {
+                d.dm.dmColor = DMCOLOR_COLOR;
+                d.dm.dmFields |= DM_COLOR;
+                d.doc.iColourModel = 1;
+            }
+        });
     }
-    // Ends the page and document; the PostScript written since the last mark (and the whole job).
-    std::string Finish() {
-        Mark();
-        EXPECT_TRUE(host.SendPage(pdev));
-        EXPECT_TRUE(host.EndDoc(pdev));
-        std::vector<jobtest::Record> records;
-        std::string data, why;
-        EXPECT_TRUE(jobtest::Unwrap(jobtest::ThePrinter().bytes, &records, &data, &why)) << why;
-        job = jobtest::PostScriptOf(data);
-        std::string drawn;
-        size_t a = data.find(kMark[0]), b = data.find(kMark[1]);
-        if (a != std::string::npos && b != std::string::npos)
-            drawn = data.substr(a + strlen(kMark[0]), b - a - strlen(kMark[0]));
-        return drawn;
-    }
+    // Ends the page and document; the PostScript written since the page opened (and the whole job).
+    std::string Finish() { return FinishPage(); }
     // The job went through Ghostscript without an error.
     void ExpectPrints(const std::string& name) {
         std::string why;
@@ -144,22 +119,7 @@ protected:
     StrokeFillFn StrokeFill() { return reinterpret_cast<StrokeFillFn>(host.table()[28]); }
     PaintFn Paint() { return reinterpret_cast<PaintFn>(host.table()[25]); }
     PFN_WinLayerRealizeBrush Realize() { return reinterpret_cast<PFN_WinLayerRealizeBrush>(host.table()[20]); }
-    PDEV* Dev() { return reinterpret_cast<PDEV*>(pdev); }
 
-    Host host;
-    DHPDEV pdev = nullptr;
-    SURFOBJ so{};
-    std::string job;
-
-private:
-    // Comments that bracket the drawing calls in the stream.
-    static constexpr const char* kMark[2] = {"%drawing-begins\n", "%drawing-ends\n"};
-    int marks = 0;
-    void Mark() {
-        // Through the header's write callback, as outside bytes enter the stream.
-        const char* text = kMark[marks++ % 2];
-        Dev()->pfnWrite(Dev(), 0, reinterpret_cast<const BYTE*>(text), DWORD(strlen(text)));
-    }
 };
 
 TEST_F(Drawing, SlotsAreFilled) {
