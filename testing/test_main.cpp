@@ -11,6 +11,13 @@
 #include "test_support.h"
 
 int main(int argc, char** argv) {
+    // A death test's child process runs in its parent's root.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("--gtest_internal_run_death_test", 0) == 0 && std::getenv("WINLAYER_ROOT")) {
+            testing::InitGoogleTest(&argc, argv);
+            return RUN_ALL_TESTS();
+        }
+    }
     char tmpl[] = "/tmp/winlayer-test-XXXXXX";
     const char* dir = mkdtemp(tmpl);
     if (!dir) return 2;
