@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID, DWORD cbBuf, LPDWORD pc
 
 int main() {
     char root[] = "/tmp/bench-pagewriter-XXXXXX";
-    if (!getenv("WINLAYER_ROOT")) {
+    bool ownRoot = !getenv("WINLAYER_ROOT");
+    if (ownRoot) {
         if (!mkdtemp(root))
             return 2;
         setenv("WINLAYER_ROOT", root, 1);
@@ -150,5 +152,9 @@ int main() {
     if (langpack)
         FreeLibrary(langpack);
     FreeLibrary(dll);
+    if (ownRoot) {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
     return 0;
 }
