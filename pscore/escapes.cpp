@@ -222,19 +222,24 @@ const CHAR* ColourSpaceName(PDEV* pdev) {
     return model == 1 ? "RGB" : "CIE";
 }
 
+// In a job the application owns, a watermark or origin-shift bracket only stops the driver's
+// output while it is open.
+ULONG SuppressInAppJob(PDEV* pdev, bool opens) {
+    if (opens)
+        pdev->fMode |= PSMODE_JOB_FINISHED;
+    else
+        pdev->fMode &= ~PSMODE_JOB_FINISHED;
+    return 1;
+}
+
 ULONG WatermarkMode(PDEV* pdev, ULONG cjIn, const void* pvIn) {
     if (!pvIn || cjIn != 12)
         return Refuse(ERROR_INVALID_PARAMETER, 0);
     DWORD mode = ReadU32(pvIn, 0);
     LONG width = static_cast<LONG>(ReadU32(pvIn, 4));
     INT rop2 = static_cast<INT>(ReadU32(pvIn, 8));
-    if (AppOwnsJob(pdev)) {
-        if (mode)
-            pdev->fMode |= PSMODE_JOB_FINISHED;
-        else
-            pdev->fMode &= ~PSMODE_JOB_FINISHED;
-        return 1;
-    }
+    if (AppOwnsJob(pdev))
+        return SuppressInAppJob(pdev, mode != 0);
     PSEscapeState& e = pdev->esc;
     if (mode) {
         PSGSave(pdev);
@@ -268,13 +273,8 @@ ULONG ShiftOrigin(PDEV* pdev, ULONG cjIn, const void* pvIn) {
         return Refuse(ERROR_INVALID_PARAMETER, 0);
     LONG x = static_cast<LONG>(ReadU32(pvIn, 0));
     LONG y = static_cast<LONG>(ReadU32(pvIn, 4));
-    if (AppOwnsJob(pdev)) {
-        if (x)
-            pdev->fMode |= PSMODE_JOB_FINISHED;
-        else
-            pdev->fMode &= ~PSMODE_JOB_FINISHED;
-        return 1;
-    }
+    if (AppOwnsJob(pdev))
+        return SuppressInAppJob(pdev, x != 0);
     PSEscapeState& e = pdev->esc;
     if (x) {
         PSGSave(pdev);

@@ -323,6 +323,15 @@ BOOL TbcpWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
 
 BOOL FlushNextOnly(PDEV* pdev, PSFilter* node) { return PSFilterFlushNext(pdev, node); }
 
+// Flush of a filter that keeps no pending input: its buffered output, then the next stage.
+template <class State>
+BOOL FlushBuffered(PDEV* pdev, PSFilter* node) {
+    State* s = StateOf<State>(node);
+    if (!s || !s->out.HandOn(pdev, node))
+        return FALSE;
+    return PSFilterFlushNext(pdev, node);
+}
+
 // ---- PostScript string ----------------------------------------------------------------------------
 
 BOOL PSStringWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
@@ -382,12 +391,7 @@ BOOL AsciiHexWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) 
     return !s->out.failed;
 }
 
-BOOL AsciiHexFlush(PDEV* pdev, PSFilter* node) {
-    AsciiHexState* s = StateOf<AsciiHexState>(node);
-    if (!s || !s->out.HandOn(pdev, node))
-        return FALSE;
-    return PSFilterFlushNext(pdev, node);
-}
+BOOL AsciiHexFlush(PDEV* pdev, PSFilter* node) { return FlushBuffered<AsciiHexState>(pdev, node); }
 
 BOOL AsciiHexClose(PDEV* pdev, PSFilter* node) {
     AsciiHexState* s = StateOf<AsciiHexState>(node);
@@ -510,12 +514,7 @@ BOOL LzwWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
     return !s->out.failed;
 }
 
-BOOL LzwFlush(PDEV* pdev, PSFilter* node) {
-    LzwState* s = StateOf<LzwState>(node);
-    if (!s || !s->out.HandOn(pdev, node))
-        return FALSE;
-    return PSFilterFlushNext(pdev, node);
-}
+BOOL LzwFlush(PDEV* pdev, PSFilter* node) { return FlushBuffered<LzwState>(pdev, node); }
 
 BOOL LzwClose(PDEV* pdev, PSFilter* node) {
     LzwState* s = StateOf<LzwState>(node);

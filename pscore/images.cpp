@@ -640,14 +640,8 @@ BOOL WINAPI PSCopyBits(SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xla
     if (!IsEngineBitmap(src))
         return dst ? EngEraseSurface(dest, dst, 0xFFFFFFFF) : PSRefuse(ERROR_INVALID_PARAMETER);
     PDEV* pdev = PSDeviceOfSurface(dest);
-    if (!pdev)
-        return PSRefuse(ERROR_INVALID_PARAMETER);
-    switch (PSDrawEntry(pdev, true)) {
-    case -1:
-        return FALSE;
-    case 1:
-        return TRUE;
-    }
+    if (int entry = PSDrawEntry(pdev, true))
+        return entry > 0;
     return CopyBitsOf(pdev, dest, src, clip, xlate, dst, srcPoint);
 }
 
@@ -659,14 +653,8 @@ BOOL WINAPI PSStretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
     if (!IsEngineBitmap(src))
         return EngEraseSurface(dest, dst, 0xFFFFFFFF);
     PDEV* pdev = PSDeviceOfSurface(dest);
-    if (!pdev)
-        return PSRefuse(ERROR_INVALID_PARAMETER);
-    switch (PSDrawEntry(pdev, true)) {
-    case -1:
-        return FALSE;
-    case 1:
-        return TRUE;
-    }
+    if (int entry = PSDrawEntry(pdev, true))
+        return entry > 0;
     MCB* mcb = pdev->pMCB;
     if (mcb && mcb->pfnModelOutputBitmap) {
         auto hook = reinterpret_cast<ModelOutputBitmapFn>(mcb->pfnModelOutputBitmap);
@@ -681,14 +669,8 @@ BOOL WINAPI PSStretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
 BOOL WINAPI PSBitBlt(SURFOBJ* target, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dst,
                      POINTL* srcPoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
     PDEV* pdev = PSDeviceOfSurface(target);
-    if (!pdev)
-        return PSRefuse(ERROR_INVALID_PARAMETER);
-    switch (PSDrawEntry(pdev, true)) {
-    case -1:
-        return FALSE;
-    case 1:
-        return TRUE;
-    }
+    if (int entry = PSDrawEntry(pdev, true))
+        return entry > 0;
     pdev->fImageMode = 0;
     if (!dst)
         return PSRefuse(ERROR_INVALID_PARAMETER);
