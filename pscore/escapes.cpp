@@ -742,29 +742,3 @@ ULONG WINAPI PSDrawEscape(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* 
         return EmbeddedEPS(pdev, clip, rect, cjIn, pvIn);
     return kFailed;
 }
-
-// ---- work of the paths part (replaced there) ------------------------------------------------------
-
-__attribute__((weak)) void PSGSave(PDEV* pdev) { PSWriteString(pdev, "gs\n", PSWRITE_DRIVER); }
-__attribute__((weak)) void PSGRestore(PDEV* pdev) { PSWriteString(pdev, "gr\n", PSWRITE_DRIVER); }
-__attribute__((weak)) void PSForgetColour(PDEV*) {}
-__attribute__((weak)) BOOL PSSetClip(PDEV*, CLIPOBJ*, RECTL*, const RECTL*) { return FALSE; }
-__attribute__((weak)) void PSClipToCollectedPath(PDEV*) {}
-__attribute__((weak)) void PSBeginEPSF(PDEV* pdev) {
-    static const CHAR* const kLines[] = {
-        "/BeginEPSF {/b4_Inc_state save def /dict_count countdictstack def",
-        "/op_count count 1 sub def userdict begin /showpage {} def",
-        "0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin",
-        "10 setmiterlimit [] 0 setdash newpath",
-        "/languagelevel where {pop languagelevel 1 ne",
-        "{false setstrokeadjust false setoverprint} if } if } bind def",
-        "/EndEPSF {count op_count sub {pop} repeat",
-        "countdictstack dict_count sub {end} repeat b4_Inc_state restore} bind def",
-    };
-    for (const CHAR* line : kLines) {
-        PSWriteString(pdev, line, PSWRITE_DRIVER);
-        PSWriteString(pdev, "\n", PSWRITE_DRIVER);
-    }
-    PSWriteString(pdev, "BeginEPSF\n", PSWRITE_DRIVER);
-}
-__attribute__((weak)) void PSEndEPSF(PDEV* pdev) { PSWriteString(pdev, "EndEPSF\n", PSWRITE_DRIVER); }
