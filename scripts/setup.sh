@@ -3,8 +3,10 @@
 # quick when everything is already present.
 set -e
 
-PKGS_NATIVE="cmake make ninja-build g++ g++-multilib binutils-mingw-w64-i686 ghostscript fontconfig fonts-liberation pkg-config"
-PKGS_I386="zlib1g-dev:i386 libjpeg62-turbo-dev:i386 libfreetype-dev:i386 libfontconfig-dev:i386 libgtest-dev:i386 libgmock-dev:i386"
+PKGS_NATIVE="cmake make ninja-build g++ g++-multilib binutils-mingw-w64-i686 ghostscript fontconfig fonts-liberation pkg-config
+    psutils clang libclang-rt-14-dev fonts-ipafont-gothic fonts-dejavu-core fonts-urw-base35 fonts-wqy-microhei"
+PKGS_I386="zlib1g-dev:i386 libjpeg62-turbo-dev:i386 libfreetype-dev:i386 libfontconfig-dev:i386 libgtest-dev:i386 libgmock-dev:i386
+    libcairo2-dev:i386"
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
@@ -24,4 +26,4 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends $missing
+$SUDO apt-get install -y -q -o DPkg::Lock::Timeout=600 --no-install-recommends $missing
