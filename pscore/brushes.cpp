@@ -65,6 +65,37 @@ ULONG PixelIndex(const BYTE* row, LONG x, ULONG bits) {
 
 LONG Mod(LONG a, LONG m) { return (m + a % m) % m; }
 
+// Pattern data as hex lines of at most 128 digits, whatever the row length: rows are joined
+// and broken only at full lines, so no line of the job grows with the pattern's width.
+class HexLines {
+public:
+    explicit HexLines(PDEV* pdev) : pdev_(pdev) {}
+    void Add(const BYTE* bytes, ULONG n) {
+        while (n) {
+            ULONG take = n < sizeof(line_) - fill_ ? n : sizeof(line_) - fill_;
+            memcpy(line_ + fill_, bytes, take);
+            fill_ += take;
+            bytes += take;
+            n -= take;
+            if (fill_ == sizeof(line_)) {
+                PSWriteHex(pdev_, fill_, line_, PSWRITE_DRIVER);
+                PSWriteString(pdev_, "\n", PSWRITE_DRIVER);
+                fill_ = 0;
+            }
+        }
+    }
+    void Finish() {
+        if (fill_)
+            PSWriteHex(pdev_, fill_, line_, PSWRITE_DRIVER);
+        fill_ = 0;
+    }
+
+private:
+    PDEV* pdev_;
+    BYTE line_[64];
+    ULONG fill_ = 0;
+};
+
 // Moves v down onto the grid through origin with spacing u.
 LONG GridFloor(LONG v, LONG origin, LONG u) { return v - Mod(v - origin, u); }
 
@@ -113,6 +144,8 @@ BOOL Hatch(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin, U
 
 BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin, const RECTL& bounds,
              BOOL clipToPath) {
+    if (!BitsOf(rb->format))
+        return TRUE;  // a format the writer does not know draws nothing
     PSGState* g = PSCurrentGState(pdev);
     if (!(g->fFlags & GSF_PATTERN_SENT)) {
         if (!PSWriteResource(pdev, kUtilitiesResource) || !PSWriteResource(pdev, kPatternResource))
@@ -124,7 +157,12 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
     const ULONG stride = RowSize(width, bits);
     const LONG ox = Mod(origin.x, width), oy = Mod(origin.y, height);
     const BYTE* rows = BitsOf(rb);
-    auto rowAt = [&](LONG i) { return rows + static_cast<size_t>(Mod(oy + i, height)) * stride; };
+    // Row i of the cell as printed (top first) from the origin row on, whatever the stored order.
+    const BOOL topDown = (rb->flags & BMF_TOPDOWN) != 0;
+    auto rowAt = [&](LONG i) {
+        LONG r = Mod(oy + i, height);
+        return rows + static_cast<size_t>(topDown ? r : height - 1 - r) * stride;
+    };
 
     // Two colours: a 1-bpp mask, or a 24-bpp cell with at most two pixel values.
     ULONG first = 0, second = 0;
@@ -145,7 +183,7 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
         if (distinct == 1)
             second = first;
     }
-    BOOL smoothing = FALSE;
+    const BOOL smoothing = PSSetting(pdev, SET_fBitmapSmoothing) != 0;
     if (bits == 1 || (bits == 24 && distinct <= 2)) {
         BOOL pushed = FALSE;
         if (clipToPath) {
@@ -173,6 +211,7 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
                 PSGRestore(pdev);
             return FALSE;
         }
+        HexLines hex(pdev);
         for (LONG i = 0; i < height; ++i) {
             const BYTE* row = rowAt(i);
             memset(mask, 0, maskBytes);
@@ -187,8 +226,9 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
                 if (bit)
                     mask[j / 8] |= static_cast<BYTE>(0x80 >> (j % 8));
             }
-            PSWriteHex(pdev, maskBytes, mask, PSWRITE_DRIVER);
+            hex.Add(mask, maskBytes);
         }
+        hex.Finish();
         PSMemFree(mask);
         PSWriteString(pdev, "> prf\n", PSWRITE_DRIVER);
         if (pushed)
@@ -202,6 +242,7 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
     if (!rgb)
         return FALSE;
     PSWriteString(pdev, "<", PSWRITE_DRIVER);
+    HexLines hex(pdev);
     for (LONG i = 0; i < height; ++i) {
         const BYTE* row = rowAt(i);
         for (LONG j = 0; j < width; ++j) {
@@ -211,8 +252,9 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
             rgb[3 * j + 1] = static_cast<BYTE>(v >> 8);
             rgb[3 * j + 2] = static_cast<BYTE>(v >> 16);
         }
-        PSWriteHex(pdev, cellRow, rgb, PSWRITE_DRIVER);
+        hex.Add(rgb, cellRow);
     }
+    hex.Finish();
     PSMemFree(rgb);
     PSWriteString(pdev, ">{colspABC setcolorspace\n", PSWRITE_DRIVER);
     PSPrintf(pdev, "<</ImageType 1 /Width %d /Height %d /BitsPerComponent 8\n", width, height);
@@ -266,11 +308,8 @@ BOOL WINAPI PSRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, S
         }
         width = pattern->sizlBitmap.cx;
         height = pattern->sizlBitmap.cy;
+        // A format the writer does not know is kept without its bits; its fills draw nothing.
         bits = BitsOf(pattern->iBitmapFormat);
-        if (!bits) {
-            EngSetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
         stride = RowSize(width, bits);
         format = bits == 24 ? BMF_24BPP : pattern->iBitmapFormat;
         flags = pattern->fjBitmap & BMF_TOPDOWN;
@@ -291,7 +330,7 @@ BOOL WINAPI PSRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, S
     rb->style = hatch;
     rb->reserved = 0;
     BYTE* out = BitsOf(rb);
-    if (hatch >= kHatchStyles) {
+    if (hatch >= kHatchStyles && bits) {
         const ULONG src = pattern->iBitmapFormat;
         const LONG delta = pattern->lDelta;
         const ULONG have = static_cast<ULONG>(delta < 0 ? -delta : delta);

@@ -375,7 +375,10 @@ int PSDrawEntry(PDEV* pdev, bool pathsOnlyQuiet) {
     }
     if (pdev->fMode & PSMODE_ABORT)
         return -1;
-    if ((pdev->fMode & PSMODE_POSTSCRIPT_IGNORE) || (pathsOnlyQuiet && PSPathsOnly(pdev)))
+    // Nothing is drawn while the application asked to be ignored or once the job's output is
+    // finished (after the first sheet of encapsulated output, inside a watermark bracket of an
+    // application-owned job).
+    if ((pdev->fMode & (PSMODE_POSTSCRIPT_IGNORE | PSMODE_JOB_FINISHED)) || (pathsOnlyQuiet && PSPathsOnly(pdev)))
         return 1;
     return 0;
 }

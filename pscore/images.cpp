@@ -13,7 +13,6 @@ namespace {
 constexpr DWORD kUtilitiesResource = 3;
 constexpr DWORD kUtilitiesEPSResource = 22;
 constexpr DWORD kImagesResource = 5;
-constexpr DWORD kBitmapSmoothing = 1113;   // setting id of fBitmapSmoothing
 constexpr LONG kMaxSide = 0x8000;          // widest and tallest image written
 
 // Row conversion flags.
@@ -278,7 +277,7 @@ BOOL PSBeginImage(PDEV* pdev, LONG width, LONG height, ULONG bits, const RECTL* 
     }
 
     PSPrintf(pdev, "%l %l %d %l %l %l %l %b ", width, height, bpc, dst->right - dst->left, dst->bottom - dst->top,
-             dst->left, dst->top, PSSetting(pdev, kBitmapSmoothing) ? 1 : 0);
+             dst->left, dst->top, PSSetting(pdev, SET_fBitmapSmoothing) ? 1 : 0);
     PSWriteString(pdev, decode, PSWRITE_DRIVER);
     PSPrintf(pdev, "%d beginimage ", DataSourceIndex(*flags));
     if (indexed) {
@@ -595,7 +594,7 @@ BOOL PSWriteColorMask(PDEV* pdev, SURFOBJ* src, const POINTL* srcPoint, const RE
         if (flags & FILTER_DCT)
             flags = (flags & ~static_cast<DWORD>(FILTER_DCT)) | FILTER_RUNLENGTH;
         PSPrintf(pdev, "%l %l %d %l %l %l %l %b [%d %d] %d beginimage\n", width, height, 1, width, height, dst->left,
-                 dst->top, PSSetting(pdev, kBitmapSmoothing) ? 1 : 0, 0, 1, DataSourceIndex(flags));
+                 dst->top, PSSetting(pdev, SET_fBitmapSmoothing) ? 1 : 0, 0, 1, DataSourceIndex(flags));
         PSBeginData(pdev, static_cast<DWORD>(height), rowBytes, 0xFFFFFFFF, 5);
         PSWriteString(pdev, "imsk\n", PSWRITE_DRIVER);
         PSFilter* base = nullptr;

@@ -1,5 +1,6 @@
 #include "ghostscript.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -154,6 +155,55 @@ GsResult RunProgram(const std::string& dir, const std::string& name, const std::
         return r;
     }
     return RunFile(path, options);
+}
+
+}  // namespace gstest
+
+namespace gstest {
+
+bool RenderGrey(const std::string& dir, const std::string& name, const std::string& program, int dpi, GreyPage* page,
+                std::string* why) {
+    GsOptions options;
+    options.device = "pgmraw";
+    options.outputFile = dir + "/" + name + ".pgm";
+    options.extraArgs = {"-r" + std::to_string(dpi), "-dLastPage=1"};
+    GsResult r = RunProgram(dir, name + ".ps", program, options);
+    if (!r.ok()) {
+        *why = r.describe();
+        return false;
+    }
+    std::string bytes;
+    if (FILE* f = std::fopen(options.outputFile.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.append(buf, n);
+        std::fclose(f);
+    }
+    // "P5", width, height, maximum, one white-space byte, then the pixels.
+    size_t pos = 2;
+    int fields[3] = {0, 0, 0};
+    for (int& field : fields) {
+        while (pos < bytes.size() && (std::isspace(static_cast<unsigned char>(bytes[pos])) || bytes[pos] == '#')) {
+            if (bytes[pos] == '#')
+                pos = bytes.find('\n', pos);
+            if (pos == std::string::npos)
+                break;
+            ++pos;
+        }
+        while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos])))
+            field = field * 10 + (bytes[pos++] - '0');
+    }
+    ++pos;
+    size_t size = size_t(fields[0]) * size_t(fields[1]);
+    if (bytes.compare(0, 2, "P5") != 0 || fields[2] != 255 || pos > bytes.size() || bytes.size() - pos < size) {
+        *why = "no grey page in " + options.outputFile;
+        return false;
+    }
+    page->width = fields[0];
+    page->height = fields[1];
+    page->pixels = bytes.substr(pos, size);
+    return true;
 }
 
 }  // namespace gstest

@@ -38,3 +38,19 @@ bool WriteFile(const std::string& path, const void* data, size_t size);
 std::string PsString(const std::string& text);
 
 }  // namespace gstest
+
+namespace gstest {
+
+// The first page of a program rendered in grey (pgmraw) at `dpi`; one byte per pixel, 0 black.
+struct GreyPage {
+    int width = 0, height = 0;
+    std::string pixels;
+    int at(int x, int y) const {
+        return x < 0 || y < 0 || x >= width || y >= height ? 255 : static_cast<unsigned char>(pixels[size_t(y) * width + x]);
+    }
+};
+// False (the reason in *why) when Ghostscript fails or its output cannot be read.
+bool RenderGrey(const std::string& dir, const std::string& name, const std::string& program, int dpi, GreyPage* page,
+                std::string* why);
+
+}  // namespace gstest

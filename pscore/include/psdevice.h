@@ -149,7 +149,7 @@ enum PSSettingId : DWORD {
     SET_iOutputDestination = 1036, SET_fSendHeader = 1100, SET_fErrHandler = 1101,
     SET_fPassThrough = 1102, SET_fDSC = 1103, SET_fPerPage = 1107, SET_fLZW = 1109,
     SET_fOutputProtocol = 1111, SET_iRedLevel = 1114, SET_iGreenLevel = 1115, SET_iBlueLevel = 1116,
-    SET_iBright = 1117, SET_iContrast = 1118, SET_iColourAtDriver = 1119, SET_iColourModel = 1120,
+    SET_fBitmapSmoothing = 1113, SET_iBright = 1117, SET_iContrast = 1118, SET_iColourAtDriver = 1119, SET_iColourModel = 1120,
     SET_fAllColoursToBlack = 1121,
     SET_fRotatedLandscape = 1122, SET_iMacroFileSize = 1123, SET_iPrinterMemory = 2003,
     SET_DevHTInfo = 2006, SET_iScreenFrequency = 2060, SET_iScreenAngle = 2061,

@@ -12,6 +12,7 @@
 #include "pdev.h"
 #include "psdevice.h"
 #include "modeldata/programs.h"
+#include "win/gdi_testing.h"
 #include "win/wingdi.h"
 
 using jobtest::Host;
@@ -488,6 +489,53 @@ TEST_F(CoreEscape, WatermarkInAnApplicationOwnedJob) {
     ASSERT_TRUE(host.SendPage(pdev));
     ASSERT_TRUE(host.EndDoc(pdev));
     EXPECT_EQ(DataOf(Take()), "%!PS\nshowpage\n");
+}
+
+// Draws a filled box through the path slot (27); its result.
+BOOL FillBox(void** table, SURFOBJ* so, LONG l, LONG t, LONG r, LONG b) {
+    typedef BOOL(WINAPI * FillFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+    PATHOBJ* po = WinLayerPathCreate();
+    POINTFIX p[4] = {{r * 16, t * 16}, {l * 16, t * 16}, {l * 16, b * 16}, {r * 16, b * 16}};
+    WinLayerPathAdd(po, 0, p, 1);
+    WinLayerPathAdd(po, 1, p + 1, 3);
+    WinLayerPathAdd(po, 3, nullptr, 0);
+    BRUSHOBJ* black = WinLayerBrushCreate(0, 0, nullptr, 0, nullptr, nullptr, nullptr);
+    BOOL ok = reinterpret_cast<FillFn>(table[27])(so, po, nullptr, black, nullptr, 0x0D0D, FP_WINDINGMODE);
+    WinLayerBrushDelete(black);
+    EngDeletePath(po);
+    return ok;
+}
+
+// Once a job's output is finished nothing more is drawn: the watermark bracket of an
+// application-owned job, and the pages after the first of encapsulated output.
+TEST_F(CoreEscape, NothingIsDrawnOnceTheJobOutputIsFinished) {
+    Enable();
+    ASSERT_TRUE(host.StartDoc(pdev, u"App"));
+    Esc(POSTSCRIPT_PASSTHROUGH, Counted("%!PS\n"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, U32(10) + U32(150) + U32(13)), 1u);
+    EXPECT_TRUE(FillBox(host.table(), &so, 10, 10, 100, 100));
+    EXPECT_EQ(Esc(ESCAPE_WATERMARK_MODE, std::string(12, '\0')), 1u);
+    Esc(POSTSCRIPT_PASSTHROUGH, Counted("showpage\n"));
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    EXPECT_EQ(DataOf(Take()), "%!PS\nshowpage\n");
+    host.Disable(pdev);
+    raw_.clear();
+
+    Enable(true, [](DriverDevmode* d) { d->doc.iOutputDestination = 1; });
+    ASSERT_TRUE(host.StartDoc(pdev, u"Two EPS pages"));
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(host.StartPage(pdev));
+        EXPECT_TRUE(FillBox(host.table(), &so, 10, 10, 100 + page, 100));
+        ASSERT_TRUE(host.SendPage(pdev));
+    }
+    ASSERT_TRUE(host.EndDoc(pdev));
+    std::string data = Job();
+    EXPECT_NE(data.find("90 90 10 10 B"), std::string::npos) << data;
+    EXPECT_EQ(data.find("91 90 10 10 B"), std::string::npos) << data;
+    // Encapsulated output shows no page of its own; it runs without an error.
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "eps-two-pages.ps"), 0);
 }
 
 TEST_F(CoreEscape, OriginShift) {

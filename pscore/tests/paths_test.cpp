@@ -433,6 +433,152 @@ TEST_F(Drawing, RgbPatternsByTheirColourCount) {
     ExpectPrints("pbf");
 }
 
+// An 8 x 8 pattern whose rows 0, 1 and 2 (from the top) begin with 6, 4 and 2 black pixels (all
+// others white), stored in the given format, bottom-up unless asked; palettes index 1 for black.
+struct CornerPattern {
+    std::vector<BYTE> bits;
+    SURFOBJ so{};
+    std::vector<ULONG> palette;
+    CornerPattern(ULONG format, bool topDown) {
+        static const int kBits[] = {0, 1, 4, 8, 16, 24, 32};
+        const int bpp = kBits[format];
+        const size_t stride = (8 * bpp + 31) / 32 * 4;
+        bits.assign(stride * 8, 0);
+        for (int y = 0; y < 8; ++y) {
+            BYTE* row = &bits[stride * size_t(topDown ? y : 7 - y)];
+            for (int x = 0; x < 8; ++x) {
+                const bool black = y < 3 && x < 6 - 2 * y;
+                if (bpp == 1)
+                    row[x / 8] |= BYTE(black ? 0x80 >> (x % 8) : 0);
+                else if (bpp == 4)
+                    row[x / 2] |= BYTE(black ? (x % 2 ? 0x01 : 0x10) : 0);
+                else if (bpp == 8)
+                    row[x] = black ? 1 : 0;
+                else
+                    memset(row + x * (bpp / 8), black ? 0x00 : 0xFF, bpp / 8);
+            }
+        }
+        if (bpp <= 8)
+            palette = {0xFFFFFF, 0x000000, 0x0000FF};
+        so.sizlBitmap = {8, 8};
+        so.iBitmapFormat = format;
+        so.fjBitmap = topDown ? BMF_TOPDOWN : 0;
+        so.pvBits = bits.data();
+        so.cjBits = ULONG(bits.size());
+    }
+};
+
+TEST_F(Drawing, PatternsPrintTheirTopRowFirstInEveryDepth) {
+    struct Case {
+        ULONG format;
+        bool topDown;
+    } cases[] = {{BMF_1BPP, false}, {BMF_1BPP, true},   {BMF_4BPP, false},  {BMF_4BPP, true},
+                 {BMF_8BPP, false}, {BMF_8BPP, true},   {BMF_24BPP, false}, {BMF_24BPP, true},
+                 {BMF_32BPP, true}, {BMF_32BPP, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << (c.topDown ? " top-down" : " bottom-up"));
+        Open(false, 200);
+        ASSERT_EQ(Dev()->iResolution, 200);
+        CornerPattern pattern(c.format, c.topDown);
+        Brush brush(12, pattern.palette, &pattern.so, Realize(), &so);
+        Path box = Path::Box(80, 80, 240, 240);
+        POINTL origin{0, 0};
+        EXPECT_TRUE(Fill()(&so, box.po, nullptr, brush.bo, &origin, kCopy, FP_WINDINGMODE));
+        const LONG left = Dev()->geometryJob.xImageable * 200 / 72 / 256;
+        const LONG top = Dev()->geometryJob.yImageable * 200 / 72 / 256;
+        Finish();
+        host.Disable(pdev);
+        pdev = nullptr;
+        gstest::GreyPage page;
+        std::string why;
+        ASSERT_TRUE(gstest::RenderGrey(testsupport::layer_root(), "corner", job, 200, &page, &why)) << why;
+        // Ink of each rendered row across the box's 20 cells: every cell's rows of 6, 4 and 2
+        // black pixels, in this order from the top.
+        auto ink = [&](int y) {
+            int sum = 0;
+            for (int x = left + 80; x < left + 240; ++x)
+                sum += page.at(x, y) < 128;
+            return sum;
+        };
+        int widest = -1;
+        for (int y = top + 100; y < top + 108 && widest < 0; ++y)
+            if (ink(y) >= 110)
+                widest = y;
+        ASSERT_GE(widest, 0);
+        EXPECT_NEAR(ink(widest - 1), 0, 10);
+        EXPECT_NEAR(ink(widest + 1), 80, 10);
+        EXPECT_NEAR(ink(widest + 2), 40, 10);
+        EXPECT_NEAR(ink(widest + 3), 0, 10);
+    }
+}
+
+TEST_F(Drawing, PatternSmoothingFormatsAndLineLengths) {
+    // Smoothing follows fBitmapSmoothing for both kinds of pattern.
+    for (BYTE smoothing : {0, 1}) {
+        Open(false, 0, [&](DocSettings& d) { d.fBitmapSmoothing = smoothing; });
+        CornerPattern mask(BMF_1BPP, false), grey(BMF_8BPP, false);
+        grey.palette = {0xFFFFFF, 0x000000, 0x808080};
+        Brush b1(12, mask.palette, &mask.so, Realize(), &so), b8(12, grey.palette, &grey.so, Realize(), &so);
+        Path box = Path::Box(10, 20, 110, 70);
+        EXPECT_TRUE(Fill()(&so, box.po, nullptr, b1.bo, nullptr, kCopy, FP_WINDINGMODE));
+        EXPECT_TRUE(Fill()(&so, box.po, nullptr, b8.bo, nullptr, kCopy, FP_WINDINGMODE));
+        std::string drawn = Finish();
+        EXPECT_NE(drawn.find(smoothing ? " 8 8 true <" : " 8 8 false <"), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find(smoothing ? "/Interpolate true " : "/Interpolate false "), std::string::npos) << drawn;
+        host.Disable(pdev);
+        pdev = nullptr;
+    }
+    // Wide and tall patterns: the job keeps every line within 255 bytes.
+    Open(true);
+    std::vector<BYTE> wide(200 * 3 * 4), tall(4 * 300);
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = BYTE(i * 7);
+    for (size_t i = 0; i < tall.size(); ++i)
+        tall[i] = BYTE(i * 13);
+    SURFOBJ w{}, t{};
+    w.sizlBitmap = {200, 4};
+    w.iBitmapFormat = BMF_24BPP;
+    w.pvBits = wide.data();
+    w.cjBits = ULONG(wide.size());
+    t.sizlBitmap = {8, 300};
+    t.iBitmapFormat = BMF_1BPP;
+    t.pvBits = tall.data();
+    t.cjBits = ULONG(tall.size());
+    Brush bw(12, {}, &w, Realize(), &so), bt(12, {0, 0xFFFFFF}, &t, Realize(), &so);
+    // An RLE pattern is realized and draws nothing.
+    std::vector<BYTE> rle(64, 0);
+    SURFOBJ r{};
+    r.sizlBitmap = {8, 8};
+    r.iBitmapFormat = BMF_8RLE;
+    r.pvBits = rle.data();
+    r.cjBits = ULONG(rle.size());
+    Brush br(12, {0, 0xFFFFFF}, &r, Realize(), &so);
+    Path box = Path::Box(10, 20, 410, 370);
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, br.bo, nullptr, kCopy, FP_WINDINGMODE));
+    std::string unknown = Finish().substr(0);
+    EXPECT_EQ(unknown.find("prf"), std::string::npos) << unknown;
+    EXPECT_EQ(unknown.find("pbf"), std::string::npos) << unknown;
+    EXPECT_EQ(unknown.find("VKM_WinNT_Pattern"), std::string::npos) << unknown;
+    host.Disable(pdev);
+    pdev = nullptr;
+    Open(true);
+    Brush bw2(12, {}, &w, Realize(), &so), bt2(12, {0, 0xFFFFFF}, &t, Realize(), &so);
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, bw2.bo, nullptr, kCopy, FP_WINDINGMODE));
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, bt2.bo, nullptr, kCopy, FP_WINDINGMODE));
+    std::string drawn = Finish();
+    EXPECT_NE(drawn.find("pbf\n"), std::string::npos);
+    EXPECT_NE(drawn.find("prf\n"), std::string::npos);
+    size_t longest = 0;
+    for (size_t at = 0, eol; at < job.size(); at = eol + 1) {
+        eol = job.find('\n', at);
+        if (eol == std::string::npos)
+            eol = job.size();
+        longest = std::max(longest, eol - at);
+    }
+    EXPECT_LE(longest, 255u);
+    ExpectPrints("wide-patterns");
+}
+
 TEST_F(Drawing, BadInputIsRefusedWithoutOutput) {
     Open();
     Brush black(0);
