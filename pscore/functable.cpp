@@ -38,6 +38,19 @@ void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
     nullptr, nullptr,                                                                          // 60, 61
 };
 
+// The module's detach: everything the first GetFuncTable built for the process goes, and the
+// next load builds it afresh.
+void PSCoreTerm() {
+    if (g_fontListLock)
+        EngDeleteSemaphore(g_fontListLock);
+    if (g_glyphSetLock)
+        EngDeleteSemaphore(g_glyphSetLock);
+    g_fontListLock = g_glyphSetLock = nullptr;
+    PSHeapTerm();
+    PSSetCoreModule(nullptr);
+    g_firstCall = true;
+}
+
 extern "C" void* WINAPI GetFuncTable(HMODULE module) {
     if (g_firstCall) {
         g_fontListLock = EngCreateSemaphore();

@@ -5,6 +5,7 @@
 #include "heap.h"
 #include "pscore.h"
 #include "win/winddi.h"
+#include <mutex>
 #include <new>
 
 namespace {
@@ -38,7 +39,8 @@ PSHeap::PSHeap(RegionAllocProc alloc, RegionFreeProc release, void* context)
 }
 
 PSHeap::~PSHeap() {
-    // Regions are never given back; a heap is destroyed only in tests, whose source owns them.
+    for (int i = 0; i < m_allocationCount; ++i)
+        m_release(m_allocations[i], m_context);
     if (m_semaphore)
         EngDeleteSemaphore(static_cast<HSEMAPHORE>(m_semaphore));
 }
@@ -192,6 +194,8 @@ BOOL PSHeap::Grow(ULONG n) {
             return TRUE;
         missing = m - take;
     }
+    if (m_allocationCount == kMaxAllocations)
+        return FALSE;
     ULONG regionBytes = (m + kRegionSize - 1) / kRegionSize * kRegionSize;
     BYTE* memory = static_cast<BYTE*>(m_alloc(regionBytes, m_context));
     if (!memory)
@@ -201,6 +205,7 @@ BOOL PSHeap::Grow(ULONG n) {
         m_release(memory, m_context);   // the region table is full
         return FALSE;
     }
+    m_allocations[m_allocationCount++] = memory;
     m_reserveStart = memory + hand;
     m_reserveEnd = memory + regionBytes;
     return TRUE;
@@ -223,17 +228,36 @@ namespace {
 void* EngineRegion(ULONG cb, void*) { return EngAllocMem(0, cb, kPoolTag); }
 void EngineRegionFree(void* memory, void*) { EngFreeMem(memory); }
 
-// Built on first use and never destroyed: blocks may be freed while the process exits.
-PSHeap& ProcessHeap() {
-    alignas(PSHeap) static unsigned char storage[sizeof(PSHeap)];
-    static PSHeap* heap = new (storage) PSHeap(&EngineRegion, &EngineRegionFree, nullptr);
-    return *heap;
-}
+// Built by the first GetFuncTable (or the first allocation) and destroyed at the module's
+// detach, which gives its regions back to the engine.
+alignas(PSHeap) unsigned char g_storage[sizeof(PSHeap)];
+PSHeap* g_heap = nullptr;
+std::mutex g_heapInit;
 
 }  // namespace
 
-BOOL PSHeapInit() { return ProcessHeap().Valid(); }
+BOOL PSHeapInit() {
+    std::lock_guard<std::mutex> g(g_heapInit);
+    if (!g_heap)
+        g_heap = new (g_storage) PSHeap(&EngineRegion, &EngineRegionFree, nullptr);
+    return g_heap->Valid();
+}
 
-void* PSMemAlloc(ULONG size) { return ProcessHeap().Alloc(size); }
+void PSHeapTerm() {
+    std::lock_guard<std::mutex> g(g_heapInit);
+    if (!g_heap)
+        return;
+    g_heap->~PSHeap();
+    g_heap = nullptr;
+}
 
-void PSMemFree(void* block) { ProcessHeap().Free(block); }
+void* PSMemAlloc(ULONG size) {
+    if (!g_heap)
+        PSHeapInit();
+    return g_heap->Alloc(size);
+}
+
+void PSMemFree(void* block) {
+    if (g_heap)
+        g_heap->Free(block);
+}

@@ -10,8 +10,11 @@ public:
 
     static constexpr ULONG kRegionSize = 0x20000;
     static constexpr int kMaxRegions = 64;
+    // Allocations taken from the source (contiguous ones share a region entry).
+    static constexpr int kMaxAllocations = 4 * kMaxRegions;
 
     PSHeap(RegionAllocProc alloc, RegionFreeProc release, void* context);
+    // Gives every allocation back to the source and deletes the semaphore.
     ~PSHeap();
     PSHeap(const PSHeap&) = delete;
     PSHeap& operator=(const PSHeap&) = delete;
@@ -45,6 +48,8 @@ private:
     void* m_semaphore;
     Region m_regions[kMaxRegions];
     int m_regionCount = 0;
+    void* m_allocations[kMaxAllocations];
+    int m_allocationCount = 0;
     BYTE* m_reserveStart = nullptr;
     BYTE* m_reserveEnd = nullptr;
     alignas(16) BYTE m_anchor[16];

@@ -3,7 +3,11 @@
 #include "win/module.h"
 
 namespace {
-BOOL WINAPI PagewriterEntry(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL WINAPI PagewriterEntry(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH)
+        PSCoreTerm();
+    return TRUE;
+}
 }  // namespace
 
 WIN_EXPORTS_BEGIN

@@ -16,9 +16,10 @@ struct DeviceTable {
     std::mutex mu;
     std::unordered_map<const void*, DeviceRecord> map;
 };
+// Destroyed when the module is unloaded.
 DeviceTable& Devices() {
-    static auto* t = new DeviceTable;
-    return *t;
+    static DeviceTable t;
+    return t;
 }
 
 void FreeBlob(BYTE*& blob) {
@@ -44,6 +45,16 @@ void UnregisterDevice(PDEV* pdev) {
         Devices().map.erase(it);
     }
     for (BYTE*& b : rec.blobs) FreeBlob(b);
+}
+
+void ReleaseDevices() {
+    std::unordered_map<const void*, DeviceRecord> map;
+    {
+        std::lock_guard<std::mutex> g(Devices().mu);
+        map.swap(Devices().map);
+    }
+    for (auto& entry : map)
+        for (BYTE*& b : entry.second.blobs) FreeBlob(b);
 }
 
 BOOL IsRegisteredDevice(const void* pdev) {

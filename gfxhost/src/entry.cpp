@@ -44,6 +44,7 @@ const ModelHostHooks kHooks = {
     nullptr,                                            // ModelJobFinishCallBack
     reinterpret_cast<void*>(&ModelGenericCallBack),
     &LibLoadModule,
+    &LibFreeModule,
 };
 
 typedef void*(WINAPI* PFN_GetFuncTable)(HMODULE module);
@@ -81,6 +82,8 @@ HMODULE LibLoadModule(LPCWSTR fileName) {
     return static_cast<HMODULE>(EngLoadModule(path));
 }
 
+void LibFreeModule(HMODULE module) { EngFreeModule(module); }
+
 BOOL LibInitialise(DHPDEV) { return TRUE; }
 
 BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
@@ -96,6 +99,11 @@ BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
                 gawcDriverDirectory[cut] = 0;
             }
         }
+    } else if (reason == DLL_PROCESS_DETACH) {
+        // The MCBs with the modules they loaded, and what the devices kept.
+        ModelLibraryTerm();
+        ReleaseDevices();
+        ghDriverDLL = nullptr;
     }
     return TRUE;
 }

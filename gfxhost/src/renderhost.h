@@ -17,6 +17,7 @@ extern HMODULE ghDriverDLL;
 // The engine's data-module load of a file of the driver directory (null for an empty name or a
 // path of MAX_PATH characters or more).
 HMODULE LibLoadModule(LPCWSTR fileName);
+void LibFreeModule(HMODULE module);
 BOOL LibInitialise(DHPDEV device);
 
 // ---- devices ----------------------------------------------------------------------------------
@@ -25,6 +26,8 @@ BOOL LibInitialise(DHPDEV device);
 void RegisterDevice(PDEV* pdev);
 void UnregisterDevice(PDEV* pdev);
 BOOL IsRegisteredDevice(const void* pdev);
+// Forgets every device and frees what they kept (the module's detach).
+void ReleaseDevices();
 // A device renderhost created whose signature is intact; otherwise ERROR_INVALID_PARAMETER.
 BOOL bValidatePDEV(const void* pdev);
 // The cancel word is set: ERROR_CANCELLED.

@@ -14,17 +14,24 @@ struct LibraryState {
     HMODULE self = nullptr;
     ModelHostHooks hooks{};
     CRITICAL_SECTION csMCBList;
+    bool lockReady = false;
     MCB* aLPMCB[iNumDevices] = {};
+    HMODULE aCoreSelf[iNumDevices] = {};   // the core's own load, kept by its GetFuncTable
 };
 
 LibraryState& State() {
     static LibraryState s;
     return s;
 }
-std::once_flag g_lockOnce;
+std::mutex g_lockInit;
 CRITICAL_SECTION& Lock() {
-    std::call_once(g_lockOnce, [] { InitializeCriticalSection(&State().csMCBList); });
-    return State().csMCBList;
+    std::lock_guard<std::mutex> g(g_lockInit);
+    LibraryState& s = State();
+    if (!s.lockReady) {
+        InitializeCriticalSection(&s.csMCBList);
+        s.lockReady = true;
+    }
+    return s.csMCBList;
 }
 
 struct LockGuard {
@@ -77,6 +84,15 @@ void FreeModule(HMODULE& h) {
     h = nullptr;
 }
 
+void FreeCoreSelf(HMODULE& h) {
+    const LibraryState& s = State();
+    if (h) {
+        if (s.hooks.pfnFreeCoreModule) s.hooks.pfnFreeCoreModule(h);
+        else if (!s.hooks.pfnLoadCoreModule) FreeLibrary(h);
+    }
+    h = nullptr;
+}
+
 void FreeMCBModules(MCB* mcb) {
     FreeModule(mcb->hUICore);
     FreeModule(mcb->hPSCore);
@@ -125,12 +141,25 @@ BOOL ModelLibraryInit(ModelSide side, HMODULE self, const ModelHostHooks* hooks)
 ModelSide ModelLibrarySide() { return State().side; }
 
 void ModelLibraryTerm() {
-    LockGuard guard;
-    for (MCB*& mcb : State().aLPMCB) {
-        if (!mcb) continue;
-        FreeMCBModules(mcb);
-        GlobalFree(mcb);
-        mcb = nullptr;
+    LibraryState& s = State();
+    {
+        LockGuard guard;
+        for (INT i = 0; i < iNumDevices; ++i) {
+            if (MCB*& mcb = s.aLPMCB[i]) {
+                FreeMCBModules(mcb);
+                GlobalFree(mcb);
+                mcb = nullptr;
+            }
+            FreeCoreSelf(s.aCoreSelf[i]);
+        }
+        s.side = MODEL_SIDE_NONE;
+        s.self = nullptr;
+        s.hooks = ModelHostHooks{};
+    }
+    std::lock_guard<std::mutex> g(g_lockInit);
+    if (s.lockReady) {
+        DeleteCriticalSection(&s.csMCBList);
+        s.lockReady = false;
     }
 }
 
@@ -225,15 +254,18 @@ MCB* CreateModelControlBlock(INT model, LPCWSTR printerName) {
         h->hPSCore = LoadRow(root, MODROW_PSCORE);
         if (!h->hPSCore) return fail(ERROR_MOD_NOT_FOUND);
         // The second load is the handle the core keeps for its resources; it stays with the
-        // core for the life of the process.
+        // core until the library is ended.
         LPCWSTR coreName = root->pModules[MODROW_PSCORE].pwszFileName;
         HMODULE coreSelf = s.hooks.pfnLoadCoreModule ? s.hooks.pfnLoadCoreModule(coreName) : LibLoadImage(coreName);
         auto get = Proc<PFN_GetCoreFuncTable>(h->hPSCore, "GetFuncTable");
         h->pCoreFuncTable = (coreSelf && get) ? get(coreSelf) : nullptr;
         if (!h->pCoreFuncTable) {
-            if (coreSelf && !s.hooks.pfnLoadCoreModule) FreeLibrary(coreSelf);
-            return fail(coreSelf ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND);
+            const bool loaded = coreSelf != nullptr;
+            FreeCoreSelf(coreSelf);
+            return fail(loaded ? ERROR_PROC_NOT_FOUND : ERROR_MOD_NOT_FOUND);
         }
+        FreeCoreSelf(s.aCoreSelf[model]);
+        s.aCoreSelf[model] = coreSelf;
 
         const ModuleRow& jf = root->pModules[MODROW_JFCORE];
         const void* const* jfData = static_cast<const void* const*>(jf.pData);

@@ -183,6 +183,38 @@ TEST_F(ModelMcb, GraphicsSide) {
     }
 }
 
+// The host's detach: every module the MCBs loaded is freed, the core's own load through the
+// host's hook, and nothing is found until the library is started again.
+TEST_F(ModelMcb, EndingTheLibraryFreesEveryModule) {
+    static int loads, frees;
+    loads = frees = 0;
+    ModelHostHooks hooks{};
+    hooks.pfnLoadCoreModule = [](LPCWSTR file) {
+        ++loads;
+        return LibLoadImage(file);
+    };
+    hooks.pfnFreeCoreModule = [](HMODULE m) {
+        ++frees;
+        FreeLibrary(m);
+    };
+    Start(MODEL_SIDE_GRAPHICS, {"pagewriter.DLL", "langpack.DLL", "fontpack.DLL", "stampkernel.DLL"}, &hooks);
+    for (const char16_t* name : {u"Vantor 9410 PS", u"Vantor 9435 PS"})
+        ASSERT_NE(GetModelDataControlBlock(name, nullptr, nullptr), nullptr);
+    EXPECT_EQ(loads, 2);
+    for (const char16_t* file : {u"pagewriter.DLL", u"langpack.DLL", u"fontpack.DLL", u"stampkernel.DLL"})
+        EXPECT_NE(GetModuleHandleW(file), nullptr) << testsupport::U8(file);
+    ModelLibraryTerm();
+    EXPECT_EQ(frees, 2);
+    for (const char16_t* file : {u"pagewriter.DLL", u"langpack.DLL", u"fontpack.DLL", u"stampkernel.DLL"})
+        EXPECT_EQ(GetModuleHandleW(file), nullptr) << testsupport::U8(file);
+    SetLastError(0);
+    EXPECT_EQ(GetModelDataControlBlock(u"Vantor 9410 PS", nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FUNCTION));
+    ASSERT_TRUE(ModelLibraryInit(MODEL_SIDE_GRAPHICS, host_, &hooks));
+    EXPECT_NE(GetModelDataControlBlock(u"Vantor 9410 PS", nullptr, nullptr), nullptr);
+    EXPECT_EQ(loads, 3);
+}
+
 TEST_F(ModelMcb, MissingCoreModuleBuildsNoMCBUntilItIsThere) {
     struct Case {
         ModelSide side;
@@ -270,6 +302,7 @@ TEST_F(ModelMcb, TwoThreadsGetOneMCBBuiltOnce) {
     Start(MODEL_SIDE_UI, {"panelcore.DLL"});
     for (int round = 0; round < 20; ++round) {
         ModelLibraryTerm();
+        ASSERT_TRUE(ModelLibraryInit(MODEL_SIDE_UI, host_, nullptr));
         std::atomic<int> ready{0};
         MCB* got[2] = {};
         auto run = [&](int i) {

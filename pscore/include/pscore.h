@@ -7,6 +7,8 @@
 
 // ---- heap -----------------------------------------------------------------------------------
 BOOL PSHeapInit();
+// Gives the heap's regions back to the engine (the module's detach); every block is gone.
+void PSHeapTerm();
 void* PSMemAlloc(ULONG size);
 void PSMemFree(void* block);
 

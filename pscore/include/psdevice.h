@@ -10,6 +10,8 @@ struct PSL2DataBlock;
 #define CORE_FUNC_SLOTS 62
 extern void* const CoreFuncTable[CORE_FUNC_SLOTS];
 extern "C" void* WINAPI GetFuncTable(HMODULE module);
+// Releases what GetFuncTable built for the process (the module's detach).
+void PSCoreTerm();
 
 // RT_PSRESOURCE
 #define PS_RESOURCE_TYPE 259

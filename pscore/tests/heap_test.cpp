@@ -17,6 +17,7 @@ struct Arena {
     size_t gap = 0;
     int calls = 0;
     std::vector<ULONG> sizes;
+    std::vector<void*> handed, released;
     explicit Arena(size_t size, size_t gapBytes) : memory(size + 64), gap(gapBytes) {
         // start on a 16-byte boundary
         used = (16 - reinterpret_cast<uintptr_t>(memory.data()) % 16) % 16;
@@ -29,9 +30,10 @@ struct Arena {
         void* p = a->memory.data() + a->used;
         a->used += cb + a->gap;
         a->sizes.push_back(cb);
+        a->handed.push_back(p);
         return p;
     }
-    static void Free(void*, void*) {}
+    static void Free(void* p, void* ctx) { static_cast<Arena*>(ctx)->released.push_back(p); }
 };
 
 int FreeCount(const PSHeap& heap, std::vector<ULONG>* sizes = nullptr) {
@@ -157,6 +159,24 @@ TEST(CoreHeap, SixtyFiveRegionsFail) {
     EXPECT_EQ(heap.Alloc(PSHeap::kRegionSize - 24), nullptr);
     EXPECT_EQ(heap.Alloc(16), nullptr);
     EXPECT_EQ(heap.RegionCount(), 64);
+}
+
+// Destroying the heap (the module's detach) gives every allocation back to its source once,
+// those joined to a region before them too.
+TEST(CoreHeap, DestroyedHeapGivesEveryRegionBack) {
+    for (size_t gap : {size_t(0), size_t(64)}) {
+        Arena arena(2 << 20, gap);
+        {
+            PSHeap heap(&Arena::Alloc, &Arena::Free, &arena);
+            ASSERT_NE(heap.Alloc(PSHeap::kRegionSize - 24), nullptr);
+            ASSERT_NE(heap.Alloc(1000), nullptr);
+            ASSERT_NE(heap.Alloc(200000), nullptr);
+            EXPECT_EQ(heap.RegionCount(), gap ? 3 : 1);
+            EXPECT_TRUE(arena.released.empty());
+        }
+        EXPECT_EQ(arena.released, arena.handed);
+        EXPECT_EQ(arena.handed.size(), 3u);
+    }
 }
 
 TEST(CoreHeap, ProcessHeapServesManyBlocks) {

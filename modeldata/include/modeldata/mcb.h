@@ -129,15 +129,17 @@ struct ModelHostHooks {
     void* pfnModelJobFinishCallBack;
     void* pfnModelGenericCallBack;
     // renderhost: loads the PostScript core a second time for the handle its GetFuncTable
-    // keeps (the engine's module load); null: LibLoadImage.
+    // keeps (the engine's module load) and frees that load; null: LibLoadImage and FreeLibrary.
     HMODULE (*pfnLoadCoreModule)(LPCWSTR file);
+    void (*pfnFreeCoreModule)(HMODULE module);
 };
 
 // Starts the library in a host: the side, the host's own module handle (whose directory the
 // modules are loaded from; null: the process's executable) and the host's hooks. Creates
 // the lock of the MCB table. Returns FALSE for an unknown side.
 BOOL ModelLibraryInit(ModelSide side, HMODULE self, const ModelHostHooks* hooks);
-// Frees every MCB and the modules it loaded (setupui at process detach).
+// Frees every MCB, the modules it loaded and the table's lock (the host's process detach);
+// the next ModelLibraryInit starts afresh.
 void ModelLibraryTerm();
 ModelSide ModelLibrarySide();
 
