@@ -116,6 +116,14 @@ BOOL Supported(PDEV* pdev, ULONG escape) {
     }
 }
 
+// The document setup written now, ahead of the first page output.
+void WriteDocumentSetup(PDEV* pdev) {
+    pdev->dev.fSetupRunning = TRUE;
+    PSDocumentSetup(pdev);
+    pdev->dev.fSetupRunning = FALSE;
+    pdev->fMode |= PSMODE_SETUP_WRITTEN;
+}
+
 // ---- passthrough data ------------------------------------------------------------------------------
 
 // Drops leading ^D bytes and leading lines that begin with ESC or "@" (with their CR and LF).
@@ -169,10 +177,7 @@ ULONG PassthroughData(PDEV* pdev, ULONG escape, ULONG cjIn, const void* pvIn) {
     if (escape == kPassthrough && d.iIdentifyMode == 1)
         return 0;
     if ((escape == kPassthrough || escape == kPostScriptData) && !(pdev->fMode & PSMODE_SETUP_WRITTEN)) {
-        d.fSetupRunning = TRUE;
-        PSDocumentSetup(pdev);
-        d.fSetupRunning = FALSE;
-        pdev->fMode |= PSMODE_SETUP_WRITTEN;
+        WriteDocumentSetup(pdev);
         d.counters.fStripPassthrough = TRUE;
     }
     const BYTE* bytes = static_cast<const BYTE*>(pvIn) + 2;
@@ -452,11 +457,10 @@ ULONG DownloadHeader(PDEV* pdev, SURFOBJ* surface, ULONG cjOut, void* pvOut) {
     if (pvOut && cjOut < 11)
         return Refuse(ERROR_INVALID_PARAMETER, 0);
     if (surface->hdev && pdev->iRHCoreMode != 1) {
-        if (PSSetting(pdev, SET_fSendHeader) && !(pdev->fMode & PSMODE_SETUP_WRITTEN)) {
-            PSWriteResource(pdev, 1);
-            PSWriteString(pdev, "end\n", PSWRITE_DRIVER);
-            PSWriteString(pdev, "%%EndResource\n", PSWRITE_DRIVER);
-        }
+        // The procset goes out with the document setup, behind the job's control lines and its
+        // header comments, so a job still begins with its job control.
+        if (PSSetting(pdev, SET_fSendHeader) && !(pdev->fMode & PSMODE_SETUP_WRITTEN))
+            WriteDocumentSetup(pdev);
         PSPrintf(pdev, "%s begin %d select_cspace end \n", name, PSSetting(pdev, SET_iColourModel));
     }
     if (pvOut)
@@ -493,11 +497,7 @@ ULONG HeaderDownload(PDEV* pdev) {
         pdev->fPageState |= PSPAGE_HEADER_JOB;
         return 1;
     }
-    PSDeviceState& d = pdev->dev;
-    d.fSetupRunning = TRUE;
-    PSDocumentSetup(pdev);
-    d.fSetupRunning = FALSE;
-    pdev->fMode |= PSMODE_SETUP_WRITTEN;
+    WriteDocumentSetup(pdev);
     PSWriteResource(pdev, kHeaderPageResource);
     return 1;
 }
@@ -605,7 +605,11 @@ ULONG EmbeddedEPS(PDEV* pdev, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, const void
     PSWriteString(pdev, "] concat\n", PSWRITE_DRIVER);
     PSBeginEPSF(pdev);
     BOOL tbcp = !pdev->fSectionOpen && pdev->dev.fOutputProtocol >= 2 && PSPushFilter(pdev, FILTER_TBCP, nullptr);
-    BOOL ok = length == 0 || PSWrite(pdev, data, length, PSWRITE_KEEP_MODE);
+    // The file goes in as an embedded document, so that its own structure comments
+    // ("%%BoundingBox:", "%%EOF") do not count as the job's; the next driver write closes it.
+    BOOL ok = length == 0 || PSWrite(pdev, data, length, PSWRITE_APPLICATION);
+    if (ok && length && data[length - 1] != '\n' && data[length - 1] != '\r')
+        ok = PSWrite(pdev, "\n", 1, PSWRITE_APPLICATION);
     if (tbcp)
         PSPopFilter(pdev);
     PSEndEPSF(pdev);

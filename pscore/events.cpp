@@ -101,6 +101,7 @@ BOOL WINAPI PSStartDoc(SURFOBJ* surface, LPWSTR docName, DWORD) {
         d.counters.iSideCounter = 0;
         d.counters.iPageCounter = 0;
         d.counters.iRememberedSide = 0;
+        d.counters.iPageComments = 0;
         pdev->fPageState = 0;
         pdev->fMode &= 0xF8B131FFu;
         if (docName)
@@ -290,6 +291,8 @@ BOOL WINAPI PSEndDoc(SURFOBJ* surface, FLONG) {
         }
         if (d.counters.iCell != 0 || epsOrForm || PSPointUnits(pdev))
             PSWriteString(pdev, "showpage\n", PSWRITE_DRIVER);
+        // A job without page programs (a header download) still ends its setup section.
+        PSCloseSetupSection(pdev);
         PSRunEvent(pdev, PSEVENT_ENDDOC);
     }
     if (!(pdev->fMode & PSMODE_APP_OWNS_JOB) && PSSetting(pdev, SET_iMacroMode) == 0 &&

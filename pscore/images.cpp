@@ -202,16 +202,19 @@ BOOL PSBeginData(PDEV* pdev, DWORD rows, DWORD rowBytes, DWORD flags, DWORD oper
         e = 2;
         counted = true;
     }
-    if (counted && count + e < 0x7FFFFF00u) {
-        ULONGLONG n = count + e + (count + e + 249) / 250 + operatorLength;
-        return PSPrintf(pdev, "%%%%BeginData %d Ascii Bytes\n", static_cast<LONG>(n)) > 0;
-    }
-    return PSWriteString(pdev, "%%BeginData\n", PSWRITE_DRIVER);
+    // A data section whose length is not known before it is written gets no comments: a DSC
+    // reader skips exactly the bytes the comment announces.
+    if (!counted || count + e >= 0x7FFFFF00u)
+        return TRUE;
+    ULONGLONG n = count + e + (count + e + 249) / 250 + operatorLength;
+    pdev->dev.fDataOpen = TRUE;
+    return PSPrintf(pdev, "%%%%BeginData: %d Ascii Bytes\n", static_cast<LONG>(n)) > 0;
 }
 
 BOOL PSEndData(PDEV* pdev) {
-    if (PSSetting(pdev, SET_fDSC) < 2)
+    if (!pdev->dev.fDataOpen)
         return TRUE;
+    pdev->dev.fDataOpen = FALSE;
     return PSWriteString(pdev, "\n%%EndData\n", PSWRITE_DRIVER);
 }
 
@@ -595,7 +598,7 @@ BOOL PSWriteColorMask(PDEV* pdev, SURFOBJ* src, const POINTL* srcPoint, const RE
             flags = (flags & ~static_cast<DWORD>(FILTER_DCT)) | FILTER_RUNLENGTH;
         PSPrintf(pdev, "%l %l %d %l %l %l %l %b [%d %d] %d beginimage\n", width, height, 1, width, height, dst->left,
                  dst->top, PSSetting(pdev, SET_fBitmapSmoothing) ? 1 : 0, 0, 1, DataSourceIndex(flags));
-        PSBeginData(pdev, static_cast<DWORD>(height), rowBytes, 0xFFFFFFFF, 5);
+        PSBeginData(pdev, static_cast<DWORD>(height), rowBytes, flags, 5);
         PSWriteString(pdev, "imsk\n", PSWRITE_DRIVER);
         PSFilter* base = nullptr;
         ok = PushFilters(pdev, flags, nullptr, &base);

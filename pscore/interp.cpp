@@ -380,7 +380,9 @@ RunResult RunList(Run& r, const ActStep* list, int depth) {
 
 // ---- built-in commands ------------------------------------------------------------------------------
 
-void CloseSetupSection(PDEV* pdev) {
+}  // namespace
+
+void PSCloseSetupSection(PDEV* pdev) {
     if (!pdev->dev.fSetupOpen)
         return;
     pdev->dev.fSetupOpen = FALSE;
@@ -388,6 +390,10 @@ void CloseSetupSection(PDEV* pdev) {
         PSWriteString(pdev, "/fPP true def\n", PSWRITE_DRIVER);
     PSWriteString(pdev, "%%EndSetup\n", PSWRITE_DRIVER);
 }
+
+namespace {
+
+void CloseSetupSection(PDEV* pdev) { PSCloseSetupSection(pdev); }
 
 BOOL PerPageSave(PDEV* pdev) { return PSSetting(pdev, SET_fPerPage) || PSSetting(pdev, SET_fDSC) > 1; }
 
@@ -527,8 +533,8 @@ void Command(Run& r, DWORD number) {
         StartPage0(pdev);
         break;
     case PAGECOUNT: {
-        const PSL2DataBlock* psl2 = PSModelPSL2Data(pdev->pMCB);
-        LONG n = pdev->dev.counters.iPageCounter + ((psl2 && psl2->ActStartLogicalPage) ? 0 : 1);
+        // The ordinal of this "%%Page:" comment; "%%Pages:" at the end gives their number.
+        LONG n = ++pdev->dev.counters.iPageComments;
         PSPrintf(pdev, "%d %d", n, n);
         break;
     }
@@ -552,7 +558,7 @@ void Command(Run& r, DWORD number) {
             PSWriteString(pdev, "/PageSV save def\n", PSWRITE_DRIVER);
         break;
     case NUMBER_OF_PAGES:
-        PSPrintf(pdev, "%d\n", pdev->dev.counters.iPageCounter);
+        PSPrintf(pdev, "%d\n", pdev->dev.counters.iPageComments);
         break;
     case RESOURCE_COMMENTS:
         if (PSSettingOf(pdev, r.block, SET_fDSC) != 0)

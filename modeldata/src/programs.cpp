@@ -411,7 +411,8 @@ DEFCMD(cCreator, CORE_CREATOR, 0)
 DEFTEXT(tTitle, "%%Title: ", 0)
 DEFTEXT(tBBox, "\n%%BoundingBox: ", 0)
 DEFCMD(cBBox, CORE_BBOX, 0)
-DEFTEXT(tAtend, "\n%%DocumentNeededResources: (atend)\n%%DocumentSuppliedResources: (atend)\n%%Pages: (atend)\n", 0)
+// The resources a job needs and supplies are announced where they are used, not in the header.
+DEFTEXT(tAtend, "\n%%Pages: (atend)\n%%EndComments\n%%BeginProlog\n", 0)
 DEFCMD(lPrologPPD, PPD_PROLOG, 0)
 DEFCMD(cDictProlog, DICT_PROLOG, 0)
 
@@ -421,7 +422,7 @@ DEFTEXT(tEnd, "end\n", 0)
 DEFTEXT(tEndResource, "%%EndResource\n", 0)
 const ActStep ActProcset[] = {TEXT(rProcset), RETURN};
 const ActStep ActErrHandler[] = {TEXT(rErrHandler), RETURN};
-const ActStep ActProcsetEnd[] = {TEXT(tEnd), RETURN};
+const ActStep ActProcsetEnd[] = {TEXT(tEnd), TEXT(tEndResource), RETURN};
 const ActIfOperand ifProcset = {DepSendHeader, ActProcset, nullptr};
 const ActIfOperand ifErrHandler = {DepErrHandler, ActErrHandler, nullptr};
 const ActIfOperand ifProcsetEnd = {DepSendHeader, ActProcsetEnd, nullptr};
@@ -493,7 +494,7 @@ const ActStep ActDoOutputSetupPS[] = {
     CMD(cCreator), TEXT(tTitle), STEP(ACT_STRING, vTitle), TEXT(tBBox), CMD(cBBox), TEXT(tAtend),
     LIST(lPrologPPD), CMD(cDictProlog),
     STEP(ACT_IF, ifDocSectionStart),
-    STEP(ACT_IF, ifProcset), STEP(ACT_IF, ifErrHandler), STEP(ACT_IF, ifProcsetEnd), TEXT(tEndResource),
+    STEP(ACT_IF, ifProcset), STEP(ACT_IF, ifErrHandler), STEP(ACT_IF, ifProcsetEnd),
     STEP(ACT_INJECTION, injProlog), TEXT(tEndProlog), TEXT(tBeginSetup), CMD(cDictBegin),
     TEXT(tJobName), STEP(ACT_IF, ifJobNameTitle), TEXT(tPutEnd),
     TEXT(tJobTimeout), STEP(ACT_IF, ifJobTimeout), TEXT(tPutEndNum),
@@ -553,7 +554,11 @@ const ActStep ActStartPagePPD[] = {STEP(ACT_IF, ifSourceChanged), STEP(ACT_IF, i
                                    STEP(ACT_IF, ifDuplexChanged), STEP(ACT_IF, ifResolutionChanged), RETURN};
 
 DEFCMD(cStartPage0, START_PAGE0, 0)
-DEFTEXT(tBeginPageSetup, "%%BeginPageSetup\n", 0)
+// A page's comment, its setup and its save come after each other, so that every page stands
+// on its own for page tools that reorder or select pages.
+DEFTEXT(tPage, "%%Page:", 0)
+DEFCMD(cPageCount, PAGECOUNT, 0)
+DEFTEXT(tBeginPageSetup, "\n%%BeginPageSetup\n", 0)
 DEFCMD(lStartPagePPD, PPD_STARTPAGE, 0)
 DEFCMD(cScreening, SCREENING, 0)
 const ActStep ActDeviceChanged[] = {CMD(cScreening), CMD(cColourTables), STEP(ACT_IF, ifNegative), RETURN};
@@ -562,10 +567,11 @@ const ActStep ActBlankSheetNegative[] = {STEP(ACT_IF, ifNegative), RETURN};
 const ActIfOperand ifBlankSheetNegative = {DepBlankSheet, ActBlankSheetNegative, nullptr};
 DEFTEXT(tEndPageSetup, "%%EndPageSetup\n", 0)
 const ActStep ActStartPage[] = {
-    CMD(cStartPage0),        TEXT(tBeginPageSetup),           LIST(lStartPagePPD), STEP(ACT_IF, ifDeviceChanged),
+    CMD(cStartPage0),        TEXT(tPage), CMD(cPageCount), TEXT(tBeginPageSetup),           LIST(lStartPagePPD), STEP(ACT_IF, ifDeviceChanged),
     STEP(ACT_IF, ifBlankSheetNegative), TEXT(tEndPageSetup), RETURN,
 };
-const ActStep ActEndPage[] = {STEP(ACT_IF, ifBlankSheetNegative), RETURN};
+DEFTEXT(tPageTrailer, "%%PageTrailer\n", 0)
+const ActStep ActEndPage[] = {STEP(ACT_IF, ifBlankSheetNegative), TEXT(tPageTrailer), RETURN};
 
 // ---- spool programs -------------------------------------------------------------------------------------------
 
@@ -584,11 +590,8 @@ const ActStep ActEndDocSpool[] = {STEP(ACT_IF, ifFormCreationEnd), END};
 // ---- logical pages -------------------------------------------------------------------------------------------
 
 DEFCMD(cSave, SAVE, 0)
-DEFTEXT(tPage, "%%Page:", 0)
-DEFCMD(cPageCount, PAGECOUNT, 0)
 const ActIfOperand ifPageSectionStart = {DepPageSection, ActLzwStart, nullptr};
 const ActIfOperand ifPageSectionEnd = {DepPageSection, ActLzwEnd, nullptr};
-DEFTEXT(tPageResources, "\n%%PageResources: (atend)\n", 0)
 const ActValueOperand vCopies = {0, AT(sw_doc::iCopies)};
 const ActStep ActCopies[] = {STEP(ACT_INT, vCopies), RETURN};
 const ActIfOperand ifCopies = {DepNormal, ActCopies, nullptr};
@@ -606,7 +609,7 @@ DEFTEXT(tDoForm, "doForm\n", 0)
 const ActStep ActDoForm[] = {TEXT(tDoForm), RETURN};
 const ActIfOperand ifDoForm = {DepDoForm, ActDoForm, nullptr};
 const ActStep ActStartLogicalPage[] = {
-    CMD(cSave), TEXT(tPage), CMD(cPageCount), STEP(ACT_IF, ifPageSectionStart), TEXT(tPageResources),
+    CMD(cSave), STEP(ACT_IF, ifPageSectionStart),
     STEP(ACT_IF, ifCopies), TEXT(tCopies), STEP(ACT_IF, ifOverlayPerPage), CMD(cSetMatrix),
     STEP(ACT_IF, ifDoForm), END,
 };

@@ -27,6 +27,7 @@ struct PSPageCounters {
     LONG iRememberedSide;
     LONG iSheetOrientation;
     BOOL fStripPassthrough;
+    LONG iPageComments;         // "%%Page:" comments written (the document's DSC pages)
 };
 
 struct PSDeviceState {
@@ -49,6 +50,7 @@ struct PSDeviceState {
     BOOL fSetupDone;            // the document setup ran for this document
     BOOL fSetupRunning;
     BOOL fSetupOpen;            // "%%BeginSetup" written, "%%EndSetup" not yet
+    BOOL fDataOpen;             // "%%BeginData:" written, "%%EndData" not yet
     BOOL fASCII85Binary;
     PSPageCounters counters;
     BOOL fPrivatePassthrough;

@@ -171,6 +171,8 @@ void PSForgetFonts(PDEV* pdev);
 void PSFinishFontDownload(PDEV* pdev);
 // The document resource comments of the downloaded fonts.
 void PSWriteFontResourceComments(PDEV* pdev);
+// Ends an open document setup section ("%%EndSetup").
+void PSCloseSetupSection(PDEV* pdev);
 // Graphics-state stack ("gs"/"gr"), the colour cache, clipping and the EPS bracket.
 void PSGSave(PDEV* pdev);
 void PSGRestore(PDEV* pdev);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dsc.h"
 #include "escapes.h"
 #include "gfxhost/modelhooks.h"
 #include "ghostscript.h"
@@ -49,6 +50,12 @@ std::string U32(DWORD v) { return Pod(v); }
 
 // Passthrough data: u16 count, then the bytes.
 std::string Counted(const std::string& bytes) { return U16(static_cast<USHORT>(bytes.size())) + bytes; }
+
+// The job's PostScript passes the DSC check.
+void ExpectDsc(const std::string& data) {
+    auto problems = dsctest::Problems(jobtest::PostScriptOf(data));
+    EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
+}
 
 int Pages(const std::string& data, const std::string& name) {
     std::string why;
@@ -366,6 +373,7 @@ TEST_F(CoreEscape, PostScriptPassthroughInsideADriverJob) {
     EXPECT_EQ(data.substr(data.size() - kUEL.size()), kUEL);
     // Output between pages starts a page of its own.
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "mixed.ps"), static_cast<int>(Count(data, "%%Page:")));
+    ExpectDsc(data);
 }
 
 // PASSTHROUGH writes the document setup before its data; POSTSCRIPT_DATA with fDSC set brackets
@@ -387,6 +395,7 @@ TEST_F(CoreEscape, PassthroughAndPostScriptData) {
                          "%%EOF\n"});
     EXPECT_EQ(Count(data, "%%BeginDocument"), 1u);
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "data.ps"), 1);
+    ExpectDsc(data);
 }
 
 // With the binary protocol the passthrough data is quoted for the channel (TBCP).
@@ -418,6 +427,7 @@ TEST_F(CoreEscape, InjectionAndPrivatePassthrough) {
     // The page setup leaves the scale to the injected code.
     EXPECT_EQ(data.find(" div dup scale snpx\n"), std::string::npos);
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "injected.ps"), 1);
+    ExpectDsc(data);
 }
 
 // Watermark bracket: graphics state, the pattern colour space of a transparent watermark, the pen
@@ -646,6 +656,7 @@ TEST_F(CoreEscape, HeaderDownloadJob) {
     EXPECT_EQ(data.find("PageSV"), std::string::npos);
     // The header page prints, and only it: no page program adds a sheet of its own.
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "header.ps"), 1);
+    ExpectDsc(data);
 }
 
 // DOWNLOADHEADER: the procset before the document setup, then the colour-space selection; the
@@ -657,15 +668,24 @@ TEST_F(CoreEscape, DownloadHeaderWritesTheProcset) {
     memset(name, 'x', sizeof name);
     EXPECT_EQ(Esc(DOWNLOADHEADER, "", name, sizeof name), 1u);
     EXPECT_EQ(Bytes(name, 11), std::string("VKM_PS_97\0x", 11));
+    // The procset comes with the document setup, behind the job's control lines.
     std::string data = Flushed();
-    ExpectInOrder(data, {"%%BeginResource: procset VKM_PS_97", "end\n%%EndResource\nVKM_PS_97 begin 0 select_cspace end \n"});
-    EXPECT_EQ(Pages(data, "procset.ps"), 0);
+    EXPECT_EQ(data.rfind(kUEL + "@PJL JOB\n", 0), 0u) << data.substr(0, 100);
+    ExpectInOrder(data, {"@PJL ENTER LANGUAGE", "%%BeginResource: procset VKM_PS_97", "end\n%%EndResource\n%%EndProlog\n",
+                         "%%BeginSetup\n", "VKM_PS_97 begin 0 select_cspace end \n"});
+    EXPECT_EQ(Count(data, "%%BeginResource: procset VKM_PS_97"), 1u);
     // Without a device handle on the surface only the name is given.
     so.hdev = nullptr;
     EXPECT_EQ(Esc(DOWNLOADHEADER, "", name, 11), 1u);
     EXPECT_EQ(Flushed(), "");
     so.hdev = reinterpret_cast<HDEV>(1);
-    host.EndDoc(pdev);
+    ASSERT_TRUE(host.StartPage(pdev));
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    data = Job();
+    EXPECT_EQ(Count(data, "%%BeginResource: procset VKM_PS_97"), 1u);
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "procset.ps"), 1);
+    ExpectDsc(data);
 }
 
 TEST_F(CoreEscape, PageEscapesMakePages) {
@@ -759,7 +779,8 @@ TEST_F(CoreEscape, EmbeddedEPS) {
 
     EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, record(eps, 2)), 1u);
     std::string written = Flushed();
-    ExpectInOrder(written, {"gs\n[2 0 0 -2 100 301] concat\n", "BeginEPSF\n" + eps + "EndEPSF\ngr\n"});
+    ExpectInOrder(written, {"gs\n[2 0 0 -2 100 301] concat\n",
+                            "BeginEPSF\n%%BeginDocument: Postscript_Data\n" + eps + "%%EndDocument\nEndEPSF\ngr\n"});
     host.SendPage(pdev);
     host.EndDoc(pdev);
     EXPECT_EQ(Pages(jobtest::PostScriptOf(Job()), "eps1.ps"), 1);
@@ -771,7 +792,9 @@ TEST_F(CoreEscape, EmbeddedEPS) {
     EXPECT_EQ(Draw(ENCAPSULATED_POSTSCRIPT, record(eps, 2)), 1u);
     ASSERT_TRUE(host.SendPage(pdev));
     ASSERT_TRUE(host.EndDoc(pdev));
-    EXPECT_EQ(Pages(jobtest::PostScriptOf(DataOf(Take())), "eps.ps"), 1);
+    std::string data = DataOf(Take());
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "eps.ps"), 1);
+    ExpectDsc(data);
 }
 
 // ESCAPE_FAX_DATA goes to the model's generic callback with both buffers and their sizes; its

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "dsc.h"
 #include "ghostscript.h"
 #include "drawing_fixture.h"
 #include "job_fixture.h"
@@ -147,6 +148,8 @@ protected:
             stream += tbcp && job[i] == '\x01' && i + 1 < job.size() ? char(job[++i] ^ 0x40) : job[i];
         gstest::GsResult r = gstest::RunProgram(dir, name + ".ps", stream, opt);
         EXPECT_TRUE(r.ok()) << r.describe();
+        auto problems = dsctest::Problems(job);
+        EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
         std::string bytes;
         if (FILE* f = fopen(opt.outputFile.c_str(), "rb")) {
             char buf[65536];
@@ -266,7 +269,7 @@ TEST_F(Images, BeginDataCountsAscii85Bytes) {
     Bitmap b(10, 100, BMF_8BPP);
     ASSERT_TRUE(Draw(b, nullptr, RECTL{0, 0, 10, 100}));
     std::string drawn = Finish();
-    EXPECT_NE(drawn.find("[0 1] 1 beginimage colspA setcolorspace\n%%BeginData 1264 Ascii Bytes\ndoimg\n"),
+    EXPECT_NE(drawn.find("[0 1] 1 beginimage colspA setcolorspace\n%%BeginData: 1264 Ascii Bytes\ndoimg\n"),
               std::string::npos)
         << drawn;
     EXPECT_NE(drawn.find("~>\n%%EndData\n\nendimage\n"), std::string::npos) << drawn;

@@ -301,10 +301,11 @@ TEST_F(Interp, ResetWithANewTraySendsTheDeviceSetupAgain) {
     std::vector<jobtest::Record> records;
     std::string data, why;
     ASSERT_TRUE(jobtest::Unwrap(jobtest::ThePrinter().bytes, &records, &data, &why)) << why;
-    size_t second = data.find("%%Page:2 2");
+    size_t second = data.find("%%Page:2 2\n%%BeginPageSetup\n");
     ASSERT_NE(second, std::string::npos);
-    size_t setup = data.rfind("%%BeginPageSetup\n", second);
-    std::string sheet = data.substr(setup, second - setup);
+    size_t end = data.find("%%EndPageSetup\n", second);
+    ASSERT_NE(end, std::string::npos);
+    std::string sheet = data.substr(second, end - second);
     EXPECT_NE(sheet.find("<</MediaPosition 0 /TraySwitch false>> setpagedevice"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("850 10 div 450 10 div _VkmSpot setscreen\n"), std::string::npos) << sheet;
     EXPECT_EQ(sheet.find("/HWResolution"), std::string::npos) << sheet;   // unchanged

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "dsc.h"
+#include "ghostscript.h"
 #include "job_fixture.h"
+#include "test_support.h"
 #include "modeldata/uicb.h"
 #include "pdev.h"
 
@@ -67,15 +70,16 @@ TEST_F(CoreJob, ThreeEmptyPagesHaveTheDocumentStructure) {
         "@PJL SET PCFAXMODE=OFF\r\n", "@PJL SET COLLATE=ON\r\n", "@PJL SET STAPLEPOSITION=OFF\r\n",
         "@PJL SET DENSITY=100%\r\n", "@PJL ENTER LANGUAGE = POSTSCRIPT \n",
         "%!PS-Adobe-3.0\n%%Creator: VKM PS NT\r\n%%Title: Report\n%%BoundingBox: ",
-        "\n%%DocumentNeededResources: (atend)\n%%DocumentSuppliedResources: (atend)\n%%Pages: (atend)\n",
+        "\n%%Pages: (atend)\n%%EndComments\n%%BeginProlog\n",
         "%%BeginResource: procset VKM_PS_97", "end\n%%EndResource\n%%EndProlog\n%%BeginSetup\n",
         "VKM_PS_97 begin\nuserdict begin\n/ErrHandler where {pop ErrHandler} if\n",
         "statusdict begin statusdict /jobname (Report) put end\n",
         "<< /PageSize [595 842]  /ImagingBBox null >> setpagedevice",
         "<< /HWResolution [600 600] >> setpagedevice",
-        "/fPP true def\n%%EndSetup\n%%BeginPageSetup\n", "%%EndPageSetup\n",
-        "/PageSV save def\n%%Page:1 1\n%%PageResources: (atend)\n1 #C\n/iRes 600 def\n/NupPage 0 def\nstartpage\n",
-        " set_sm\n72 600 div dup scale snpx\ndoForm\n/fNUpDone 1 def\r\nrsej\nflushfonts\nPageSV restore\ninitgraphics\n",
+        "/fPP true def\n%%EndSetup\n%%Page:1 1\n%%BeginPageSetup\n%%EndPageSetup\n",
+        "/PageSV save def\n1 #C\n/iRes 600 def\n/NupPage 0 def\nstartpage\n",
+        " set_sm\n72 600 div dup scale snpx\ndoForm\n/fNUpDone 1 def\r\nrsej\nflushfonts\nPageSV restore\ninitgraphics\n"
+        "%%PageTrailer\n",
         "%%Page:2 2\n", "%%Page:3 3\n", "rsej\n",
         "%%Trailer\nend end \n%%Pages: 3\n%%EOF\n",
     });
@@ -91,6 +95,63 @@ TEST_F(CoreJob, ThreeEmptyPagesHaveTheDocumentStructure) {
 
     std::string why;
     EXPECT_EQ(jobtest::GsPageCount(jobtest::PostScriptOf(job.data), "three.ps", &why), 3) << why;
+    auto problems = dsctest::Problems(jobtest::PostScriptOf(job.data));
+    EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
+}
+
+// Every page stands on its own: psutils' psselect reverses the pages of a job or picks one,
+// and Ghostscript renders the result as the original's pages.
+TEST_F(CoreJob, PageToolsReorderAndSelectPages) {
+    DHPDEV pdev = host.Enable(nullptr);
+    ASSERT_NE(pdev, nullptr);
+    // Three pages that differ: a box of a different width on each.
+    SURFOBJ so{};
+    so.dhpdev = pdev;
+    jobtest::ThePrinter().bytes.clear();
+    ASSERT_TRUE(host.StartDoc(pdev, u"Pages"));
+    for (int page = 1; page <= 3; ++page) {
+        ASSERT_TRUE(host.StartPage(pdev));
+        PDEV* dev = reinterpret_cast<PDEV*>(pdev);
+        std::string box = "n 600 600 " + std::to_string(1200 * page) + " 600 B f\n";
+        dev->pfnWrite(dev, 0, reinterpret_cast<const BYTE*>(box.data()), DWORD(box.size()));
+        ASSERT_TRUE(host.SendPage(pdev));
+    }
+    ASSERT_TRUE(host.EndDoc(pdev));
+    host.Disable(pdev);
+    std::vector<jobtest::Record> records;
+    std::string data, why;
+    ASSERT_TRUE(jobtest::Unwrap(jobtest::ThePrinter().bytes, &records, &data, &why)) << why;
+    const std::string ps = jobtest::PostScriptOf(data), dir = testsupport::layer_root();
+    auto problems = dsctest::Problems(ps);
+    EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
+    testsupport::write_file(dir + "/pages.ps", ps);
+
+    // The pages rendered in grey, small.
+    auto render = [&](const std::string& file, int pages) {
+        std::vector<std::string> out;
+        gstest::GsOptions options;
+        options.device = "pgmraw";
+        options.outputFile = dir + "/" + file + "-%d.pgm";
+        options.extraArgs = {"-r20"};
+        gstest::GsResult r = gstest::RunFile(dir + "/" + file, options);
+        EXPECT_TRUE(r.ok()) << file << ": " << r.describe();
+        for (int page = 1; page <= pages; ++page)
+            out.push_back(testsupport::read_file(dir + "/" + file + "-" + std::to_string(page) + ".pgm"));
+        EXPECT_EQ(testsupport::read_file(dir + "/" + file + "-" + std::to_string(pages + 1) + ".pgm"), "<missing>");
+        return out;
+    };
+    std::vector<std::string> original = render("pages.ps", 3);
+    ASSERT_EQ(original.size(), 3u);
+    EXPECT_NE(original[0], original[1]);
+    EXPECT_NE(original[1], original[2]);
+    ASSERT_TRUE(dsctest::PsSelect({"-r"}, dir + "/pages.ps", dir + "/reversed.ps", &why)) << why;
+    ASSERT_TRUE(dsctest::PsSelect({"-p2"}, dir + "/pages.ps", dir + "/second.ps", &why)) << why;
+    std::vector<std::string> reversed = render("reversed.ps", 3), second = render("second.ps", 1);
+    ASSERT_EQ(reversed.size(), 3u);
+    EXPECT_EQ(reversed[0], original[2]);
+    EXPECT_EQ(reversed[1], original[1]);
+    EXPECT_EQ(reversed[2], original[0]);
+    EXPECT_EQ(second, std::vector<std::string>{original[1]});
 }
 
 // Without pages no setup is written; the end-of-job text of the model's PSL2Data is empty, so
@@ -307,6 +368,11 @@ TEST_F(CoreJob, SettingVariantsRunInGhostscript) {
         std::string ps = jobtest::PostScriptOf(job.data);
         ps.insert(ps.find('\n') + 1, kPrinterOptions);
         EXPECT_EQ(jobtest::GsPageCount(ps, std::string(c.name) + ".ps", &why), 2) << c.name << ": " << why;
+        // With fDSC off a compressed document section hides its comments; the others keep DSC.
+        bool dsc = std::none_of(c.settings.begin(), c.settings.end(),
+                                [](const Setting& s) { return s.word == sw_doc::fDSC && s.value == 0; });
+        auto problems = dsctest::Problems(ps);
+        EXPECT_TRUE(!dsc || problems.empty()) << c.name << ":\n" << dsctest::Describe(problems);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "dsc.h"
 #include "ghostscript.h"
 #include "drawing_fixture.h"
 #include "job_fixture.h"
@@ -112,6 +113,8 @@ protected:
     void ExpectPrints(const std::string& name) {
         std::string why;
         EXPECT_EQ(jobtest::GsPageCount(job, name + ".ps", &why), 1) << why;
+        auto problems = dsctest::Problems(job);
+        EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
     }
 
     StrokeFn Stroke() { return reinterpret_cast<StrokeFn>(host.table()[26]); }
