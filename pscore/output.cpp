@@ -361,16 +361,21 @@ INT PSPrintf(PDEV* pdev, const CHAR* format, ...) {
     return n;
 }
 
-INT PSSprintf(CHAR* buffer, ULONG capacity, const CHAR* format, ...) {
+INT PSVSprintf(CHAR* buffer, ULONG capacity, const CHAR* format, va_list args) {
     if (!buffer || capacity == 0 || !format)
         return -1;
-    va_list args;
-    va_start(args, format);
     Sink out(buffer, capacity - 1);
     Format(out, format, args, Flavour::Plain);
-    va_end(args);
     buffer[out.Length()] = 0;
     return static_cast<INT>(out.Total());
+}
+
+INT PSSprintf(CHAR* buffer, ULONG capacity, const CHAR* format, ...) {
+    va_list args;
+    va_start(args, format);
+    INT n = PSVSprintf(buffer, capacity, format, args);
+    va_end(args);
+    return n;
 }
 
 BOOL PSWriteHex(PDEV* pdev, DWORD length, const BYTE* bytes, INT mode) {

@@ -8,6 +8,7 @@
 #include "windows.h"
 #include "pdevstate.h"
 #include "psgstate.h"
+#include "psfontstate.h"
 
 struct MCB;
 struct PSFilter;
@@ -128,6 +129,9 @@ struct PDEV {
 
     // ---- images -------------------------------------------------------------------------------
     DWORD fImageMode;           // PSIMAGE_* (psimage.h)
+
+    // ---- font programs --------------------------------------------------------------------------
+    PSType1State type1;
 };
 
 static_assert(offsetof(PDEV, pMCB) == 12 && offsetof(PDEV, pCoreFuncTable) == 16, "header words 4, 5");

@@ -56,6 +56,7 @@ BOOL PSFlush(PDEV* pdev);
 // The plain formatter; capacity counts the terminating zero.  Returns the length of the
 // whole result (which may exceed capacity - 1; the output is then truncated).
 INT PSSprintf(CHAR* buffer, ULONG capacity, const CHAR* format, ...);
+INT PSVSprintf(CHAR* buffer, ULONG capacity, const CHAR* format, va_list args);
 BOOL PSWritePrinter(PDEV* pdev, const void* bytes, DWORD length);
 BOOL WINAPI pdlWriteDev(PDEV* pdev, DWORD reserved, const BYTE* bytes, DWORD length);
 

@@ -1,0 +1,11 @@
+// Per-device state of the Type 1 font writer.
+#pragma once
+#include "windows.h"
+
+struct PSType1State {
+    BYTE* pCharStart;   // the growable charstring buffer, null between glyphs
+    BYTE* pCharPos;
+    BYTE* pCharEnd;
+    USHORT wEexecKey;   // running eexec key
+    ULONG cHexColumn;   // digits on the current line of hex eexec output
+};
