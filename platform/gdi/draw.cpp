@@ -8,6 +8,8 @@
 
 #include "dc.h"
 #include "draw_objects.h"
+#include "draw_state.h"
+#include "text_objects.h"
 #include "layer.h"
 #include "win/gdi_testing.h"
 
@@ -15,33 +17,17 @@ namespace gdi {
 
 namespace {
 
-enum class Kind { Pen, Brush, Region };
-
-struct GdiObject {
-    Kind kind = Kind::Pen;
-    bool stock = false;
-    // pens
-    DWORD penStyle = PS_SOLID;
-    DWORD width = 1;
-    COLORREF color = 0;
-    std::vector<DWORD> userStyle;
-    // brushes
-    UINT brushStyle = BS_SOLID;
-    int hatch = 0;
-    std::vector<BYTE> dib;  // BS_DIBPATTERNPT: header, colours and bits
-    // regions
-    std::vector<RECTL> rects;
-};
-
 struct Objects {
     std::mutex mu;
     std::unordered_map<HGDIOBJ, std::shared_ptr<GdiObject>> table;
-    std::shared_ptr<GdiObject> stock[NULL_PEN + 1];
+    std::shared_ptr<GdiObject> stock[kStockObjects];
 };
 Objects& objects() {
     static Objects* o = new Objects;
     return *o;
 }
+
+}  // namespace
 
 HGDIOBJ add_object(std::shared_ptr<GdiObject> obj) {
     HGDIOBJ h = obj.get();
@@ -57,7 +43,7 @@ std::shared_ptr<GdiObject> find_object(HGDIOBJ h) {
 }
 
 std::shared_ptr<GdiObject> stock_object(int i) {
-    if (i < 0 || i > NULL_PEN) return nullptr;
+    if (i < 0 || i >= kStockObjects || i == 9 || i == 15) return nullptr;
     std::lock_guard<std::mutex> g(objects().mu);
     auto& slot = objects().stock[i];
     if (!slot) {
@@ -70,38 +56,25 @@ std::shared_ptr<GdiObject> stock_object(int i) {
         } else if (i == NULL_BRUSH) {
             slot->kind = Kind::Brush;
             slot->brushStyle = BS_NULL;
-        } else {
+        } else if (i <= NULL_PEN) {
             slot->kind = Kind::Pen;
             slot->color = i == WHITE_PEN ? RGB(255, 255, 255) : 0;
             slot->penStyle = i == NULL_PEN ? PS_NULL : PS_SOLID;
+        } else {
+            slot->kind = Kind::Font;
+            slot->font = stock_logfont(i);
         }
         objects().table.emplace(slot.get(), slot);
     }
     return slot;
 }
 
+namespace {
 constexpr ULONG kPatternHatch = 12;  // iHatch of a pattern brush: above the hatch and solid styles
-
 }  // namespace
 
-struct DrawState {
-    std::shared_ptr<GdiObject> pen = stock_object(BLACK_PEN);
-    std::shared_ptr<GdiObject> brush = stock_object(WHITE_BRUSH);
-    POINT cur{0, 0};
-    int bkMode = OPAQUE;
-    COLORREF bkColor = RGB(255, 255, 255);
-    int fillMode = ALTERNATE;
-    bool hasClip = false;
-    std::vector<RECTL> clip;
-    bool inPath = false;     // between BeginPath and EndPath
-    bool pathDone = false;   // EndPath closed a path that the next path call uses
-    bool needsMove = true;   // the next line starts a figure at the current position
-    std::unique_ptr<EnginePath> path;
-};
-
-namespace {
-
-POINTFIX fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+DrawState::DrawState() : pen(stock_object(BLACK_PEN)), brush(stock_object(WHITE_BRUSH)) {}
+DrawState::~DrawState() = default;
 
 DrawState* state_of(HDC hdc) {
     auto dc = find_dc(hdc);
@@ -113,13 +86,9 @@ DrawState* state_of(HDC hdc) {
     return dc->draw.get();
 }
 
-// The device a drawing call goes to.
-struct Target {
-    std::shared_ptr<PrinterDC> dc;
-    DrawState* st = nullptr;
-    SURFOBJ* so = nullptr;
-    const Driver* drv = nullptr;
-};
+namespace {
+POINTFIX fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+}  // namespace
 
 bool target_of(HDC hdc, Target& t) {
     t.dc = find_printer_dc(hdc);
@@ -195,6 +164,8 @@ BRUSHOBJ* make_brush(const Target& t, const GdiObject& b) {
             return nullptr;
     }
 }
+
+namespace {
 
 // Line attributes of a pen; false for PS_NULL.
 bool line_attrs(const GdiObject& pen, LINEATTRS& la, std::vector<FLOAT_LONG>& style) {
@@ -429,6 +400,12 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
         case Kind::Region: {
             int type = SelectClipRgn(hdc, static_cast<HRGN>(h));
             return type == ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(ULONG_PTR(type));
+        }
+        case Kind::Font: {
+            // DEVICE_DEFAULT_FONT stands for the DC's own default font.
+            HGDIOBJ old = st->font ? st->font.get() : GetStockObject(DEVICE_DEFAULT_FONT);
+            st->font = obj == stock_object(DEVICE_DEFAULT_FONT) ? nullptr : obj;
+            return old;
         }
     }
     return nullptr;

@@ -10,6 +10,12 @@
 
 namespace gdi {
 
+// The table of live engine objects: a service finds its record only through it, so a foreign
+// or freed pointer is ignored.
+void add_live(const void* p);
+void drop_live(const void* p);
+bool is_live(const void* p);
+
 struct EnginePath {
     PATHOBJ po{};
     struct Record {

@@ -1,5 +1,6 @@
 // Engine services of the drawing objects: PATHOBJ, CLIPOBJ, BRUSHOBJ, XLATEOBJ and XFORMOBJ.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -9,8 +10,8 @@
 #include "win/gdi_testing.h"
 
 namespace gdi {
-namespace {
 
+namespace {
 struct Live {
     std::mutex mu;
     std::unordered_set<const void*> objects;
@@ -19,6 +20,8 @@ Live& live() {
     static Live* l = new Live;
     return *l;
 }
+}  // namespace
+
 void add_live(const void* p) {
     std::lock_guard<std::mutex> g(live().mu);
     live().objects.insert(p);
@@ -31,6 +34,8 @@ bool is_live(const void* p) {
     std::lock_guard<std::mutex> g(live().mu);
     return p && live().objects.count(p);
 }
+
+namespace {
 
 EnginePath* path_of(PATHOBJ* ppo) { return is_live(ppo) ? reinterpret_cast<EnginePath*>(ppo) : nullptr; }
 EngineClip* clip_of(CLIPOBJ* pco) { return is_live(pco) ? reinterpret_cast<EngineClip*>(pco) : nullptr; }
@@ -268,6 +273,38 @@ WINBASEAPI ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
     if ((pxlo->iSrcType & PAL_BGR) && (pxlo->iDstType & PAL_RGB))
         return ((iColor & 0xFF) << 16) | (iColor & 0xFF00) | ((iColor >> 16) & 0xFF);
     return iColor;
+}
+
+WINBASEAPI BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut) {
+    EngineXform* x = xform_of(pxo);
+    if (!x || !pvIn || !pvOut || iMode > XF_INV_FXTOL || cPoints > 0x0FFFFFFF) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const XFORML& m = x->m;
+    double a = m.eM11, b = m.eM12, c = m.eM21, d = m.eM22, ex = m.eDx, ey = m.eDy;
+    bool inverse = iMode == XF_INV_LTOL || iMode == XF_INV_FXTOL;
+    if (inverse) {
+        double det = a * d - b * c;
+        if (det == 0) {
+            layer::set_error(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+        double iex = -(ex * ia + ey * ic), iey = -(ex * ib + ey * id);
+        a = ia, b = ib, c = ic, d = id, ex = iex, ey = iey;
+    }
+    // Points are POINTL; the FX side is 28.4 (XF_LTOFX gives it, XF_INV_FXTOL takes it).
+    double in_scale = iMode == XF_INV_FXTOL ? 1.0 / 16 : 1.0;
+    double out_scale = iMode == XF_LTOFX ? 16.0 : 1.0;
+    const POINTL* src = static_cast<const POINTL*>(pvIn);
+    POINTL* dst = static_cast<POINTL*>(pvOut);
+    for (ULONG i = 0; i < cPoints; ++i) {
+        double px = src[i].x * in_scale, py = src[i].y * in_scale;
+        double qx = (px * a + py * c + ex) * out_scale, qy = (px * b + py * d + ey) * out_scale;
+        dst[i] = POINTL{LONG(std::lround(qx)), LONG(std::lround(qy))};
+    }
+    return TRUE;
 }
 
 WINBASEAPI ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {

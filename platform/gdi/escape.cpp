@@ -109,6 +109,8 @@ WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
     case PHYSICALHEIGHT: return gi.szlPhysSize.cy;
     case PHYSICALOFFSETX: return gi.ptlPhysOffset.x;
     case PHYSICALOFFSETY: return gi.ptlPhysOffset.y;
+    case TEXTCAPS: return (int)gi.flTextCaps;
+    case NUMFONTS: return (int)dc->device->devinfo.cFonts;
     default: return 0;
     }
 }

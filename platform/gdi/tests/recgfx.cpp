@@ -158,6 +158,52 @@ ULONG APIENTRY DrawEscape(SURFOBJ* pso, ULONG esc, CLIPOBJ* pco, RECTL* prcl, UL
     return 4;
 }
 
+std::string rect_text(const RECTL& r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
+    return buf;
+}
+
+// One line: the glyphs with their origins, flags, text, rectangles, colours and the font.
+BOOL APIENTRY TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                      BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+    char buf[128];
+    std::string line = "DrvTextOut pdev=" + id_of(pso);
+    std::snprintf(buf, sizeof buf, " n=%u accel=0x%X", pstro->cGlyphs, pstro->flAccel);
+    line += buf;
+    line += " g=";
+    ULONG count = 0;
+    GLYPHPOS* gp = nullptr;
+    STROBJ_vEnumStart(pstro);
+    STROBJ_bEnum(pstro, &count, &gp);
+    for (ULONG i = 0; i < count; ++i) {
+        std::snprintf(buf, sizeof buf, "%s%u@%d,%d", i ? ";" : "", gp[i].hg, gp[i].ptl.x, gp[i].ptl.y);
+        line += buf;
+    }
+    line += " text=";
+    if (!pstro->pwszOrg) line += "(null)";
+    else
+        for (ULONG i = 0; i < pstro->cGlyphs; ++i) line += pstro->pwszOrg[i] < 0x80 ? char(pstro->pwszOrg[i]) : '?';
+    line += " bk=" + rect_text(pstro->rclBkGround);
+    line += " extra=";
+    for (RECTL* r = prclExtra; r && (r->left || r->top || r->right || r->bottom); ++r)
+        line += (r == prclExtra ? "" : ";") + rect_text(*r);
+    line += " opaque=" + (prclOpaque ? rect_text(*prclOpaque) : std::string("none"));
+    std::snprintf(buf, sizeof buf, " fore=0x%06X back=0x%06X mix=0x%X", pboFore ? pboFore->iSolidColor : 0xFFFFFFFF,
+                  pboOpaque ? pboOpaque->iSolidColor : 0xFFFFFFFF, mix);
+    line += buf;
+    std::snprintf(buf, sizeof buf, " uniq=%u tt=%u fl=0x%X", pfo->iUniq, ULONG(pfo->iTTUniq), pfo->flFontType);
+    line += buf;
+    line += " clip=" + rect_text(pco->rclBounds);
+    rec(line);
+    return TRUE;
+}
+
+ULONG APIENTRY GetGlyphMode(DHPDEV, FONTOBJ* pfo) {
+    rec("DrvGetGlyphMode uniq=" + std::to_string(pfo->iUniq));
+    return FO_GLYPHBITS;
+}
+
 VOID APIENTRY DisableDriver() { rec("DrvDisableDriver"); }
 
 const DRVFN kAll[] = {
@@ -167,7 +213,8 @@ const DRVFN kAll[] = {
     {INDEX_DrvStartDoc, PFN_OF(StartDoc)},           {INDEX_DrvStartPage, PFN_OF(StartPage)},
     {INDEX_DrvSendPage, PFN_OF(SendPage)},           {INDEX_DrvEndDoc, PFN_OF(EndDoc)},
     {INDEX_DrvEscape, PFN_OF(Escape)},               {INDEX_DrvDrawEscape, PFN_OF(DrawEscape)},
-    {INDEX_DrvDisableDriver, PFN_OF(DisableDriver)},
+    {INDEX_DrvDisableDriver, PFN_OF(DisableDriver)},  {INDEX_DrvTextOut, PFN_OF(TextOut)},
+    {INDEX_DrvGetGlyphMode, PFN_OF(GetGlyphMode)},
 };
 DRVFN g_table[sizeof kAll / sizeof kAll[0]];
 

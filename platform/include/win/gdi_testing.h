@@ -36,3 +36,17 @@ WINBASEAPI struct _BRUSHOBJ* WINAPI WinLayerBrushCreate(ULONG solid, ULONG hatch
 WINBASEAPI VOID WINAPI WinLayerBrushDelete(struct _BRUSHOBJ* pbo);
 WINBASEAPI struct _XFORMOBJ* WINAPI WinLayerXformCreate(const struct _XFORML* m);
 WINBASEAPI VOID WINAPI WinLayerXformDelete(struct _XFORMOBJ* pxo);
+
+// Text objects: a FONTOBJ realized for a LOGFONTW at a resolution (freed with
+// WinLayerFontDelete), and a STROBJ of glyphs at origins with their text (one unit per glyph,
+// or null) and flags.
+struct _FONTOBJ;
+struct _STROBJ;
+struct tagLOGFONTW;
+struct _POINTL;
+WINBASEAPI struct _FONTOBJ* WINAPI WinLayerFontCreate(const struct tagLOGFONTW* lf, LONG dpi);
+WINBASEAPI VOID WINAPI WinLayerFontDelete(struct _FONTOBJ* pfo);
+WINBASEAPI struct _STROBJ* WINAPI WinLayerStrCreate(struct _FONTOBJ* pfo, const ULONG* glyphs,
+                                                    const struct _POINTL* origins, ULONG count, const WCHAR* text,
+                                                    ULONG accel, const struct _RECTL* background);
+WINBASEAPI VOID WINAPI WinLayerStrDelete(struct _STROBJ* pstro);

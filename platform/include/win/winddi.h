@@ -8,6 +8,7 @@
 
 // ---- Base types ------------------------------------------------------------------------------
 typedef ULONG FLONG;
+typedef FLOAT FLOATL;  // a float in user mode
 typedef LONG FIX;
 typedef LONG LDECI4;
 typedef ULONG HGLYPH;
@@ -476,11 +477,320 @@ typedef struct _PERBANDINFO {
     ULONG ulVerticalRes;
 } PERBANDINFO, *PPERBANDINFO;
 
-// Font records the font calls pass; laid out with the font layer.
-struct _IFIMETRICS;
-typedef struct _IFIMETRICS IFIMETRICS, *PIFIMETRICS;
-struct _GLYPHDATA;
-typedef struct _GLYPHDATA GLYPHDATA, *PGLYPHDATA;
+// ---- Fonts -----------------------------------------------------------------------------------
+typedef SHORT FWORD;
+typedef LONG PTRDIFF;
+
+typedef struct _POINTE {
+    FLOATL x;
+    FLOATL y;
+} POINTE, *PPOINTE;
+
+typedef struct _POINTQF {  // 28.36 fixed point
+    LARGE_INTEGER x;
+    LARGE_INTEGER y;
+} POINTQF, *PPOINTQF;
+
+typedef struct _GLYPHBITS {
+    POINTL ptlOrigin;  // offset of the bitmap's top left corner from the glyph origin
+    SIZEL sizlBitmap;
+    BYTE aj[1];        // rows of (cx + 7) / 8 bytes, top row first
+} GLYPHBITS;
+
+typedef struct _GLYPHDATA {
+    GLYPHDEF gdf;
+    HGLYPH hg;
+    FIX fxD;          // advance along the baseline (28.4)
+    FIX fxA;          // leading bearing
+    FIX fxAB;         // leading bearing plus ink width
+    FIX fxInkTop;
+    FIX fxInkBottom;
+    RECTL rclInk;     // ink box relative to the origin, device pixels
+    POINTQF ptqD;     // advance vector
+} GLYPHDATA, *PGLYPHDATA;
+
+typedef struct _WCRUN {
+    WCHAR wcLow;
+    USHORT cGlyphs;
+    HGLYPH* phg;
+} WCRUN, *PWCRUN;
+
+typedef struct _FD_GLYPHSET {
+    ULONG cjThis;
+    FLONG flAccel;
+    ULONG cGlyphsSupported;
+    ULONG cRuns;
+    WCRUN awcrun[1];
+} FD_GLYPHSET, *PFD_GLYPHSET;
+
+typedef struct _FONTINFO {
+    ULONG cjThis;
+    FLONG flCaps;
+    ULONG cGlyphsSupported;
+    ULONG cjMaxGlyph1;
+    ULONG cjMaxGlyph4;
+    ULONG cjMaxGlyph8;
+    ULONG cjMaxGlyph32;
+} FONTINFO, *PFONTINFO;
+
+typedef struct tagPANOSE {
+    BYTE bFamilyType;
+    BYTE bSerifStyle;
+    BYTE bWeight;
+    BYTE bProportion;
+    BYTE bContrast;
+    BYTE bStrokeVariation;
+    BYTE bArmStyle;
+    BYTE bLetterform;
+    BYTE bMidline;
+    BYTE bXHeight;
+} PANOSE, *PPANOSE;
+
+typedef struct _IFIMETRICS {
+    ULONG cjThis;
+    ULONG cjIfiExtra;
+    PTRDIFF dpwszFamilyName;  // byte offsets from the record's start
+    PTRDIFF dpwszStyleName;
+    PTRDIFF dpwszFaceName;
+    PTRDIFF dpwszUniqueName;
+    PTRDIFF dpFontSim;
+    LONG lEmbedId;
+    LONG lItalicAngle;
+    LONG lCharBias;
+    PTRDIFF dpCharSets;       // a list of charsets ended by DEFAULT_CHARSET
+    BYTE jWinCharSet;
+    BYTE jWinPitchAndFamily;
+    USHORT usWinWeight;
+    ULONG flInfo;
+    USHORT fsSelection;
+    USHORT fsType;
+    FWORD fwdUnitsPerEm;
+    FWORD fwdLowestPPEm;
+    FWORD fwdWinAscender;
+    FWORD fwdWinDescender;
+    FWORD fwdMacAscender;
+    FWORD fwdMacDescender;
+    FWORD fwdMacLineGap;
+    FWORD fwdTypoAscender;
+    FWORD fwdTypoDescender;
+    FWORD fwdTypoLineGap;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    FWORD fwdCapHeight;
+    FWORD fwdXHeight;
+    FWORD fwdSubscriptXSize;
+    FWORD fwdSubscriptYSize;
+    FWORD fwdSubscriptXOffset;
+    FWORD fwdSubscriptYOffset;
+    FWORD fwdSuperscriptXSize;
+    FWORD fwdSuperscriptYSize;
+    FWORD fwdSuperscriptXOffset;
+    FWORD fwdSuperscriptYOffset;
+    FWORD fwdUnderscoreSize;
+    FWORD fwdUnderscorePosition;
+    FWORD fwdStrikeoutSize;
+    FWORD fwdStrikeoutPosition;
+    BYTE chFirstChar;
+    BYTE chLastChar;
+    BYTE chDefaultChar;
+    BYTE chBreakChar;
+    WCHAR wcFirstChar;
+    WCHAR wcLastChar;
+    WCHAR wcDefaultChar;
+    WCHAR wcBreakChar;
+    POINTL ptlBaseline;
+    POINTL ptlAspect;
+    POINTL ptlCaret;
+    RECTL rclFontBox;
+    BYTE achVendId[4];
+    ULONG cKerningPairs;
+    ULONG ulPanoseCulture;
+    PANOSE panose;
+} IFIMETRICS, *PIFIMETRICS;
+
+typedef struct _IFIEXTRA {
+    ULONG ulIdentifier;
+    PTRDIFF dpFontSig;
+    ULONG cig;  // glyphs of the face
+    PTRDIFF dpDesignVector;
+    PTRDIFF dpAxesInfoW;
+    ULONG aulReserved[1];
+} IFIEXTRA, *PIFIEXTRA;
+
+typedef struct _FD_XFORM {
+    FLOATL eXX;
+    FLOATL eXY;
+    FLOATL eYX;
+    FLOATL eYY;
+} FD_XFORM, *PFD_XFORM;
+
+typedef struct _FD_DEVICEMETRICS {
+    FLONG flRealizedType;
+    POINTE pteBase;
+    POINTE pteSide;
+    LONG lD;
+    FIX fxMaxAscender;
+    FIX fxMaxDescender;
+    POINTL ptlUnderline1;
+    POINTL ptlStrikeOut;
+    POINTL ptlULThickness;
+    POINTL ptlSOThickness;
+    ULONG cxMax;
+    ULONG cyMax;
+    ULONG cjGlyphMax;
+    FD_XFORM fdxQuantized;
+    LONG lNonLinearExtLeading;
+    LONG lNonLinearIntLeading;
+    LONG lNonLinearMaxCharWidth;
+    LONG lNonLinearAvgCharWidth;
+    LONG lMinA;
+    LONG lMinC;
+    LONG lMinD;
+    LONG alReserved[1];
+} FD_DEVICEMETRICS, *PFD_DEVICEMETRICS;
+
+typedef struct _FD_KERNINGPAIR {
+    WCHAR wcFirst;
+    WCHAR wcSecond;
+    FWORD fwdKern;
+} FD_KERNINGPAIR;
+
+typedef struct _EXTTEXTMETRIC {
+    SHORT emSize;
+    SHORT emPointSize;
+    SHORT emOrientation;
+    SHORT emMasterHeight;
+    SHORT emMinScale;
+    SHORT emMaxScale;
+    SHORT emMasterUnits;
+    SHORT emCapHeight;
+    SHORT emXHeight;
+    SHORT emLowerCaseAscent;
+    SHORT emLowerCaseDescent;
+    SHORT emSlant;
+    SHORT emSuperScript;
+    SHORT emSubScript;
+    SHORT emSuperScriptSize;
+    SHORT emSubScriptSize;
+    SHORT emUnderlineOffset;
+    SHORT emUnderlineWidth;
+    SHORT emDoubleUpperUnderlineOffset;
+    SHORT emDoubleLowerUnderlineOffset;
+    SHORT emDoubleUpperUnderlineWidth;
+    SHORT emDoubleLowerUnderlineWidth;
+    SHORT emStrikeOutOffset;
+    SHORT emStrikeOutWidth;
+    WORD emKernPairs;
+    WORD emKernTracks;
+} EXTTEXTMETRIC, *PEXTTEXTMETRIC;
+
+// FONTOBJ flFontType.
+#define FO_TYPE_RASTER 0x00000001   // RASTER_FONTTYPE
+#define FO_TYPE_DEVICE 0x00000002   // DEVICE_FONTTYPE
+#define FO_TYPE_TRUETYPE 0x00000004 // TRUETYPE_FONTTYPE
+#define FO_TYPE_OPENTYPE 0x00000008
+#define FO_SIM_BOLD 0x00002000
+#define FO_SIM_ITALIC 0x00004000
+#define FO_EM_HEIGHT 0x00008000
+#define FO_GRAY16 0x00010000
+#define FO_NOGRAY16 0x00020000
+#define FO_NOHINTS 0x00040000
+#define FO_NO_CHOICE 0x00080000
+#define FO_CFF 0x00100000
+#define FO_POSTSCRIPT 0x00200000
+#define FO_MULTIPLEMASTER 0x00400000
+#define FO_VERT_FACE 0x00800000
+#define FO_DBCS_FONT 0x01000000
+#define FO_NOCLEARTYPE 0x02000000
+#define FO_CLEARTYPE_X 0x10000000
+#define FO_CLEARTYPE_Y 0x20000000
+
+// FONTOBJ_cGetGlyphs modes and FONTOBJ_vGetInfo capabilities.
+#define FO_HGLYPHS 0L
+#define FO_GLYPHBITS 1L
+#define FO_PATHOBJ 2L
+#define FO_DEVICE_FONT 1L
+#define FO_OUTLINE_TEXTMETRICS 2L
+#define FO_CHOSE_DEPTH 0x80000000
+#define FO_APLLIB_CAPS 0
+
+// STROBJ flAccel.
+#define SO_FLAG_DEFAULT_PLACEMENT 0x00000001
+#define SO_HORIZONTAL 0x00000002
+#define SO_VERTICAL 0x00000004
+#define SO_REVERSED 0x00000008
+#define SO_ZERO_BEARINGS 0x00000010
+#define SO_CHAR_INC_EQUAL_BM_BASE 0x00000020
+#define SO_MAXEXT_EQUAL_BM_SIDE 0x00000040
+#define SO_DO_NOT_SUBSTITUTE_DEVICE_FONT 0x00000080
+#define SO_GLYPHINDEX_TEXT 0x00000100
+#define SO_ESC_NOT_ORIENT 0x00000200
+#define SO_DXDY 0x00000400
+#define SO_CHARACTER_EXTRA 0x00000800
+#define SO_BREAK_EXTRA 0x00001000
+
+// DrvQueryFontData modes and DrvQueryFontTree modes.
+#define QFD_GLYPHANDBITMAP 1L
+#define QFD_GLYPHANDOUTLINE 2L
+#define QFD_MAXEXTENTS 3L
+#define QFD_TT_GLYPHANDBITMAP 4L
+#define QFD_TT_GRAY1_BITMAP 5L
+#define QFD_TT_GRAY2_BITMAP 6L
+#define QFD_TT_GRAY4_BITMAP 8L
+#define QFD_TT_GRAY8_BITMAP 9L
+#define QFT_LIGATURES 100L
+#define QFT_KERNPAIRS 101L
+#define QFT_GLYPHSET 102L
+
+// IFIMETRICS flInfo.
+#define FM_INFO_TECH_TRUETYPE 0x00000001
+#define FM_INFO_TECH_BITMAP 0x00000002
+#define FM_INFO_TECH_STROKE 0x00000004
+#define FM_INFO_TECH_OUTLINE_NOT_TRUETYPE 0x00000008
+#define FM_INFO_ARB_XFORMS 0x00000010
+#define FM_INFO_1BPP 0x00000020
+#define FM_INFO_4BPP 0x00000040
+#define FM_INFO_8BPP 0x00000080
+#define FM_INFO_16BPP 0x00000100
+#define FM_INFO_24BPP 0x00000200
+#define FM_INFO_32BPP 0x00000400
+#define FM_INFO_INTEGER_WIDTH 0x00000800
+#define FM_INFO_CONSTANT_WIDTH 0x00001000
+#define FM_INFO_NOT_CONTIGUOUS 0x00002000
+#define FM_INFO_TECH_MM 0x00004000
+#define FM_INFO_RETURNS_OUTLINES 0x00008000
+#define FM_INFO_RETURNS_STROKES 0x00010000
+#define FM_INFO_RETURNS_BITMAPS 0x00020000
+#define FM_INFO_DSIG 0x00040000
+#define FM_INFO_RIGHT_HANDED 0x00080000
+#define FM_INFO_INTEGRAL_SCALING 0x00100000
+#define FM_INFO_90DEGREE_ROTATIONS 0x00200000
+#define FM_INFO_OPTICALLY_FIXED_PITCH 0x00400000
+#define FM_INFO_DO_NOT_ENUMERATE 0x00800000
+#define FM_INFO_ISOTROPIC_SCALING_ONLY 0x01000000
+#define FM_INFO_ANISOTROPIC_SCALING_ONLY 0x02000000
+#define FM_INFO_TECH_CFF 0x04000000
+#define FM_INFO_FAMILY_EQUIV 0x08000000
+#define FM_INFO_DBCS_FIXED_PITCH 0x10000000
+#define FM_INFO_NONNEGATIVE_AC 0x20000000
+#define FM_INFO_IGNORE_TC_RA_ABLE 0x40000000
+#define FM_INFO_TECH_TYPE1 0x80000000
+
+// IFIMETRICS fsSelection.
+#define FM_SEL_ITALIC 0x0001
+#define FM_SEL_UNDERSCORE 0x0002
+#define FM_SEL_NEGATIVE 0x0004
+#define FM_SEL_OUTLINED 0x0008
+#define FM_SEL_STRIKEOUT 0x0010
+#define FM_SEL_BOLD 0x0020
+#define FM_SEL_REGULAR 0x0040
+
+// XFORMOBJ_bApplyXform modes.
+#define XF_LTOL 0L
+#define XF_INV_LTOL 1L
+#define XF_LTOFX 2L
+#define XF_INV_FXTOL 3L
+
 
 // ---- DrvEndDoc flags -------------------------------------------------------------------------
 #define ED_ABORTDOC 0x00000001
@@ -688,8 +998,7 @@ WINBASEAPI ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo);
 #define XO_TO_MONO 0x00000004
 WINBASEAPI ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
 
-// Transforms (FLOATL is a float in user mode).
-typedef FLOAT FLOATL;
+// Transforms.
 typedef struct _XFORML {
     FLOATL eM11;
     FLOATL eM12;
@@ -703,6 +1012,24 @@ typedef struct _XFORML {
 #define GX_SCALE 2
 #define GX_GENERAL 3
 WINBASEAPI ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
+// Applies the transform (XF_LTOL, XF_LTOFX) or its inverse (XF_INV_LTOL, XF_INV_FXTOL) to cPoints
+// points; the FX forms give or take 28.4 fixed-point results.
+WINBASEAPI BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
+
+// ---- Font and text services ------------------------------------------------------------------
+// Glyph handles are glyph indices of the face. What FONTOBJ_cGetGlyphs hands out stays valid
+// until the next call on that FONTOBJ; the file mapping as long as the FONTOBJ lives.
+WINBASEAPI ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg);
+WINBASEAPI ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
+WINBASEAPI IFIMETRICS* APIENTRY FONTOBJ_pifi(FONTOBJ* pfo);
+WINBASEAPI XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo);
+WINBASEAPI VOID APIENTRY FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi);
+WINBASEAPI FD_GLYPHSET* APIENTRY FONTOBJ_pfdg(FONTOBJ* pfo);
+WINBASEAPI PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
+WINBASEAPI VOID APIENTRY STROBJ_vEnumStart(STROBJ* pstro);
+WINBASEAPI BOOL APIENTRY STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos);
+WINBASEAPI BOOL APIENTRY STROBJ_bEnumPositionsOnly(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos);
+WINBASEAPI DWORD APIENTRY STROBJ_dwGetCodePage(STROBJ* pstro);
 
 // Fill modes and line attributes of the drawing calls.
 #define FP_ALTERNATEMODE 1
@@ -737,3 +1064,11 @@ static_assert(sizeof(CLIPOBJ) == 24 && sizeof(BRUSHOBJ) == 12 && sizeof(PATHOBJ)
 static_assert(sizeof(STROBJ) == 36 && sizeof(FONTOBJ) == 44 && sizeof(XLATEOBJ) == 20, "object sizes");
 static_assert(sizeof(GLYPHPOS) == 16 && sizeof(LINEATTRS) == 32 && sizeof(PERBANDINFO) == 20, "record sizes");
 static_assert(sizeof(ENG_TIME_FIELDS) == 16, "ENG_TIME_FIELDS is 16 bytes");
+static_assert(sizeof(POINTQF) == 16 && sizeof(GLYPHBITS) == 20 && sizeof(GLYPHDATA) == 64, "glyph records");
+static_assert(offsetof(GLYPHDATA, rclInk) == 28 && offsetof(GLYPHDATA, ptqD) == 48, "GLYPHDATA layout");
+static_assert(sizeof(WCRUN) == 8 && sizeof(FD_GLYPHSET) == 24 && sizeof(FONTINFO) == 28, "font records");
+static_assert(sizeof(PANOSE) == 10 && sizeof(IFIMETRICS) == 184 && sizeof(IFIEXTRA) == 24, "font records");
+static_assert(offsetof(IFIMETRICS, flInfo) == 48 && offsetof(IFIMETRICS, chFirstChar) == 108, "IFIMETRICS layout");
+static_assert(offsetof(IFIMETRICS, rclFontBox) == 144 && offsetof(IFIMETRICS, panose) == 172, "IFIMETRICS layout");
+static_assert(sizeof(FD_DEVICEMETRICS) == 124 && sizeof(FD_KERNINGPAIR) == 6, "font records");
+static_assert(sizeof(EXTTEXTMETRIC) == 52 && sizeof(FD_XFORM) == 16, "font records");

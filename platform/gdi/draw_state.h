@@ -1,0 +1,81 @@
+// GDI objects (pens, brushes, regions, fonts) and the drawing attributes of a DC, shared by
+// the drawing and the text calls.
+#pragma once
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "dc.h"
+#include "draw_objects.h"
+#include "windows.h"
+
+namespace gdi {
+
+enum class Kind { Pen, Brush, Region, Font };
+
+struct GdiObject {
+    Kind kind = Kind::Pen;
+    bool stock = false;
+    // pens
+    DWORD penStyle = PS_SOLID;
+    DWORD width = 1;
+    COLORREF color = 0;
+    std::vector<DWORD> userStyle;
+    // brushes
+    UINT brushStyle = BS_SOLID;
+    int hatch = 0;
+    std::vector<BYTE> dib;  // BS_DIBPATTERNPT: header, colours and bits
+    // regions
+    std::vector<RECTL> rects;
+    // fonts
+    LOGFONTW font{};
+};
+
+constexpr int kStockObjects = DEFAULT_GUI_FONT + 1;
+
+HGDIOBJ add_object(std::shared_ptr<GdiObject> obj);
+std::shared_ptr<GdiObject> find_object(HGDIOBJ h);
+std::shared_ptr<GdiObject> stock_object(int i);
+// The LOGFONTW of a stock font (text.cpp).
+LOGFONTW stock_logfont(int i);
+
+struct EngineFont;
+struct DrawState {
+    DrawState();
+    ~DrawState();
+    std::shared_ptr<GdiObject> pen;
+    std::shared_ptr<GdiObject> brush;
+    std::shared_ptr<GdiObject> font;  // null: the DC's default font
+    POINT cur{0, 0};
+    int bkMode = OPAQUE;
+    COLORREF bkColor = RGB(255, 255, 255);
+    int fillMode = ALTERNATE;
+    bool hasClip = false;
+    std::vector<RECTL> clip;
+    bool inPath = false;     // between BeginPath and EndPath
+    bool pathDone = false;   // EndPath closed a path that the next path call uses
+    bool needsMove = true;   // the next line starts a figure at the current position
+    std::unique_ptr<EnginePath> path;
+    // text
+    COLORREF textColor = 0;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    int charExtra = 0;
+    std::map<ULONG, std::unique_ptr<EngineFont>> fonts;  // the DC's FONTOBJs by realization
+};
+
+DrawState* state_of(HDC hdc);  // null (ERROR_INVALID_HANDLE) for no DC
+
+// The device a drawing call goes to.
+struct Target {
+    std::shared_ptr<PrinterDC> dc;
+    DrawState* st = nullptr;
+    SURFOBJ* so = nullptr;
+    const Driver* drv = nullptr;
+};
+// False, with the last error set, when the DC cannot be drawn on now.
+bool target_of(HDC hdc, Target& t);
+std::vector<RECTL> visible_region(const Target& t);
+// An engine brush for a logical brush (null for BS_NULL); freed with WinLayerBrushDelete.
+BRUSHOBJ* make_brush(const Target& t, const GdiObject& b);
+
+}  // namespace gdi

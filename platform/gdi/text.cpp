@@ -1,0 +1,635 @@
+// Fonts and text on DCs (MM_TEXT: logical units are device pixels): font objects, the text
+// attributes, the measuring calls, and TextOutW / ExtTextOutW, which build the engine's
+// STROBJ, FONTOBJ, clip, rectangles and brushes and call the driver's DrvTextOut.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "draw_state.h"
+#include "layer.h"
+#include "text_objects.h"
+#include "win/gdi_testing.h"
+
+namespace gdi {
+
+namespace {
+
+LOGFONTW make_logfont(LONG height, LONG weight, BYTE pitch_family, const char16_t* face) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfPitchAndFamily = pitch_family;
+    for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+    return lf;
+}
+
+// The resolution fonts are realized at on a DC.
+void dc_resolution(const std::shared_ptr<DC>& dc, LONG& dx, LONG& dy) {
+    dx = dy = 96;
+    if (auto* p = dynamic_cast<PrinterDC*>(dc.get()))
+        if (p->device) {
+            dx = LONG(p->device->gdiinfo.ulLogPixelsX);
+            dy = LONG(p->device->gdiinfo.ulLogPixelsY);
+        }
+    if (dx <= 0) dx = 96;
+    if (dy <= 0) dy = dx;
+}
+
+// The DC's default font: the device's default when it names one, else a TrueType face at 10 points.
+LOGFONTW default_logfont(const std::shared_ptr<DC>& dc, LONG dpi_y) {
+    if (auto* p = dynamic_cast<PrinterDC*>(dc.get()))
+        if (p->device && p->device->devinfo.lfDefaultFont.lfFaceName[0]) return p->device->devinfo.lfDefaultFont;
+    return make_logfont(-((10 * dpi_y + 36) / 72), FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"Arial");
+}
+
+struct DcFont {
+    std::shared_ptr<DC> dc;
+    DrawState* st = nullptr;
+    std::shared_ptr<fonts::Realization> font;
+};
+
+// The realized font selected into a DC; false with the last error set.
+bool dc_font(HDC hdc, DcFont& out) {
+    out.dc = find_dc(hdc);
+    if (!out.dc) {
+        layer::set_error(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    out.st = state_of(hdc);
+    if (!out.st) return false;
+    LONG dx, dy;
+    dc_resolution(out.dc, dx, dy);
+    LOGFONTW lf = out.st->font ? out.st->font->font : default_logfont(out.dc, dy);
+    out.font = fonts::realize(lf, dx, dy);
+    return out.font != nullptr;
+}
+
+// The DC's FONTOBJ of a realization, made (and DrvGetGlyphMode asked) on first use.
+EngineFont* engine_font(const Target& t, const std::shared_ptr<fonts::Realization>& r) {
+    auto& slot = t.st->fonts[r->uniq];
+    if (slot && slot->device == t.so->dhpdev) return slot.get();
+    slot = std::make_unique<EngineFont>(r);
+    slot->device = t.so->dhpdev;
+    if (auto mode = t.drv->hook<PFN_DrvGetGlyphMode>(INDEX_DrvGetGlyphMode))
+        slot->glyph_mode = mode(t.so->dhpdev, &slot->fo);
+    slot->mode_asked = true;
+    return slot.get();
+}
+
+RECTL bounds_of(const std::vector<POINTL>& pts) {
+    RECTL r{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (const POINTL& p : pts) {
+        r.left = std::min(r.left, p.x);
+        r.top = std::min(r.top, p.y);
+        r.right = std::max(r.right, p.x);
+        r.bottom = std::max(r.bottom, p.y);
+    }
+    return r;
+}
+
+void unite(RECTL& a, const RECTL& b) {
+    if (b.right <= b.left || b.bottom <= b.top) return;
+    if (a.right <= a.left || a.bottom <= a.top) {
+        a = b;
+        return;
+    }
+    a.left = std::min(a.left, b.left);
+    a.top = std::min(a.top, b.top);
+    a.right = std::max(a.right, b.right);
+    a.bottom = std::max(a.bottom, b.bottom);
+}
+
+// A band along the baseline from `from` over `length`, `offset` to `offset + size` below it
+// (device pixels), as an axis-aligned rectangle; false for a slanted baseline.
+bool baseline_band(double x, double y, double length, double cs, double sn, LONG offset, LONG size, RECTL& out) {
+    if (cs != 0 && sn != 0) return false;
+    // Corners: start and end of the baseline, moved down the side vector (sin, cos).
+    double ax = x + offset * sn, ay = y + offset * cs;
+    double bx = ax + length * cs, by = ay - length * sn;
+    double cx = ax + size * sn, cy = ay + size * cs;
+    double dx = bx + size * sn, dy = by + size * cs;
+    out.left = LONG(std::lround(std::min({ax, bx, cx, dx})));
+    out.right = LONG(std::lround(std::max({ax, bx, cx, dx})));
+    out.top = LONG(std::lround(std::min({ay, by, cy, dy})));
+    out.bottom = LONG(std::lround(std::max({ay, by, cy, dy})));
+    if (out.right == out.left) ++out.right;
+    if (out.bottom == out.top) ++out.bottom;
+    return true;
+}
+
+}  // namespace
+
+LOGFONTW stock_logfont(int i) {
+    switch (i) {
+        case OEM_FIXED_FONT: {
+            LOGFONTW lf = make_logfont(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Courier New");
+            lf.lfCharSet = OEM_CHARSET;
+            return lf;
+        }
+        case ANSI_FIXED_FONT: return make_logfont(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Courier New");
+        case ANSI_VAR_FONT: return make_logfont(12, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"Arial");
+        case SYSTEM_FONT: return make_logfont(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, u"Arial");
+        case SYSTEM_FIXED_FONT: return make_logfont(16, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Courier New");
+        case DEFAULT_GUI_FONT: return make_logfont(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"Arial");
+        default: return make_logfont(16, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"Arial");  // DEVICE_DEFAULT_FONT
+    }
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+// ---- font objects ------------------------------------------------------------------------------
+
+WINBASEAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
+    if (!lplf) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto f = std::make_shared<GdiObject>();
+    f->kind = Kind::Font;
+    f->font = *lplf;
+    // The face name may lack its NUL: it ends after 32 units.
+    bool ended = false;
+    for (int i = 0; i < LF_FACESIZE; ++i) {
+        if (!f->font.lfFaceName[i]) ended = true;
+        if (ended) f->font.lfFaceName[i] = 0;
+    }
+    return static_cast<HFONT>(add_object(f));
+}
+
+WINBASEAPI HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
+                                    DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
+                                    DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
+                                    DWORD iPitchAndFamily, LPCWSTR pszFaceName) {
+    LOGFONTW lf{};
+    lf.lfHeight = cHeight;
+    lf.lfWidth = cWidth;
+    lf.lfEscapement = cEscapement;
+    lf.lfOrientation = cOrientation;
+    lf.lfWeight = cWeight;
+    lf.lfItalic = BYTE(bItalic ? 1 : 0);
+    lf.lfUnderline = BYTE(bUnderline ? 1 : 0);
+    lf.lfStrikeOut = BYTE(bStrikeOut ? 1 : 0);
+    lf.lfCharSet = BYTE(iCharSet);
+    lf.lfOutPrecision = BYTE(iOutPrecision);
+    lf.lfClipPrecision = BYTE(iClipPrecision);
+    lf.lfQuality = BYTE(iQuality);
+    lf.lfPitchAndFamily = BYTE(iPitchAndFamily);
+    for (int i = 0; pszFaceName && i < LF_FACESIZE - 1 && pszFaceName[i]; ++i) lf.lfFaceName[i] = pszFaceName[i];
+    return CreateFontIndirectW(&lf);
+}
+
+WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
+    auto obj = find_object(h);
+    if (!obj || obj->kind != Kind::Font) {
+        layer::set_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!pv) return int(sizeof(LOGFONTW));
+    if (c < 0) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int n = std::min<int>(c, int(sizeof(LOGFONTW)));
+    std::memcpy(pv, &obj->font, size_t(n));
+    return n;
+}
+
+// ---- text attributes ------------------------------------------------------------------------
+
+WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
+    DrawState* st = state_of(hdc);
+    if (!st) return CLR_INVALID;
+    COLORREF old = st->textColor;
+    st->textColor = color;
+    return old;
+}
+
+WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc) {
+    DrawState* st = state_of(hdc);
+    return st ? st->textColor : CLR_INVALID;
+}
+
+WINBASEAPI UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
+    DrawState* st = state_of(hdc);
+    if (!st) return GDI_ERROR;
+    UINT old = st->textAlign;
+    st->textAlign = align & TA_MASK;
+    return old;
+}
+
+WINBASEAPI UINT WINAPI GetTextAlign(HDC hdc) {
+    DrawState* st = state_of(hdc);
+    return st ? st->textAlign : GDI_ERROR;
+}
+
+WINBASEAPI int WINAPI SetTextCharacterExtra(HDC hdc, int extra) {
+    DrawState* st = state_of(hdc);
+    if (!st) return int(0x80000000);
+    int old = st->charExtra;
+    st->charExtra = extra;
+    return old;
+}
+
+WINBASEAPI int WINAPI GetTextCharacterExtra(HDC hdc) {
+    DrawState* st = state_of(hdc);
+    return st ? st->charExtra : int(0x80000000);
+}
+
+// ---- measuring ------------------------------------------------------------------------------
+
+WINBASEAPI BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
+    DcFont f;
+    if (!dc_font(hdc, f)) return FALSE;
+    if (!lptm) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *lptm = f.font->text_metrics();
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, int nMaxExtent,
+                                             LPINT lpnFit, LPINT lpnDx, LPSIZE lpSize) {
+    DcFont f;
+    if (!dc_font(hdc, f)) return FALSE;
+    if (cchString < 0 || (cchString && !lpszString) || !lpSize) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    long long x = 0;
+    int fit = 0;
+    for (int i = 0; i < cchString; ++i) {
+        x += f.font->advance(f.font->glyph_of(lpszString[i])) + f.st->charExtra;
+        if (lpnDx) lpnDx[i] = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
+        if (nMaxExtent < 0 || x <= nMaxExtent) fit = i + 1;
+    }
+    if (lpnFit) *lpnFit = fit;
+    lpSize->cx = LONG(std::clamp<long long>(x, INT_MIN, INT_MAX));
+    lpSize->cy = f.font->text_metrics().tmHeight;
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
+    return GetTextExtentExPointW(hdc, lpString, c, -1, nullptr, nullptr, psizl);
+}
+
+WINBASEAPI BOOL WINAPI GetTextExtentPointW(HDC hdc, LPCWSTR lpString, int c, LPSIZE lpsz) {
+    return GetTextExtentPoint32W(hdc, lpString, c, lpsz);
+}
+
+WINBASEAPI BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer) {
+    DcFont f;
+    if (!dc_font(hdc, f)) return FALSE;
+    if (!lpBuffer || iLast < iFirst || iLast > 0x10FFFF) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (UINT ch = iFirst; ch <= iLast; ++ch) lpBuffer[ch - iFirst] = f.font->advance(f.font->glyph_of(ch));
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC) {
+    DcFont f;
+    if (!dc_font(hdc, f)) return FALSE;
+    if (!lpABC || wLast < wFirst || wLast > 0x10FFFF) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (UINT ch = wFirst; ch <= wLast; ++ch) {
+        fonts::GlyphMetrics m;
+        f.font->metrics(f.font->glyph_of(ch), m);
+        ABC& abc = lpABC[ch - wFirst];
+        abc.abcA = m.fxA / 16;
+        abc.abcB = UINT((m.fxAB - m.fxA) / 16);
+        abc.abcC = m.advance - abc.abcA - int(abc.abcB);
+    }
+    return TRUE;
+}
+
+WINBASEAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl) {
+    DcFont f;
+    if (!dc_font(hdc, f)) return GDI_ERROR;
+    if (c < 0 || (c && (!lpstr || !pgi))) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return GDI_ERROR;
+    }
+    for (int i = 0; i < c; ++i) {
+        ULONG g = f.font->glyph_of(lpstr[i]);
+        pgi[i] = (g == 0 && (fl & GGI_MARK_NONEXISTING_GLYPHS)) ? 0xFFFF : WORD(g);
+    }
+    return DWORD(c);
+}
+
+WINBASEAPI int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
+    DcFont f;
+    if (!dc_font(hdc, f)) return 0;
+    std::u16string name = f.font->face->name;
+    if (f.font->flags & FO_VERT_FACE) name.insert(0, u"@");
+    if (!lpName) return int(name.size() + 1);
+    if (c <= 0) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    size_t n = std::min<size_t>(name.size(), size_t(c - 1));
+    std::memcpy(lpName, name.data(), n * sizeof(WCHAR));
+    lpName[n] = 0;
+    return int(n + 1);
+}
+
+namespace {
+const char16_t* script_name(BYTE cs) {
+    switch (cs) {
+        case ANSI_CHARSET: return u"Western";
+        case SHIFTJIS_CHARSET: return u"Japanese";
+        case HANGEUL_CHARSET: return u"Hangul";
+        case GB2312_CHARSET: return u"CHINESE_GB2312";
+        case CHINESEBIG5_CHARSET: return u"CHINESE_BIG5";
+        case EASTEUROPE_CHARSET: return u"Central European";
+        case RUSSIAN_CHARSET: return u"Cyrillic";
+        case GREEK_CHARSET: return u"Greek";
+        case TURKISH_CHARSET: return u"Turkish";
+        case HEBREW_CHARSET: return u"Hebrew";
+        case ARABIC_CHARSET: return u"Arabic";
+        case BALTIC_CHARSET: return u"Baltic";
+        case VIETNAMESE_CHARSET: return u"Vietnamese";
+        case THAI_CHARSET: return u"Thai";
+        case SYMBOL_CHARSET: return u"Symbol";
+        default: return u"";
+    }
+}
+void copy_name(WCHAR* dst, size_t cap, const std::u16string& s) {
+    size_t n = std::min(s.size(), cap - 1);
+    std::memcpy(dst, s.data(), n * sizeof(WCHAR));
+    dst[n] = 0;
+}
+}  // namespace
+
+WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
+                                          DWORD dwFlags) {
+    auto dc = find_dc(hdc);
+    if (!dc) {
+        layer::set_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!lpLogfont || !lpProc || dwFlags) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string want;
+    for (int i = 0; i < LF_FACESIZE && lpLogfont->lfFaceName[i]; ++i) want += lpLogfont->lfFaceName[i];
+    LONG dx, dy;
+    dc_resolution(dc, dx, dy);
+    int result = 1;
+    std::vector<std::pair<std::u16string, BYTE>> done;
+    for (const auto& face : fonts::face_list()) {
+        bool named = !want.empty();
+        if (named && !layer::equal_ci(face->name, want)) continue;
+        for (BYTE cs : fonts::face_charsets(*face)) {
+            if (lpLogfont->lfCharSet != DEFAULT_CHARSET && cs != lpLogfont->lfCharSet) continue;
+            // One call per family and set, or per style of the family asked for.
+            std::u16string key = named ? face->name + u"\n" + face->style : face->name;
+            bool seen = false;
+            for (auto& d : done)
+                if (d.second == cs && layer::equal_ci(d.first, key)) seen = true;
+            if (seen) continue;
+            done.emplace_back(key, cs);
+            LOGFONTW lf{};
+            copy_name(lf.lfFaceName, LF_FACESIZE, face->name);
+            lf.lfWeight = face->weight;
+            lf.lfItalic = face->italic;
+            lf.lfCharSet = cs;
+            lf.lfHeight = -LONG(dy);  // realized at a large size for the metrics
+            auto r = fonts::realize(lf, dx, dy);
+            if (!r || r->face.get() != face.get()) continue;
+            ENUMLOGFONTEXW elf{};
+            NEWTEXTMETRICEXW ntm{};
+            TEXTMETRICW tm = r->text_metrics();
+            std::memcpy(&ntm.ntmTm, &tm, sizeof tm);
+            ntm.ntmTm.tmCharSet = cs;
+            const IFIMETRICS* ifi = r->ifimetrics();
+            ntm.ntmTm.ntmFlags = (face->italic ? NTM_ITALIC : 0) | (face->weight >= FW_BOLD ? NTM_BOLD : 0) |
+                                 (!face->italic && face->weight < FW_BOLD ? NTM_REGULAR : 0);
+            ntm.ntmTm.ntmSizeEM = r->units_per_em;
+            ntm.ntmTm.ntmCellHeight = UINT(ifi->fwdWinAscender + ifi->fwdWinDescender);
+            ntm.ntmTm.ntmAvgWidth = UINT(ifi->fwdAveCharWidth);
+            elf.elfLogFont = lf;
+            elf.elfLogFont.lfHeight = tm.tmHeight;
+            elf.elfLogFont.lfWidth = tm.tmAveCharWidth;
+            elf.elfLogFont.lfOutPrecision = OUT_TT_PRECIS;
+            elf.elfLogFont.lfPitchAndFamily = BYTE((tm.tmPitchAndFamily & 0xF0) |
+                                                   (face->fixed_pitch ? FIXED_PITCH : VARIABLE_PITCH));
+            copy_name(elf.elfFullName, LF_FULLFACESIZE,
+                      face->style.empty() ? face->name : face->name + u" " + face->style);
+            copy_name(elf.elfStyle, LF_FACESIZE, face->style);
+            copy_name(elf.elfScript, LF_FACESIZE, script_name(cs));
+            result = lpProc(reinterpret_cast<const LOGFONTW*>(&elf), reinterpret_cast<const TEXTMETRICW*>(&ntm),
+                            TRUETYPE_FONTTYPE, lParam);
+            if (!result) return 0;
+        }
+    }
+    return result;
+}
+
+WINBASEAPI int WINAPI AddFontResourceW(LPCWSTR name) {
+    std::string path;
+    if (!name || !layer::map_path(name, path)) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int n = fonts::add_font_file(path);
+    if (!n) layer::set_error(ERROR_FILE_NOT_FOUND);
+    return n;
+}
+
+WINBASEAPI BOOL WINAPI RemoveFontResourceW(LPCWSTR name) {
+    std::string path;
+    if (!name || !layer::map_path(name, path) || !fonts::remove_font_file(path)) {
+        layer::set_error(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- drawing text -------------------------------------------------------------------------------
+
+WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
+                                   UINT c, const INT* lpDx) {
+    Target t;
+    if (!target_of(hdc, t)) return FALSE;
+    if (c > 0x7FFFFFFF || (c && !lpString)) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DcFont df;
+    if (!dc_font(hdc, df)) return FALSE;
+    const fonts::Realization& r = *df.font;
+    if (!(t.so && surface_of(t.so) && (surface_of(t.so)->hooks & HOOK_TEXTOUT)) ||
+        !t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut)) {
+        layer::set_error(ERROR_NOT_SUPPORTED);  // the engine does not rasterize text
+        return FALSE;
+    }
+    if (c == 0 && !(options & ETO_OPAQUE)) return TRUE;
+
+    bool glyph_index = options & ETO_GLYPH_INDEX;
+    bool pdy = (options & ETO_PDY) && lpDx;
+    double cs = std::cos(r.angle), sn = std::sin(r.angle);
+    if (std::fabs(cs) < 1e-12) cs = 0;
+    if (std::fabs(sn) < 1e-12) sn = 0;
+    if (std::fabs(cs) > 1 - 1e-12) cs = cs > 0 ? 1 : -1;
+    if (std::fabs(sn) > 1 - 1e-12) sn = sn > 0 ? 1 : -1;
+
+    // Glyphs and their advances along the baseline (dx) and across it (dy, device y down).
+    std::vector<HGLYPH> glyphs(c);
+    std::vector<double> adv_x(c), adv_y(c, 0.0);
+    double total_x = 0, total_y = 0;
+    for (UINT i = 0; i < c; ++i) {
+        glyphs[i] = glyph_index ? (lpString[i] < r.glyph_count ? lpString[i] : 0) : r.glyph_of(lpString[i]);
+        if (lpDx) {
+            adv_x[i] = lpDx[pdy ? 2 * i : i];
+            if (pdy) adv_y[i] = lpDx[2 * i + 1];
+        } else {
+            adv_x[i] = r.advance(glyphs[i]) + df.st->charExtra;
+        }
+        total_x += adv_x[i];
+        total_y += adv_y[i];
+    }
+    TEXTMETRICW tm = r.text_metrics();
+    // Baseline direction (cs, -sn) and side (down) direction (sn, cs) in device space.
+    auto along = [&](double a, double b, double& px, double& py) {
+        px = a * cs + b * sn;
+        py = -a * sn + b * cs;
+    };
+    double sx = x, sy = y;
+    UINT align = df.st->textAlign;
+    if (align & TA_UPDATECP) {
+        sx = df.st->cur.x;
+        sy = df.st->cur.y;
+    }
+    double ox = 0, oy = 0;
+    if ((align & TA_CENTER) == TA_CENTER) along(-total_x / 2, 0, ox, oy);
+    else if (align & TA_RIGHT) along(-total_x, 0, ox, oy);
+    double vx = 0, vy = 0;
+    if ((align & TA_BASELINE) == TA_BASELINE) {
+    } else if (align & TA_BOTTOM) {
+        along(0, -tm.tmDescent, vx, vy);
+    } else {
+        along(0, tm.tmAscent, vx, vy);
+    }
+    double bx = sx + ox + vx, by = sy + oy + vy;  // the first glyph's origin on the baseline
+
+    std::vector<GLYPHPOS> pos(c);
+    std::vector<WCHAR> text;
+    if (!glyph_index && c) text.assign(lpString, lpString + c);
+    double run_x = 0, run_y = 0;
+    bool same_y = true, same_x = true;
+    for (UINT i = 0; i < c; ++i) {
+        double px, py;
+        along(run_x, run_y, px, py);
+        pos[i] = GLYPHPOS{glyphs[i], nullptr, POINTL{LONG(std::lround(bx + px)), LONG(std::lround(by + py))}};
+        if (i && pos[i].ptl.y != pos[0].ptl.y) same_y = false;
+        if (i && pos[i].ptl.x != pos[0].ptl.x) same_x = false;
+        run_x += adv_x[i];
+        run_y += adv_y[i];
+    }
+    FLONG accel = 0;
+    if (!lpDx) accel |= SO_FLAG_DEFAULT_PLACEMENT;
+    if (glyph_index) accel |= SO_GLYPHINDEX_TEXT;
+    if (pdy) accel |= SO_DXDY;
+    if (sn == 0 && same_y) accel |= SO_HORIZONTAL | (cs < 0 ? SO_REVERSED : 0);
+    else if (cs == 0 && same_x) accel |= SO_VERTICAL | (sn > 0 ? SO_REVERSED : 0);
+
+    // The text box: from ascent above to descent below the baseline over the run.
+    std::vector<POINTL> corners;
+    for (double a : {0.0, total_x})
+        for (double b : {double(-tm.tmAscent), double(tm.tmDescent)}) {
+            double px, py;
+            along(a, b, px, py);
+            corners.push_back(POINTL{LONG(std::lround(bx + px)), LONG(std::lround(by + py))});
+        }
+    RECTL box = bounds_of(corners);
+
+    // Underline and strike-out.
+    std::vector<RECTL> extra;
+    LONG up, us, sp, ss;
+    r.decoration(up, us, sp, ss);
+    RECTL band;
+    if (r.logfont.lfUnderline && c && baseline_band(bx, by, total_x, cs, sn, up, us, band)) extra.push_back(band);
+    if (r.logfont.lfStrikeOut && c && baseline_band(bx, by, total_x, cs, sn, sp, ss, band)) extra.push_back(band);
+    RECTL bounds = box;
+    for (const RECTL& e : extra) unite(bounds, e);
+    if (!extra.empty()) extra.push_back(RECTL{0, 0, 0, 0});
+
+    bool has_opaque = false;
+    RECTL opaque{};
+    if ((options & ETO_OPAQUE) && lprect) {
+        opaque = RECTL{std::min(lprect->left, lprect->right), std::min(lprect->top, lprect->bottom),
+                       std::max(lprect->left, lprect->right), std::max(lprect->top, lprect->bottom)};
+        has_opaque = opaque.right > opaque.left && opaque.bottom > opaque.top;
+    } else if (df.st->bkMode == OPAQUE && c) {
+        opaque = box;
+        has_opaque = true;
+    }
+    if (has_opaque) unite(bounds, opaque);
+    if (c == 0 && !has_opaque) return TRUE;
+
+    // The clip: the DC's region, cut to ETO_CLIPPED's rectangle.
+    std::vector<RECTL> region = visible_region(t);
+    if ((options & ETO_CLIPPED) && lprect) {
+        RECTL cr{std::min(lprect->left, lprect->right), std::min(lprect->top, lprect->bottom),
+                 std::max(lprect->left, lprect->right), std::max(lprect->top, lprect->bottom)};
+        std::vector<RECTL> cut;
+        for (const RECTL& v : region) {
+            RECTL q{std::max(v.left, cr.left), std::max(v.top, cr.top), std::min(v.right, cr.right),
+                    std::min(v.bottom, cr.bottom)};
+            if (q.right > q.left && q.bottom > q.top) cut.push_back(q);
+        }
+        region = cut;
+        if (has_opaque) {
+            opaque = RECTL{std::max(opaque.left, cr.left), std::max(opaque.top, cr.top),
+                           std::min(opaque.right, cr.right), std::min(opaque.bottom, cr.bottom)};
+            has_opaque = opaque.right > opaque.left && opaque.bottom > opaque.top;
+        }
+    }
+    if (region.empty()) return TRUE;  // nothing of it is visible
+    RECTL draw = bounds;
+    for (const GLYPHPOS& g : pos) {
+        // Glyph ink may reach past the text box (italics, large bearings).
+        RECTL near{g.ptl.x - LONG(tm.tmMaxCharWidth) - 2, g.ptl.y - tm.tmHeight - 2,
+                   g.ptl.x + LONG(tm.tmMaxCharWidth) + 2, g.ptl.y + tm.tmHeight + 2};
+        unite(draw, near);
+    }
+    EngineClip clip;
+    clip.set(region, draw);
+    if (clip.rects.empty()) return TRUE;
+
+    EngineFont* fo = engine_font(t, df.font);
+    EngineString str;
+    str.font = fo;
+    str.set(std::move(pos), std::move(text), accel, box);
+    BRUSHOBJ* fore = WinLayerBrushCreate(df.st->textColor & 0xFFFFFF, 0, nullptr, 0, nullptr, nullptr, t.so);
+    BRUSHOBJ* back = WinLayerBrushCreate(df.st->bkColor & 0xFFFFFF, 0, nullptr, 0, nullptr, nullptr, t.so);
+    POINTL origin{0, 0};
+    auto text_out = t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut);
+    BOOL ok = text_out(t.so, &str.so, &fo->fo, &clip.co, extra.empty() ? nullptr : extra.data(),
+                       has_opaque ? &opaque : nullptr, fore, back, &origin, R2_COPYPEN | (R2_COPYPEN << 8));
+    WinLayerBrushDelete(fore);
+    WinLayerBrushDelete(back);
+    if (ok && (align & TA_UPDATECP)) {
+        double px, py;
+        along((align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -total_x : total_x, 0, px, py);
+        df.st->cur = POINT{LONG(std::lround(sx + px)), LONG(std::lround(sy + py))};
+    }
+    return ok;
+}
+
+WINBASEAPI BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
+    if (c < 0) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return ExtTextOutW(hdc, x, y, 0, nullptr, lpString, UINT(c), nullptr);
+}
