@@ -18,3 +18,6 @@
 #if __has_include("win/wingdi.h")
 #include "win/wingdi.h"
 #endif
+#if __has_include("win/winddiui.h")
+#include "win/winddiui.h"
+#endif
