@@ -8,6 +8,7 @@
 int cmd_install(int argc, char** argv);
 int cmd_print(int argc, char** argv);
 int cmd_preview(int argc, char** argv);
+int cmd_devcaps(int argc, char** argv);
 
 namespace {
 
@@ -17,7 +18,8 @@ int usage() {
                  "  selfcheck   check that the platform layer works on this machine\n"
                  "  install [--driver-dir <dir>]   install the driver and the four model printers\n"
                  "  print [options]   print the sample document into a job file (print --help)\n"
-                 "  preview <job file> [options]   render a job file's pages to PNG files\n");
+                 "  preview <job file> [options]   render a job file's pages to PNG files\n"
+                 "  devcaps [--printer <name>] [<capability>...]   device capabilities of a printer\n");
     return 2;
 }
 
@@ -66,5 +68,6 @@ int main(int argc, char** argv) {
     if (cmd == "install") return cmd_install(argc - 2, argv + 2);
     if (cmd == "print") return cmd_print(argc - 2, argv + 2);
     if (cmd == "preview") return cmd_preview(argc - 2, argv + 2);
+    if (cmd == "devcaps") return cmd_devcaps(argc - 2, argv + 2);
     return usage();
 }

@@ -87,16 +87,20 @@ BYTE* AllocBlock(const MCB* mcb) {
 
 void FreeBlock(BYTE* block) { FreeTrackedGlobal(block); }
 
-const UIFuncTable g_UIFuncTable = {
-    &UIReserved0,             // 0
-    &UIQueryPrintEx,          // 1
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    &UIReserved7,             // 7
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    &UIEvaluateDependencies,  // 13
-};
+const UIFuncTable& PanelcoreTable() {
+    static const UIFuncTable table = [] {
+        UIFuncTable t = {};
+        t.pfnReserved0 = &UIReserved0;
+        t.pfnQueryPrintEx = &UIQueryPrintEx;
+        t.pfnReserved7 = &UIReserved7;
+        t.pfnEvaluateDependencies = &UIEvaluateDependencies;
+        FillEntrySlots(t);
+        return t;
+    }();
+    return table;
+}
 
-void* WINAPI GetUIFuncTable() { return const_cast<UIFuncTable*>(&g_UIFuncTable); }
+void* WINAPI GetUIFuncTable() { return const_cast<UIFuncTable*>(&PanelcoreTable()); }
 
 BOOL PanelcoreAttach(HMODULE module) {
     g_hPanelcore = module;

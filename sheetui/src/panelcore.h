@@ -11,7 +11,8 @@
 extern HMODULE g_hPanelcore;
 extern WCHAR g_szClassPrefix[256];      // own file base name, or "CONFIG"
 extern BOOL g_bNewLook;
-extern const UIFuncTable g_UIFuncTable;
+const UIFuncTable& PanelcoreTable();
+void FillEntrySlots(UIFuncTable& table);
 void* WINAPI GetUIFuncTable();
 BOOL WINAPI UIDllEntry(HINSTANCE module, DWORD reason, LPVOID reserved);
 // What the entry point does at process attach and detach.
@@ -38,3 +39,32 @@ BYTE* AllocBlock(const MCB* mcb);
 void FreeBlock(BYTE* block);
 
 INT WINAPI UIEvaluateDependencies(const MCB* mcb, const INT* expression, void* block1, void* block2, INT param);
+
+// ---- document-properties engine -----------------------------------------------------------------
+// The driver's own DEVMODE: spec version 0x401, the model's driver version, dmSize 220 and the
+// private part of the MCB's size.
+BOOL IsDriverDevmode(const MCB* mcb, const DEVMODEW* dm);
+// The public and the private size of a DEVMODE as far as they can be trusted: dmSize within
+// 1..220 (0 when not) and a private part only when dmSize is 220 and both fit in the MCB's
+// DEVMODE size.
+void TrustedDevmodeSizes(const MCB* mcb, const DEVMODEW* dm, DWORD* publicSize, DWORD* privateSize);
+BOOL ReadPrinterSettings(MCB* mcb, HANDLE printer, BYTE* block);
+DWORD MergeSameDriverDevmode(const MCB* mcb, const DEVMODEW* source, DEVMODEW* target);
+void CopyDevmodeOut(const MCB* mcb, const DEVMODEW* in, const BYTE* working, DEVMODEW* out);
+SHORT DocumentPropertiesEngine(MCB* mcb, HWND parent, HANDLE printer, LPCWSTR deviceName, DEVMODEW* out,
+                               const DEVMODEW* in, DWORD mode, BOOL sheetCall, HANDLE host,
+                               PFNCOMPROPSHEET hostCallback, LPARAM lParam, BOOL deviceSheet, DWORD noPermission,
+                               BOOL prompt);
+SHORT FinishDocumentProperties(SheetContext* context, BOOL free);
+LONG WINAPI ApplySheet(SheetContext* context, void* block, BOOL free);
+BOOL WINAPI UIBuildPropertySheet(SheetContext* context);
+BOOL WINAPI UICommitSheet(SheetContext* context);
+BOOL WINAPI UIAddAddOnPages(SheetContext*, const void* pageList, DWORD rawIds, HMODULE stringMap, HMODULE templates,
+                            void* dialogProc, void* pageCallback, void* current, void* defaults);
+BOOL WINAPI UIRemoveAddOnPages(SheetContext* context);
+BOOL WINAPI UILoadPrinterSettings(MCB* mcb, HANDLE printer, void* uicb, LPCWSTR name, const DEVMODEW* dm);
+LONG WINAPI UIDeviceCapabilities(MCB* mcb, HANDLE printer, DWORD capability, LPWSTR deviceName, PVOID output,
+                                 PDEVMODEW dm);
+LONG WINAPI UICallbackThunk(LONG zero, UICallbackRecord* record, SheetContext* context);
+// The page filter of a sheet (own pages also obey the never-own flag).
+BOOL PagePassesFilter(const SheetContext* context, DWORD flags, BOOL ownPage);

@@ -1,0 +1,61 @@
+// The four model printers installed with prnctl, and setupui.DLL loaded from the printer
+// driver directory as the spooler loads it.
+#pragma once
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "windows.h"
+
+namespace pctest {
+
+inline void InstallPrinters() {
+    std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// The version-3 driver directory (Windows path).
+inline std::u16string DriverDirectory() {
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed ? needed : 2);
+    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buf.data(), DWORD(buf.size()), &needed);
+    return std::u16string(reinterpret_cast<WCHAR*>(buf.data())) + u"\\3";
+}
+
+// setupui.DLL's exports.
+struct SetupUI {
+    HMODULE module = nullptr;
+    LONG(WINAPI* DocumentPropertySheets)(PPROPSHEETUI_INFO, LPARAM) = nullptr;
+    LONG(WINAPI* DevicePropertySheets)(PPROPSHEETUI_INFO, LPARAM) = nullptr;
+    BOOL(WINAPI* ConvertDevMode)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD) = nullptr;
+    DWORD(WINAPI* DeviceCapabilities)(HANDLE, LPWSTR, WORD, PVOID, PDEVMODEW) = nullptr;
+    BOOL(WINAPI* PrinterEvent)(LPWSTR, INT, DWORD, LPARAM) = nullptr;
+    BOOL(WINAPI* UpgradePrinter)(DWORD, LPBYTE) = nullptr;
+    BOOL(WINAPI* DevQueryPrintEx)(PDEVQUERYPRINT_INFO) = nullptr;
+
+    void Load() {
+        module = LoadLibraryW((DriverDirectory() + u"\\setupui.DLL").c_str());
+        ASSERT_NE(module, nullptr);
+        using testsupport::proc;
+        DocumentPropertySheets = proc<decltype(DocumentPropertySheets)>(module, "DrvDocumentPropertySheets");
+        DevicePropertySheets = proc<decltype(DevicePropertySheets)>(module, "DrvDevicePropertySheets");
+        ConvertDevMode = proc<decltype(ConvertDevMode)>(module, "DrvConvertDevMode");
+        DeviceCapabilities = proc<decltype(DeviceCapabilities)>(module, "DrvDeviceCapabilities");
+        PrinterEvent = proc<decltype(PrinterEvent)>(module, "DrvPrinterEvent");
+        UpgradePrinter = proc<decltype(UpgradePrinter)>(module, "DrvUpgradePrinter");
+        DevQueryPrintEx = proc<decltype(DevQueryPrintEx)>(module, "DevQueryPrintEx");
+        ASSERT_TRUE(DocumentPropertySheets && DevicePropertySheets && ConvertDevMode && DeviceCapabilities &&
+                    PrinterEvent && UpgradePrinter && DevQueryPrintEx);
+    }
+    void Unload() {
+        if (module) FreeLibrary(module);
+        module = nullptr;
+    }
+};
+
+inline const std::u16string kPrinter = u"Vantor 9410 PS";
+
+}  // namespace pctest
