@@ -12,6 +12,9 @@ typedef INT(WINAPI* PFN_ApplyPropertyPage)(MCB*, SheetContext*, BYTE*, BOOL);
 typedef INT(WINAPI* PFN_AddOnSheetHook)(MCB*, SheetContext*, BYTE*);
 typedef INT(WINAPI* PFN_AddOnApplyHook)(MCB*, SheetContext*, BYTE*, BOOL);
 constexpr DWORD kAddOnAddPages = 0x38, kAddOnApply = 0x3c;
+// The four blocks follow the 746-byte head at the next 8-byte boundary, so that the model
+// library's records inside them are aligned; readers reach them through the head's pointers.
+constexpr DWORD kSheetBlocksOffset = (sizeof(SheetContext) + 7) & ~DWORD(7);
 
 DWORD PrtOffset(const MCB* mcb) { return mcb->dwDevmodeSize; }
 DWORD PrtSize(const MCB* mcb) { return mcb->dwRunTimeOffset - mcb->dwDevmodeSize; }
@@ -207,7 +210,7 @@ SHORT DocumentPropertiesEngine(MCB* mcb, HWND parent, HANDLE printer, LPCWSTR de
     if (!mcb) return UI_NO_MEMORY;
     if (mode == 0) return SHORT(mcb->dwDevmodeSize);
     const DWORD blockSize = mcb->dwUICBSize;
-    auto* c = static_cast<SheetContext*>(AllocTrackedGlobal(GHND, sizeof(SheetContext) + 4 * blockSize));
+    auto* c = static_cast<SheetContext*>(AllocTrackedGlobal(GHND, kSheetBlocksOffset + 4 * blockSize));
     if (!c) return UI_NO_MEMORY;
     c->pMCB = mcb;
     CopyName(c->szDeviceName, deviceName, 259);
@@ -215,7 +218,7 @@ SHORT DocumentPropertiesEngine(MCB* mcb, HWND parent, HANDLE printer, LPCWSTR de
     c->dwDevmodeSize = c->dwDevmodeSize0 = mcb->dwDevmodeSize;
     c->dwRunTimeOffset = c->dwRunTimeOffset0 = mcb->dwRunTimeOffset;
     c->dwDriverVersion = ModelWord(mcb, 1);
-    BYTE* blocks = reinterpret_cast<BYTE*>(c + 1);
+    BYTE* blocks = reinterpret_cast<BYTE*>(c) + kSheetBlocksOffset;
     for (int i = 0; i < 4; ++i) c->pBlock[i] = blocks + i * blockSize;
     BYTE *a = c->pBlock[0], *b = c->pBlock[1], *cc = c->pBlock[2], *d = c->pBlock[3];
     std::memcpy(cc, mcb->pDefaults, blockSize);
