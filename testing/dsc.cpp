@@ -57,7 +57,8 @@ std::vector<std::string> Problems(const std::string& ps) {
             fail(lineNo, "a line of " + std::to_string(line.size()) + " bytes: " + line.substr(0, 60));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (eof && !line.empty())
+        // The document ends at "%%EOF"; a ^D after it ends the job on a serial channel.
+        if (eof && !line.empty() && line != "\x04")
             fail(lineNo, "text after %%EOF");
         const bool embedded = !stack.empty() && stack.back() == "Document";
         if (Starts(line, "%%BeginData:")) {

@@ -88,6 +88,16 @@ int cmd_install(int argc, char** argv) {
     }
     dependents.push_back(u'\0');
 
+    // The user-mode driver module that delivers the printer's stream, written as the interface
+    // side writes it at the printer event.
+    const bool spoolhost = exists(src + u"spoolhost.DLL");
+    auto name_module = [&](HANDLE printer) {
+        static const char16_t kModule[] = u"spoolhost.DLL";
+        return !spoolhost || SetPrinterDataW(printer, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
+                                             reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kModule)),
+                                             sizeof kModule) == ERROR_SUCCESS;
+    };
+
     std::u16string graphics = wide(kGraphicsDll), ui = wide(kInterfaceDll), help = wide(kHelpFile);
     std::u16string environment = u"Windows NT x86", processor = u"WinPrint", datatype = u"RAW";
     if (!ensure_folder(wide(kPortFolder))) return failed("creating the port folder", GetLastError());
@@ -122,6 +132,7 @@ int cmd_install(int argc, char** argv) {
                 info->pPortName = port.data();
                 ok = SetPrinterW(printer, 2, buf.data(), 0);
             }
+            ok = ok && name_module(printer);
             DWORD error = GetLastError();
             ClosePrinter(printer);
             if (!ok) return failed("updating the printer", error);
@@ -135,7 +146,10 @@ int cmd_install(int argc, char** argv) {
             pi.Attributes = PRINTER_ATTRIBUTE_LOCAL;
             printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
             if (!printer) return failed("AddPrinterW", GetLastError());
+            bool named = name_module(printer);
+            DWORD error = GetLastError();
             ClosePrinter(printer);
+            if (!named) return failed("naming the user-mode driver module", error);
         } else {
             return failed("OpenPrinterW", GetLastError());
         }

@@ -11,6 +11,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "dsc.h"
 #include "ghostscript.h"
 #include "jobfile.h"
 #include "test_support.h"
@@ -101,7 +102,11 @@ TEST(RenderhostEndToEnd, SampleOnEveryModel) {
         ASSERT_TRUE(jobfile::ReadFile(job, bytes));
         jobfile::Job parsed;
         ASSERT_TRUE(jobfile::Parse(bytes, parsed, error)) << error;
-        EXPECT_TRUE(parsed.framed);
+        // The job file is what the printer reads: job control first, no spool records.
+        EXPECT_FALSE(parsed.framed);
+        EXPECT_EQ(bytes.rfind("\x1B%-12345X@PJL JOB\n", 0), 0u) << bytes.substr(0, 40);
+        auto problems = dsctest::Problems(parsed.postscript);
+        EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
         bool user = false;
         for (const std::string& l : parsed.pjl) user |= l.rfind("@PJL SET USERNAME=\"", 0) == 0;
         EXPECT_TRUE(user) << "no user line in the PJL";

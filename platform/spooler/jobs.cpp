@@ -133,6 +133,7 @@ WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
     if (!error && fsync(job.fd) != 0) error = layer::error_from_errno(errno);
     if (close(job.fd) != 0 && !error) error = layer::error_from_errno(errno);
     job.fd = -1;
+    if (!error) error = hand_over_to_module(hPrinter, job);
     if (!error && rename(job.temp_path.c_str(), job.final_path.c_str()) != 0) error = layer::error_from_errno(errno);
     if (error) {
         abort_job(*h);

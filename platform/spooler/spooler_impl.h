@@ -36,4 +36,9 @@ void abort_job(PrinterHandle& h);
 
 void set_next_write_failure(DWORD error);
 
+// Hands a finished job's spool file (closed, at job.temp_path) to the user-mode driver module the
+// printer names, which replaces it with the printer's stream; ERROR_SUCCESS when the printer
+// names none, else the module's error (the spool file is then left as it was).
+DWORD hand_over_to_module(HANDLE printer, Job& job);
+
 }  // namespace layer::spooler

@@ -54,9 +54,9 @@ TEST(EscapeRenderhost, EscapesReachTheCoreThroughRenderhost) {
     ASSERT_GT(EndDoc(dc), 0);
     EXPECT_TRUE(DeleteDC(dc));
 
-    std::vector<jobtest::Record> records;
-    std::string data, why;
-    ASSERT_TRUE(jobtest::Unwrap(ReadPort(out), &records, &data, &why)) << why;
+    // The port gets the printer's stream as it is.
+    std::string data = ReadPort(out), why;
+    EXPECT_EQ(data.rfind("\x1B%-12345X@PJL JOB\n", 0), 0u);
     EXPECT_NE(data.find("%%Page:1 1\n"), std::string::npos);
     EXPECT_NE(data.find(mark), std::string::npos);
     EXPECT_EQ(jobtest::GsPageCount(jobtest::PostScriptOf(data), "renderhost-escape.ps", &why), 1) << why;

@@ -105,8 +105,6 @@ TEST_F(CoreJob, PageToolsReorderAndSelectPages) {
     DHPDEV pdev = host.Enable(nullptr);
     ASSERT_NE(pdev, nullptr);
     // Three pages that differ: a box of a different width on each.
-    SURFOBJ so{};
-    so.dhpdev = pdev;
     jobtest::ThePrinter().bytes.clear();
     ASSERT_TRUE(host.StartDoc(pdev, u"Pages"));
     for (int page = 1; page <= 3; ++page) {

@@ -332,6 +332,10 @@ protected:
     HANDLE h = nullptr;
     std::string port_file = native_jobs_dir() + "/Vantor 9410 PS.prn";
     void SetUp() override {
+        // Plain jobs: the printer names no user-mode driver module (an earlier test may set one).
+        HANDLE admin = open(PRINTER_ALL_ACCESS);
+        DeletePrinterDataW(admin, w(u"SPLUserModePrinterDriver"));
+        ClosePrinter(admin);
         h = open(PRINTER_ACCESS_USE);
         unlink(port_file.c_str());
     }
