@@ -1,38 +1,13 @@
 // The model data of the four models: root record, module table, paper, tray and
 // resolution tables, value maps and the conditions they use.
+#include "modeldata/conditions.h"
+#include "modeldata/depexpr.h"
 #include "modeldata/modeldata.h"
 #include "modeldata/programs.h"
 
-namespace {
-
-// Expression words.
-constexpr INT OP_EQ = -1, OP_NE = -2, OP_AND = -3, OP_OR = -4, OP_NOT = -5, OP_END = -10;
-
-// "not (iCovTray = n and (iFrontCover or iBackCover))"
-#define MD_NOT_COVER_TRAY(n) \
-    sw_doc::iCovTray, n, OP_EQ, sw_doc::iFrontCover, sw_doc::iBackCover, OP_OR, OP_AND, OP_NOT
-#define MD_NOT_CUSTOM sw_doc::iPaperSize, 10, OP_EQ, OP_NOT
-#define MD_NOT_MULTI9 sw_doc::iMultiPaperInd, 9, OP_EQ, OP_NOT
-
-}  // namespace
-
-const INT DepTrue[] = {1, OP_END};
-const INT DepEurope[] = {1, OP_END};
-const INT DepWatermark[] = {1, OP_END};
-const INT DepTrayAuto[] = {MD_NOT_CUSTOM, OP_END};
-const INT DepTray1Source[] = {
-    sw_doc::iMultiPaperInd, 0, OP_EQ, OP_NOT, sw_doc::iMultiPaperInd, 5, OP_EQ, OP_NOT, OP_AND,
-    sw_doc::iMedia, 1, OP_NE, OP_AND, MD_NOT_COVER_TRAY(1), OP_AND, MD_NOT_CUSTOM, OP_AND, OP_END};
-const INT DepTray2[] = {sw_doc::iMedia, 1, OP_NE, MD_NOT_COVER_TRAY(2), OP_AND, MD_NOT_CUSTOM, OP_AND,
-                        MD_NOT_MULTI9, OP_AND, OP_END};
-const INT DepTray3[] = {sw_prt::iPF, 1, OP_EQ, sw_doc::iMedia, 1, OP_NE, OP_AND, MD_NOT_COVER_TRAY(3),
-                        OP_AND, MD_NOT_CUSTOM, OP_AND, MD_NOT_MULTI9, OP_AND, OP_END};
-const INT DepTray4[] = {sw_prt::iPF, 1, OP_EQ, sw_doc::iMedia, 1, OP_NE, OP_AND, MD_NOT_COVER_TRAY(4),
-                        OP_AND, MD_NOT_CUSTOM, OP_AND, MD_NOT_MULTI9, OP_AND, OP_END};
-const INT DepTray5[] = {sw_prt::iPF, 2, OP_EQ, sw_doc::iMedia, 1, OP_NE, OP_AND, MD_NOT_COVER_TRAY(5),
-                        OP_AND, MD_NOT_CUSTOM, OP_AND, MD_NOT_MULTI9, OP_AND, OP_END};
-const INT DepMan[] = {sw_doc::iMedia, 2, OP_NE, sw_doc::iMedia, 3, OP_NE, OP_AND, MD_NOT_COVER_TRAY(0),
-                      OP_AND, sw_doc::iPaperSize, 10, OP_EQ, OP_OR, OP_END};
+const INT DepTrue[] = {1, DEP_END};
+const INT DepEurope[] = {1, DEP_END};
+const INT DepWatermark[] = {1, DEP_END};
 
 namespace {
 
@@ -81,7 +56,7 @@ const PaperRow PAPER[] = {
 };
 
 const BinRow BINS[] = {
-    {7, 7029, DepTrayAuto}, {256, 7030, DepTray1Source}, {257, 7031, DepTray2}, {258, 7032, DepTray3},
+    {7, 7029, DepTrayAuto}, {256, 7030, DepTray1}, {257, 7031, DepTray2}, {258, 7032, DepTray3},
     {259, 7033, DepTray4},  {260, 7034, DepTray5},       {4, 7035, DepMan},
 };
 

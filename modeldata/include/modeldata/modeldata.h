@@ -218,16 +218,10 @@ extern const WinIniTableData WinIniTableRows;
 inline const MeaningRow* const Meanings = MeaningsData.rows;
 inline const WinIniRow* const WinIniTable = WinIniTableRows.rows;
 
-// Conditions used by the tables above.
+// Conditions used by the tables above (the interface conditions, among them the trays', are in
+// modeldata/conditions.h).
 extern const INT DepTrue[];
 extern const INT DepEurope[];
-extern const INT DepTrayAuto[];
-extern const INT DepTray1Source[];
-extern const INT DepTray2[];
-extern const INT DepTray3[];
-extern const INT DepTray4[];
-extern const INT DepTray5[];
-extern const INT DepMan[];
 extern const INT DepWatermark[];
 
 extern "C" {
