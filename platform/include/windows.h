@@ -21,3 +21,6 @@
 #if __has_include("win/winddiui.h")
 #include "win/winddiui.h"
 #endif
+#if __has_include("win/winuser.h")
+#include "win/winuser.h"
+#endif

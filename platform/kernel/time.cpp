@@ -3,10 +3,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include "clock.h"
 #include "layer.h"
 #include "win/kernel.h"
 
@@ -56,6 +58,8 @@ LCID user_lcid() {
 }  // namespace
 
 WINBASEAPI DWORD WINAPI GetTickCount(void) {
+    DWORD virtual_now;
+    if (layer::virtual_clock(virtual_now)) return virtual_now;
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return DWORD(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
@@ -165,3 +169,27 @@ WINBASEAPI int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int 
     std::char_traits<char16_t>::copy(data, value, size_t(needed));
     return needed;
 }
+
+namespace layer {
+
+namespace {
+std::atomic<bool> g_virtual_on{false};
+std::atomic<DWORD> g_virtual_now{0};
+}  // namespace
+
+bool virtual_clock(DWORD& now_ms) {
+    if (!g_virtual_on.load()) return false;
+    now_ms = g_virtual_now.load();
+    return true;
+}
+
+void set_virtual_clock(bool on, DWORD start_ms) {
+    g_virtual_now = start_ms;
+    g_virtual_on = on;
+}
+
+void set_virtual_time(DWORD t) {
+    if (int32_t(t - g_virtual_now.load()) > 0) g_virtual_now = t;
+}
+
+}  // namespace layer

@@ -14,7 +14,7 @@
 
 #include <sys/wait.h>
 
-#include "dialog_template.h"
+#include "dlg_template.h"
 #include "test_support.h"
 #include "windows.h"
 
@@ -212,16 +212,16 @@ const std::vector<Expected>& expected_templates() {
 
 std::string tname(const Expected& e) { return e.name ? U8(e.name) : std::to_string(e.id); }
 
-bool load_template(const Expected& e, dlgtest::Template& t, std::string& why) {
+bool load_template(const Expected& e, dlgtpl::Template& t, std::string& why) {
     std::vector<uint8_t> b = resource(e.name ? e.name : MAKEINTRESOURCEW(e.id), RT_DIALOG);
     if (b.empty()) {
         why = "missing";
         return false;
     }
-    return dlgtest::parse_template(b.data(), b.size(), t, &why);
+    return dlgtpl::parse_template(b.data(), b.size(), t, &why);
 }
 
-std::u16string text_of(const dlgtest::Item& it) { return it.text.is_ordinal ? u"" : it.text.text; }
+std::u16string text_of(const dlgtpl::Item& it) { return it.text.is_ordinal ? u"" : it.text.text; }
 
 // Class of every control id by the control types of the model's tables (ids are the same
 // class wherever they appear).
@@ -305,7 +305,7 @@ ButtonKind kind_of(uint32_t style) {
 TEST_F(Langpack, TemplatesHaveTheirStylesCaptionsAndIds) {
     for (const Expected& e : expected_templates()) {
         SCOPED_TRACE("template " + tname(e));
-        dlgtest::Template t;
+        dlgtpl::Template t;
         std::string why;
         ASSERT_TRUE(load_template(e, t, why)) << why;
         EXPECT_EQ(t.style, e.style);
@@ -338,11 +338,11 @@ TEST_F(Langpack, ControlsHaveTheClassesOfTheirTypes) {
     std::map<std::u16string, int> panel_counts;
     for (const Expected& e : expected_templates()) {
         SCOPED_TRACE("template " + tname(e));
-        dlgtest::Template t;
+        dlgtpl::Template t;
         std::string why;
         ASSERT_TRUE(load_template(e, t, why)) << why;
         for (const auto& it : t.items) {
-            std::u16string cls = dlgtest::class_name(it.cls);
+            std::u16string cls = dlgtpl::class_name(it.cls);
             if (cls.rfind(u"PANELCORE_", 0) == 0) panel_counts[cls]++;
             EXPECT_NE(it.style & 0x40000000u, 0u) << it.id << " is not a child";
             if (it.id == 0xFFFF || it.id == 0xFFFFFFFF) {
@@ -376,7 +376,7 @@ TEST_F(Langpack, ControlsHaveTheClassesOfTheirTypes) {
     EXPECT_EQ(panel_counts[u"PANELCORE_TABCONTROL"], 1);
     EXPECT_EQ(panel_counts[u"PANELCORE_PAGE"], 1);
     // The watermark check boxes are not automatic.
-    dlgtest::Template wm;
+    dlgtpl::Template wm;
     std::string why;
     ASSERT_TRUE(load_template(expected_templates()[17], wm, why));
     for (const auto& it : wm.items)
@@ -409,13 +409,13 @@ TEST_F(Langpack, CreationTextsOfPanelControls) {
     int seen_given = 0;
     for (const Expected& e : expected_templates()) {
         SCOPED_TRACE("template " + tname(e));
-        dlgtest::Template t;
+        dlgtpl::Template t;
         std::string why;
         ASSERT_TRUE(load_template(e, t, why)) << why;
         std::set<UINT> ids;
         for (const auto& it : t.items) ids.insert(it.id);
         for (const auto& it : t.items) {
-            std::u16string cls = dlgtest::class_name(it.cls);
+            std::u16string cls = dlgtpl::class_name(it.cls);
             std::string text = U8(text_of(it));
             auto g = given.find({e.id, it.id});
             if (g != given.end()) {
@@ -453,13 +453,13 @@ TEST_F(Langpack, CreationTextsOfPanelControls) {
 // Rectangle of a control as it takes room on the page; a drop-down list counts with its
 // closed height (the list opens over the controls below it).
 struct Box { int l, t, r, b; };
-Box box_of(const dlgtest::Item& it) {
+Box box_of(const dlgtpl::Item& it) {
     int h = it.cy;
-    if (dlgtest::class_name(it.cls) == u"COMBOBOX" && h > 12) h = 12;
+    if (dlgtpl::class_name(it.cls) == u"COMBOBOX" && h > 12) h = 12;
     return {it.x, it.y, it.x + it.cx, it.y + h};
 }
-bool is_container(const dlgtest::Item& it) {
-    std::u16string cls = dlgtest::class_name(it.cls);
+bool is_container(const dlgtpl::Item& it) {
+    std::u16string cls = dlgtpl::class_name(it.cls);
     return (cls == u"BUTTON" && (it.style & 0xF) == 7) || cls == u"PANELCORE_TABCONTROL";
 }
 bool intersects(const Box& a, const Box& b) { return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b; }
@@ -468,7 +468,7 @@ bool contains(const Box& o, const Box& i) { return o.l <= i.l && o.t <= i.t && i
 TEST_F(Langpack, NoTwoControlsOverlap) {
     for (const Expected& e : expected_templates()) {
         SCOPED_TRACE("template " + tname(e));
-        dlgtest::Template t;
+        dlgtpl::Template t;
         std::string why;
         ASSERT_TRUE(load_template(e, t, why)) << why;
         Box page{0, 0, t.cx, t.cy};
@@ -488,7 +488,7 @@ TEST_F(Langpack, NoTwoControlsOverlap) {
             }
             // panelcore's tab control puts its row of tabs (12 dialog units) directly above
             // its rectangle: that strip must be free and on the template.
-            if (dlgtest::class_name(a.cls) == u"PANELCORE_TABCONTROL") {
+            if (dlgtpl::class_name(a.cls) == u"PANELCORE_TABCONTROL") {
                 Box strip{ba.l, ba.t - 12, ba.r, ba.t};
                 EXPECT_TRUE(contains(page, strip)) << "the tabs of " << a.id << " lie outside the template";
                 for (const auto& b : t.items)
@@ -501,15 +501,15 @@ TEST_F(Langpack, NoTwoControlsOverlap) {
 TEST_F(Langpack, ParserRejectsTruncatedTemplates) {
     std::vector<uint8_t> b = resource(MAKEINTRESOURCEW(201), RT_DIALOG);
     ASSERT_FALSE(b.empty());
-    dlgtest::Template t;
-    ASSERT_TRUE(dlgtest::parse_template(b.data(), b.size(), t));
+    dlgtpl::Template t;
+    ASSERT_TRUE(dlgtpl::parse_template(b.data(), b.size(), t));
     EXPECT_FALSE(t.extended);
     EXPECT_EQ(t.items.size(), 7u);
     for (size_t cut : {size_t(4), size_t(20), b.size() / 2, b.size() - 3}) {
-        EXPECT_FALSE(dlgtest::parse_template(b.data(), cut, t)) << cut;
+        EXPECT_FALSE(dlgtpl::parse_template(b.data(), cut, t)) << cut;
     }
     std::vector<uint8_t> ex = resource(MAKEINTRESOURCEW(1000), RT_DIALOG);
-    ASSERT_TRUE(dlgtest::parse_template(ex.data(), ex.size(), t));
+    ASSERT_TRUE(dlgtpl::parse_template(ex.data(), ex.size(), t));
     EXPECT_TRUE(t.extended);
 }
 

@@ -1,6 +1,6 @@
-#include "dialog_template.h"
+#include "dlg_template.h"
 
-namespace dlgtest {
+namespace dlgtpl {
 
 namespace {
 
@@ -80,7 +80,8 @@ bool parse_template(const void* data, size_t size, Template& t, std::string* err
     t = Template{};
     uint16_t first = r.u16();
     uint16_t second = r.u16();
-    t.extended = (first == 1 && second == 0xFFFF);
+    t.extended = second == 0xFFFF;
+    if (t.extended && first != 1) return bad("extended template of an unknown version");
     uint16_t count;
     if (t.extended) {
         t.help_id = r.u32();
@@ -129,6 +130,7 @@ bool parse_template(const void* data, size_t size, Template& t, std::string* err
         it.text = r.sz_or_ord();
         uint16_t extra = r.u16();
         if (!r.ok()) return bad("truncated item");
+        it.has_extra = extra != 0;
         if (extra) {
             // The old format counts the size word itself.
             size_t n = t.extended ? extra : size_t(extra >= 2 ? extra - 2 : 0);
@@ -149,8 +151,12 @@ std::u16string class_name(const SzOrOrd& cls) {
         case 0x83: return u"LISTBOX";
         case 0x84: return u"SCROLLBAR";
         case 0x85: return u"COMBOBOX";
-        default: return u"#" + std::u16string(1, char16_t(u'0' + cls.ordinal % 10));
+        default: {
+            std::u16string s = u"#";
+            for (char c : std::to_string(cls.ordinal)) s.push_back(char16_t(c));
+            return s;
+        }
     }
 }
 
-}  // namespace dlgtest
+}  // namespace dlgtpl

@@ -1,0 +1,65 @@
+// Test support of the window layer (tests, scripts and front ends only; not part of the
+// Windows interface): synthetic input through the layer's own routing, the virtual clock,
+// steps for modal loops, scripted message boxes, the call log and the window tree.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "winuser.h"
+
+#define WINLAYER_TEST_API __attribute__((visibility("default")))
+
+namespace winlayer {
+
+// Starts driving the layer: the virtual clock starts at start_ms, modal loops run steps, and
+// failures (a loop with no step left, an unexpected box, a wait that would never end) go to
+// on_failure. test_end reports steps and boxes left over and stops it all.
+WINLAYER_TEST_API void test_begin(std::function<void(const std::string&)> on_failure, DWORD start_ms = 1000);
+WINLAYER_TEST_API void test_end();
+WINLAYER_TEST_API bool test_running();
+
+// Moves the virtual clock by ms; due timers fire in time order, each at its own time.
+WINLAYER_TEST_API void advance(DWORD ms);
+// Delivers everything queued for this thread (dialogs through IsDialogMessageW).
+WINLAYER_TEST_API void pump();
+
+// Mouse at screen points (button 0 left, 1 right).
+WINLAYER_TEST_API void mouse_move(POINT pt);
+WINLAYER_TEST_API void mouse_down(POINT pt, int button = 0);
+WINLAYER_TEST_API void mouse_up(POINT pt, int button = 0);
+WINLAYER_TEST_API void click(POINT pt, int button = 0);
+WINLAYER_TEST_API void double_click(POINT pt);
+// The centre of a control of a dialog in screen pixels; false when there is no such control.
+WINLAYER_TEST_API bool control_point(HWND dlg, int id, POINT& pt);
+WINLAYER_TEST_API bool click_control(HWND dlg, int id, int button = 0);
+
+// Keys: modifiers are held around the key (1 Shift, 2 Ctrl, 4 Alt).
+constexpr UINT kShift = 1, kCtrl = 2, kAlt = 4;
+WINLAYER_TEST_API void key_down(UINT vk);
+WINLAYER_TEST_API void key_up(UINT vk);
+WINLAYER_TEST_API void key_press(UINT vk, UINT modifiers = 0);
+// Text typed as WM_CHAR code units to the focus window.
+WINLAYER_TEST_API void type_text(std::u16string_view text);
+
+// Steps run one at a time whenever a modal loop has nothing to do.
+WINLAYER_TEST_API void push_step(std::function<void()> step);
+WINLAYER_TEST_API size_t steps_left();
+
+// An expected message box: matched by caption, text (empty: any) and flags (~0u: any); it
+// answers `answer` once its window exists; on_shown (optional) runs before the answer.
+WINLAYER_TEST_API void expect_box(std::u16string caption, std::u16string text, UINT flags, int answer,
+                                  std::function<void(HWND)> on_shown = {});
+WINLAYER_TEST_API size_t boxes_left();
+
+// The call log (MessageBeep, WinHelpW ...) and the layer's debug output.
+WINLAYER_TEST_API std::vector<std::string> call_log();
+WINLAYER_TEST_API void clear_call_log();
+WINLAYER_TEST_API std::vector<std::string> debug_log();
+
+// The window tree as JSON: a window and its children, or (root null) every top-level window
+// in z-order.
+WINLAYER_TEST_API std::string window_tree_json(HWND root = nullptr);
+
+}  // namespace winlayer

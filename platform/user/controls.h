@@ -1,0 +1,76 @@
+// The standard controls' state.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "user_impl.h"
+
+namespace user {
+
+struct ListItem {
+    std::u16string text;
+    ULONG_PTR data = 0;
+    bool selected = false;
+};
+
+struct Control {
+    HFONT font = nullptr;
+    // button
+    UINT state = 0;  // BST_CHECKED, BST_INDETERMINATE, BST_PUSHED, BST_FOCUS
+    bool tracking = false;
+    bool space_down = false;
+    // static
+    HANDLE image = nullptr;
+    UINT image_type = IMAGE_ICON;
+    // edit
+    int anchor = 0;
+    int caret = 0;
+    UINT limit = 0x7FFE;
+    bool modified = false;
+    bool readonly = false;
+    int first_visible = 0;
+    bool selecting = false;
+    // listbox (and the list of a combo box)
+    std::vector<ListItem> items;
+    int cur = -1;          // selected item (single selection) or the caret item
+    int anchor_item = -1;  // extended selection
+    int top = 0;
+    int item_height = 13;
+    std::vector<int> tabs;
+    int h_extent = 0;
+    HWND combo = nullptr;  // the combo box that owns this list
+    bool hover_tracking = false;
+    // combobox
+    HWND list = nullptr;
+    HWND edit = nullptr;
+    bool dropped = false;
+    int drop_height = 0;
+    int field_height = 0;
+    int sel_before_drop = -1;
+    // scrollbar
+    int sb_part = 0;  // the part a mouse press holds
+    bool sb_tracking = false;
+    int sb_track_offset = 0;
+};
+
+Control& control(Window& w);
+Control* control_of(HWND hwnd);
+
+// Sends WM_COMMAND with a notification code to the control's parent.
+void notify(HWND ctl, UINT code);
+
+// The brush and colours a control's parent gives for painting (WM_CTLCOLOR*).
+HBRUSH control_brush(HWND ctl, HDC dc, UINT msg);
+
+// Control painting (draw_controls.cpp).
+void paint_button(HWND hwnd, HDC dc);
+void paint_static(HWND hwnd, HDC dc);
+void paint_edit(HWND hwnd, HDC dc);
+void paint_listbox(HWND hwnd, HDC dc);
+void paint_combobox(HWND hwnd, HDC dc);
+void paint_scrollbar(HWND hwnd, HDC dc);
+
+// Owner drawing.
+void owner_draw_button(HWND hwnd, HDC dc, UINT action);
+
+}  // namespace user

@@ -1,0 +1,277 @@
+// Scroll bars: the scrollbar class and the scroll bars of windows with WS_VSCROLL/WS_HSCROLL.
+#include <algorithm>
+
+#include "controls.h"
+#include "layer.h"
+
+namespace user {
+
+namespace {
+
+bool bar_of(HWND hwnd, int bar, std::shared_ptr<Window>& w, ScrollState*& s) {
+    w = find(hwnd);
+    if (!w) return false;
+    if (bar == SB_CTL) {
+        if (w->proc != scrollbar_proc && !(w->cls && w->cls->proc == scrollbar_proc)) {
+            layer::set_error(ERROR_NO_SCROLLBARS);
+            return false;
+        }
+    } else if (bar != SB_HORZ && bar != SB_VERT) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    s = &w->bars[bar];
+    return true;
+}
+
+int clamp_pos(const ScrollState& s, int pos) {
+    int top = s.max - (s.page ? int(s.page) - 1 : 0);
+    return std::clamp(pos, s.min, std::max(s.min, top));
+}
+
+bool vertical(const Window& w) { return (w.style & SBS_VERT) != 0; }
+
+// Parts of a scroll bar control along its length: 1 first arrow, 2 page before the thumb,
+// 3 thumb, 4 page after, 5 last arrow.
+struct Geometry {
+    int length, arrow, thumb_start, thumb_len;
+};
+
+Geometry geometry(const Window& w) {
+    const ScrollState& s = w.bars[SB_CTL];
+    int len = vertical(w) ? w.client.bottom - w.client.top : w.client.right - w.client.left;
+    int thick = vertical(w) ? w.client.right - w.client.left : w.client.bottom - w.client.top;
+    int arrow = std::min(thick, len / 2);
+    int track = std::max(0, len - 2 * arrow);
+    int range = s.max - s.min + 1;
+    int tl = s.page ? std::max(8, int(int64_t(track) * int(s.page) / std::max(1, range))) : std::min(thick, track);
+    if (tl > track) tl = track;
+    int span = range - (s.page ? int(s.page) : 1);
+    int ts = arrow + (span > 0 ? int(int64_t(track - tl) * (s.pos - s.min) / span) : 0);
+    return Geometry{len, arrow, ts, tl};
+}
+
+int part_at(const Window& w, POINT p) {
+    Geometry g = geometry(w);
+    int v = vertical(w) ? p.y : p.x;
+    if (v < g.arrow) return 1;
+    if (v >= g.length - g.arrow) return 5;
+    if (v < g.thumb_start) return 2;
+    if (v < g.thumb_start + g.thumb_len) return 3;
+    return 4;
+}
+
+void send_code(Window& w, int code, int pos) {
+    if (!w.parent || is_desktop(w.parent)) return;
+    send(w.parent->handle, vertical(w) ? WM_VSCROLL : WM_HSCROLL, MAKELONG(code, pos),
+         LPARAM(reinterpret_cast<uintptr_t>(w.handle)));
+}
+
+int code_of(int part) {
+    switch (part) {
+        case 1: return SB_LINEUP;
+        case 2: return SB_PAGEUP;
+        case 4: return SB_PAGEDOWN;
+        case 5: return SB_LINEDOWN;
+        default: return -1;
+    }
+}
+
+constexpr UINT_PTR kRepeatTimer = 0xFFF0;
+
+}  // namespace
+
+LRESULT WINAPI scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto w = peek(hwnd);
+    if (!w) return 0;
+    Control& c = control(*w);
+    ScrollState& s = w->bars[SB_CTL];
+    switch (msg) {
+        case WM_CREATE: s = ScrollState{0, 0, 0, 0, 0}; return 0;
+        case WM_GETDLGCODE: return DLGC_WANTARROWS;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            POINT p{SHORT(LOWORD(lp)), SHORT(HIWORD(lp))};
+            if (w->style & WS_TABSTOP) SetFocus(hwnd);
+            c.sb_part = part_at(*w, p);
+            SetCapture(hwnd);
+            if (c.sb_part == 3) {
+                c.sb_tracking = true;
+                s.track = s.pos;
+                Geometry g = geometry(*w);
+                c.sb_track_offset = (vertical(*w) ? p.y : p.x) - g.thumb_start;
+                return 0;
+            }
+            send_code(*w, code_of(c.sb_part), 0);
+            SetTimer(hwnd, kRepeatTimer, 400, nullptr);
+            return 0;
+        }
+        case WM_TIMER:
+            if (wp == kRepeatTimer && c.sb_part && !c.sb_tracking) {
+                SetTimer(hwnd, kRepeatTimer, 50, nullptr);
+                send_code(*w, code_of(c.sb_part), 0);
+            }
+            return 0;
+        case WM_MOUSEMOVE:
+            if (c.sb_tracking) {
+                POINT p{SHORT(LOWORD(lp)), SHORT(HIWORD(lp))};
+                Geometry g = geometry(*w);
+                int track = g.length - 2 * g.arrow - g.thumb_len;
+                int v = (vertical(*w) ? p.y : p.x) - c.sb_track_offset - g.arrow;
+                int span = s.max - s.min + 1 - (s.page ? int(s.page) : 1);
+                int pos = s.min + (track > 0 ? int(int64_t(std::clamp(v, 0, track)) * span / track) : 0);
+                pos = clamp_pos(s, pos);
+                if (pos != s.track) {
+                    s.track = pos;
+                    send_code(*w, SB_THUMBTRACK, pos);
+                }
+            }
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED: {
+            if (!c.sb_part) return 0;
+            bool tracking = c.sb_tracking;
+            c.sb_part = 0;
+            c.sb_tracking = false;
+            KillTimer(hwnd, kRepeatTimer);
+            if (msg == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
+            if (tracking) send_code(*w, SB_THUMBPOSITION, s.track);
+            if (IsWindow(hwnd)) send_code(*w, SB_ENDSCROLL, 0);
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            int code = -1;
+            switch (wp) {
+                case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
+                case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+                case VK_PRIOR: code = SB_PAGEUP; break;
+                case VK_NEXT: code = SB_PAGEDOWN; break;
+                case VK_HOME: code = SB_TOP; break;
+                case VK_END: code = SB_BOTTOM; break;
+                default: return DefWindowProcW(hwnd, msg, wp, lp);
+            }
+            send_code(*w, code, 0);
+            return 0;
+        }
+        case WM_KEYUP:
+            switch (wp) {
+                case VK_UP: case VK_LEFT: case VK_DOWN: case VK_RIGHT: case VK_PRIOR: case VK_NEXT: case VK_HOME:
+                case VK_END:
+                    send_code(*w, SB_ENDSCROLL, 0);
+                    return 0;
+                default: return DefWindowProcW(hwnd, msg, wp, lp);
+            }
+        case SBM_SETPOS: return SetScrollPos(hwnd, SB_CTL, int(wp), BOOL(lp));
+        case SBM_GETPOS: return s.pos;
+        case SBM_SETRANGE:
+        case SBM_SETRANGEREDRAW: return SetScrollRange(hwnd, SB_CTL, int(wp), int(lp), msg == SBM_SETRANGEREDRAW);
+        case SBM_GETRANGE:
+            if (wp) *reinterpret_cast<int*>(wp) = s.min;
+            if (lp) *reinterpret_cast<int*>(lp) = s.max;
+            return 0;
+        case SBM_SETSCROLLINFO: return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lp), BOOL(wp));
+        case SBM_GETSCROLLINFO: return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lp));
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (dc) paint_scrollbar(hwnd, dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_NCDESTROY: w->control.reset(); return DefWindowProcW(hwnd, msg, wp, lp);
+        default: return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+}  // namespace user
+
+using namespace user;
+
+WINBASEAPI int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO si, BOOL redraw) {
+    std::shared_ptr<Window> w;
+    ScrollState* s;
+    if (!bar_of(hwnd, bar, w, s)) return 0;
+    if (!si || (si->cbSize != sizeof(SCROLLINFO) && si->cbSize != sizeof(SCROLLINFO) - 4)) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (si->fMask & SIF_RANGE) {
+        s->min = si->nMin;
+        s->max = std::max(si->nMin, si->nMax);
+    }
+    if (si->fMask & SIF_PAGE) s->page = std::min<UINT>(si->nPage, UINT(s->max - s->min + 1));
+    if (si->fMask & SIF_POS) s->pos = si->nPos;
+    s->pos = clamp_pos(*s, s->pos);
+    if (redraw) {
+        if (bar == SB_CTL) InvalidateRect(hwnd, nullptr, TRUE);
+        else w->nc_update = true;
+    }
+    return s->pos;
+}
+
+WINBASEAPI BOOL WINAPI GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO si) {
+    std::shared_ptr<Window> w;
+    ScrollState* s;
+    if (!bar_of(hwnd, bar, w, s)) return FALSE;
+    if (!si) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (si->fMask & SIF_RANGE) {
+        si->nMin = s->min;
+        si->nMax = s->max;
+    }
+    if (si->fMask & SIF_PAGE) si->nPage = s->page;
+    if (si->fMask & SIF_POS) si->nPos = s->pos;
+    if (si->fMask & SIF_TRACKPOS) si->nTrackPos = s->track;
+    return TRUE;
+}
+
+WINBASEAPI int WINAPI SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
+    std::shared_ptr<Window> w;
+    ScrollState* s;
+    if (!bar_of(hwnd, bar, w, s)) return 0;
+    int old = s->pos;
+    s->pos = clamp_pos(*s, pos);
+    if (redraw) {
+        if (bar == SB_CTL) InvalidateRect(hwnd, nullptr, TRUE);
+        else w->nc_update = true;
+    }
+    return old;
+}
+
+WINBASEAPI int WINAPI GetScrollPos(HWND hwnd, int bar) {
+    std::shared_ptr<Window> w;
+    ScrollState* s;
+    if (!bar_of(hwnd, bar, w, s)) return 0;
+    return s->pos;
+}
+
+WINBASEAPI BOOL WINAPI SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
+    std::shared_ptr<Window> w;
+    ScrollState* s;
+    if (!bar_of(hwnd, bar, w, s)) return FALSE;
+    if (int64_t(max) - min > 0x7FFFFFFF) {
+        layer::set_error(ERROR_INVALID_SCROLLBAR_RANGE);
+        return FALSE;
+    }
+    s->min = min;
+    s->max = std::max(min, max);
+    s->pos = clamp_pos(*s, s->pos);
+    if (redraw) {
+        if (bar == SB_CTL) InvalidateRect(hwnd, nullptr, TRUE);
+        else w->nc_update = true;
+    }
+    return TRUE;
+}
+
+WINBASEAPI BOOL WINAPI GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max) {
+    std::shared_ptr<Window> w;
+    ScrollState* s;
+    if (!bar_of(hwnd, bar, w, s)) return FALSE;
+    if (min) *min = s->min;
+    if (max) *max = s->max;
+    return TRUE;
+}
