@@ -96,15 +96,20 @@ FcObjectSet* object_set() {
 
 // The stand-in faces: a Windows name on the Liberation file fontconfig's aliases give for it.
 void add_standins(FaceTable& t) {
+    // The dialog and system font names of the window layer stand on the proportional Japanese
+    // Gothic face; it is asked for by its own family name.
     static const struct {
         const char* windows;
         const char* liberation;
-    } kPairs[] = {{"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
-                  {"Courier New", "Liberation Mono"}};
+        bool by_target;
+    } kPairs[] = {{"Arial", "Liberation Sans", false},      {"Times New Roman", "Liberation Serif", false},
+                  {"Courier New", "Liberation Mono", false}, {"MS UI Gothic", "IPAPGothic", true},
+                  {"MS Shell Dlg", "IPAPGothic", true},      {"MS Shell Dlg 2", "IPAPGothic", true},
+                  {"System", "IPAPGothic", true}};
     for (const auto& pair : kPairs) {
         for (int style = 0; style < 4; ++style) {
             FcPattern* p = FcPatternCreate();
-            FcPatternAddString(p, FC_FAMILY, (const FcChar8*)pair.windows);
+            FcPatternAddString(p, FC_FAMILY, (const FcChar8*)(pair.by_target ? pair.liberation : pair.windows));
             FcPatternAddInteger(p, FC_WEIGHT, (style & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
             FcPatternAddInteger(p, FC_SLANT, (style & 2) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
             FcPatternAddBool(p, FC_SCALABLE, FcTrue);
@@ -122,7 +127,8 @@ void add_standins(FaceTable& t) {
             if (!ok) continue;
             bool dup = false;
             for (auto& x : t.system)
-                if (x->standin && x->file == e.file && x->index == e.index) dup = true;
+                if (x->standin && x->file == e.file && x->index == e.index && x->name == layer::from_utf8(pair.windows))
+                    dup = true;
             if (dup) continue;
             e.name = layer::from_utf8(pair.windows);
             e.families = {e.name};

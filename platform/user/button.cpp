@@ -197,10 +197,6 @@ LRESULT WINAPI button_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                     c.state = (c.state & ~3u) | v;
                     redraw(hwnd);
                 }
-                if (is_radio(t) && v == BST_CHECKED) {
-                    LONG s = w->style;
-                    if (!(s & WS_TABSTOP)) w->style |= WS_TABSTOP;
-                }
             }
             return 0;
         case BM_GETSTATE: return c.state;

@@ -171,8 +171,6 @@ HWND create_dialog(HINSTANCE instance, const void* data, size_t size, HWND paren
         send(c, WM_SETFONT, WPARAM(reinterpret_cast<uintptr_t>(font)), FALSE);
         if (!peek(dlg)) return nullptr;
     }
-    // The default button: DM_GETDEFID answers IDOK when a control has that id.
-    if (!dd->def_id && GetDlgItem(dlg, IDOK)) dd->def_id = IDOK;
 
     std::vector<HWND> ctls = dialog_controls(dlg);
     HWND first = nullptr;
@@ -441,6 +439,9 @@ WINBASEAPI LRESULT WINAPI DefDlgProcW(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) 
         }
         case DM_GETDEFID:
             if (d && d->def_id) return MAKELONG(d->def_id, DC_HASDEFID);
+            // Without DM_SETDEFID the default push button of the template is the default.
+            for (HWND c : dialog_controls(dlg))
+                if (send(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) return MAKELONG(GetDlgCtrlID(c), DC_HASDEFID);
             return 0;
         case DM_SETDEFID:
             if (d) set_default_button(dlg, d, UINT(wp));

@@ -1,58 +1,58 @@
-// Fonts as the window manager measures them: dialog base units, text widths and heights.
+// Fonts as the window manager measures them on the 96-dpi screen: dialog base units, text
+// widths and heights, through the platform's font layer.
 #include <cstring>
-#include <map>
 
 #include "dialog.h"
+#include "draw_state.h"
+#include "fonts.h"
 
 namespace user {
 
 namespace {
-struct FontRec {
-    LOGFONTW lf;
-};
-std::map<uintptr_t, FontRec>& fonts() {
-    static std::map<uintptr_t, FontRec> f;
-    return f;
-}
-uintptr_t g_next_font = 0x6F000000;
 
-int pixel_height(HFONT font) {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    auto it = fonts().find(reinterpret_cast<uintptr_t>(font));
-    if (it == fonts().end()) return 16;
-    LONG h = it->second.lf.lfHeight;
-    return h < 0 ? -h : (h ? h : 16);
+LOGFONTW logfont_of(HFONT font) {
+    if (font) {
+        auto obj = gdi::find_object(font);
+        if (obj && obj->kind == gdi::Kind::Font) return obj->font;
+    }
+    auto sys = gdi::find_object(system_font());
+    return sys ? sys->font : LOGFONTW{};
 }
+
+std::shared_ptr<fonts::Realization> realized(HFONT font) { return fonts::realize(logfont_of(font), 96, 96); }
+
 }  // namespace
 
-HFONT create_font(const LOGFONTW& lf) {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    uintptr_t h = (g_next_font += 4);
-    fonts()[h] = FontRec{lf};
-    return reinterpret_cast<HFONT>(h);
-}
+HFONT create_font(const LOGFONTW& lf) { return CreateFontIndirectW(&lf); }
 
 void delete_font(HFONT font) {
-    std::lock_guard<std::recursive_mutex> g(lock());
-    fonts().erase(reinterpret_cast<uintptr_t>(font));
+    if (font) DeleteObject(font);
 }
 
+// The layer's system font: 16 pixels, bold, on the system face.
 HFONT system_font() {
     static HFONT f = [] {
         LOGFONTW lf{};
-        lf.lfHeight = -16;
+        lf.lfHeight = 16;
         lf.lfWeight = FW_BOLD;
-        return create_font(lf);
+        lf.lfCharSet = DEFAULT_CHARSET;
+        std::memcpy(lf.lfFaceName, u"System", 7 * sizeof(WCHAR));
+        return CreateFontIndirectW(&lf);
     }();
     return f;
 }
 
-int text_height(HFONT font) { return pixel_height(font); }
+int text_height(HFONT font) {
+    auto r = realized(font);
+    if (!r) return 16;
+    return int(r->text_metrics().tmHeight);
+}
 
 int text_width(HFONT font, std::u16string_view s) {
-    int h = pixel_height(font);
+    auto r = realized(font);
+    if (!r) return int(s.size()) * 8;
     int w = 0;
-    for (char16_t c : s) w += c < 0x100 ? (h + 1) / 2 : h;
+    for (char16_t c : s) w += int(r->advance(r->glyph_of(c)));
     return w;
 }
 
