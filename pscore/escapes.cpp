@@ -186,6 +186,10 @@ ULONG PassthroughData(PDEV* pdev, ULONG escape, ULONG cjIn, const void* pvIn) {
         StripJobControl(&bytes, &length);
         if (length)
             d.counters.fStripPassthrough = FALSE;
+    } else if (escape == kPostScriptPassthrough && !AppOwnsJob(pdev)) {
+        // Inside the driver's job the driver's own job control holds: the data's end-of-job
+        // byte, universal exit and PJL lines would end the PostScript in the middle.
+        StripJobControl(&bytes, &length);
     }
     if (escape == kPostScriptData && PSSetting(pdev, SET_fDSC) && pdev->dwPassthroughMode != 1)
         PSSetPassthroughMode(pdev, PSWRITE_APPLICATION);
@@ -251,7 +255,7 @@ ULONG WatermarkMode(PDEV* pdev, ULONG cjIn, const void* pvIn) {
         e.fWatermark = TRUE;
         if (pdev->dev.pInjectionHead) {
             PSWriteString(pdev, "initclip initmatrix \n", PSWRITE_DRIVER);
-            PSWritePageSetup(pdev, FALSE, TRUE, FALSE);
+            PSWritePageSetup(pdev, TRUE, FALSE);
         }
         LONG resolution = PSPointUnits(pdev) ? 72 : pdev->iResolution;
         e.iWatermarkPenWidth = static_cast<LONG>(static_cast<long long>(width) * resolution / 300);
@@ -287,7 +291,7 @@ ULONG ShiftOrigin(PDEV* pdev, ULONG cjIn, const void* pvIn) {
         e.xShift = x;
         e.yShift = y;
         PSWriteString(pdev, "initmatrix\n", PSWRITE_DRIVER);
-        PSWritePageSetup(pdev, TRUE, TRUE, TRUE);
+        PSWritePageSetup(pdev, TRUE, TRUE);
         PSPrintf(pdev, "%d %d translate\n", x, y);
     } else {
         if (e.fOriginShift)
@@ -378,7 +382,7 @@ ULONG JobFinishBoundingBox(PDEV* pdev, ULONG cjIn, const void* pvIn) {
     RECTL r;
     memcpy(&r, pvIn, sizeof(r));
     PSWriteString(pdev, "/_trvxmatrix matrix def _trvxmatrix currentmatrix pop initmatrix \n", PSWRITE_DRIVER);
-    PSWritePageSetup(pdev, FALSE, FALSE, FALSE);
+    PSWritePageSetup(pdev, FALSE, FALSE);
     PSPrintf(pdev,
              "initclip newpath \n%d %d moveto \n%d %d lineto \n%d %d lineto \n%d %d lineto \n"
              "closepath clip newpath 0 0 moveto\n",

@@ -318,18 +318,19 @@ BOOL WINAPI PSEndDoc(SURFOBJ* surface, FLONG) {
 
 // ---- page setup -------------------------------------------------------------------------------------------------
 
-void PSWritePageSetup(PDEV* pdev, BOOL useInjection, BOOL usePrivatePassthrough, BOOL usePointUnits) {
+void PSWritePageSetup(PDEV* pdev, BOOL usePrivatePassthrough, BOOL usePointUnits) {
     const PSPageGeometry& g = pdev->geometryJob;
     BOOL pointMode = usePointUnits && (pdev->fMode & PSMODE_POINT_UNITS);
     BOOL pointUnits = pointMode && !(usePrivatePassthrough && pdev->dev.fPrivatePassthrough);
+    // The origin keeps the core's precision (1/256 point); whole points would move the page.
     LONG x, y, w, h;
     if (PSSetting(pdev, SET_iOutputDestination) == 2 || pointUnits) {
         x = y = 0;
         w = g.cxPaper >> 8;
         h = g.cyPaper >> 8;
     } else {
-        x = g.xImageable >> 8;
-        y = g.yImageable >> 8;
+        x = g.xImageable;
+        y = g.yImageable;
         w = g.cxImageable >> 8;
         h = g.cyImageable >> 8;
     }
@@ -346,8 +347,8 @@ void PSWritePageSetup(PDEV* pdev, BOOL useInjection, BOOL usePrivatePassthrough,
         else
             PSPrintf(pdev, "0 %d translate 1 -1 scale\n", h);
     }
-    PSPrintf(pdev, "%d %d %d %d %d %d %d %d %d %d %d set_sm\n", PSSetting(pdev, SET_iScalePosition),
+    PSPrintf(pdev, "%d %d %d %d %d %f %f %d %d %d %d set_sm\n", PSSetting(pdev, SET_iScalePosition),
              PSSetting(pdev, SET_iScale), rotation, mirror, landscape ? 1 : 0, x, y, w, h, w, h);
-    if (!useInjection || !pdev->dev.pInjectionHead)
-        PSPrintf(pdev, "%d %d div dup scale snpx\n", 72, pointUnits ? 72 : pdev->iResolution);
+    // Injected code runs in the page's device units as the driver's drawing does.
+    PSPrintf(pdev, "%d %d div dup scale snpx\n", 72, pointUnits ? 72 : pdev->iResolution);
 }

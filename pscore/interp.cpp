@@ -8,8 +8,10 @@
 
 namespace {
 
-const CHAR kWrapOpen[] = "/DSC cdd def { ";
-const CHAR kWrapClose[] = "}stopped { cdd DSC lt { VKM_PS_97 begin }\n{1 1 cdd DSC sub {pop end } for } ifelse } if \n";
+// Device code that fails in the printer leaves the operand and dictionary stacks as they were.
+const CHAR kWrapOpen[] = "/DSC cdd def count /DSCn exch def { ";
+const CHAR kWrapClose[] = "}stopped { count DSCn gt {count DSCn sub {pop} repeat} if\n"
+                          "cdd DSC lt { VKM_PS_97 begin }\n{1 1 cdd DSC sub {pop end } for } ifelse } if \n";
 
 enum class RunResult { Return, End };
 
@@ -316,8 +318,20 @@ RunResult RunList(Run& r, const ActStep* list, int depth) {
                 break;
             DWORD room = AreaRoom(pdev, r.block, op->dwArea, at);
             DWORD n = static_cast<DWORD>(strnlen(reinterpret_cast<const char*>(at), room));
-            if (n)
+            if (op->dwForm == STRING_PJL_VALUE) {
+                // "\(" is "(" in a PJL value; the title's field holds at most 160 bytes.
+                CHAR plain[160];
+                DWORD m = 0;
+                for (DWORD i = 0; i < n && m < sizeof(plain); ++i) {
+                    if (at[i] == '\\' && i + 1 < n)
+                        ++i;
+                    plain[m++] = static_cast<CHAR>(at[i]);
+                }
+                if (m)
+                    PSWrite(pdev, plain, m, PSWRITE_DRIVER);
+            } else if (n) {
                 PSWrite(pdev, at, n, PSWRITE_DRIVER);
+            }
             break;
         }
         case ACT_WRITE_CALLBACK: {
@@ -487,7 +501,7 @@ void SetMatrix(PDEV* pdev, const BYTE* block) {
     PSPrintf(pdev, "%d select_cspace\n", PSSettingOf(pdev, block, SET_iColourModel));
     if (PSSettingOf(pdev, block, SET_fNegative) && pdev->dev.counters.iCell == 0)
         PSWriteString(pdev, "gs clippath 1 g fill gr\n", PSWRITE_DRIVER);
-    PSWritePageSetup(pdev, TRUE, TRUE, TRUE);
+    PSWritePageSetup(pdev, TRUE, TRUE);
     if (pdev->dev.pTransfer) {
         const BYTE* t = pdev->dev.pTransfer;
         PSWriteString(pdev, "gs clippath ", PSWRITE_DRIVER);

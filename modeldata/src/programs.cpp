@@ -104,7 +104,8 @@ DEFTEXT(tCrLfH, "\r\n", H)
 DEFTEXT(tNegative, "[currenttransfer /exec load { 1 exch sub } /exec load] cvx settransfer\n", 0)
 DEFCMD(cLzwStart, LZW_START, 0)
 DEFCMD(cLzwEnd, LZW_END, 0)
-const ActValueOperand vTitle = {0, AREA_PDEV, 236};
+const ActValueOperand vTitle = {STRING_AS_STORED, AREA_PDEV, 236};
+const ActValueOperand vPjlTitle = {STRING_PJL_VALUE, AREA_PDEV, 236};
 
 const ActStep ActNegative[] = {TEXT(tNegative), RETURN};
 const ActIfOperand ifNegative = {DepNegative, ActNegative, nullptr};
@@ -238,7 +239,7 @@ const ActStep ActPJLStartOn[] = {
     STEP(ACT_SELECT_TEXT, sPjlSource),
     STEP(ACT_SELECT_TEXT, sPjlDest),
     STEP(ACT_IF, ifPjlUser),
-    TEXT(tPjlJobName), TEXT(tQuoteH), STEP(ACT_STRING, vTitle), TEXT(tQuoteH), TEXT(tCrLfH),
+    TEXT(tPjlJobName), TEXT(tQuoteH), STEP(ACT_STRING, vPjlTitle), TEXT(tQuoteH), TEXT(tCrLfH),
     STEP(ACT_WRITE_CALLBACK, cbUserId),
     STEP(ACT_IF, ifHold),
     STEP(ACT_SELECT_TEXT, sFaxMode),
@@ -443,8 +444,9 @@ const ActValueOperand vJobTimeout = {0, AT(sw_doc::iCSMEJobTimeout)};
 const ActValueOperand vWaitTimeout = {0, AT(sw_doc::iCSMEWaitTimeout)};
 const ActStep ActJobTimeout[] = {STEP(ACT_INT, vJobTimeout), RETURN};
 const ActStep ActWaitTimeout[] = {STEP(ACT_INT, vWaitTimeout), RETURN};
-const ActIfOperand ifJobTimeout = {DepNotFormCreation, ActJobTimeout, nullptr};
-const ActIfOperand ifWaitTimeout = {DepNotFormCreation, ActWaitTimeout, nullptr};
+// The values go out with their texts only, which encapsulated output leaves out as well.
+const ActIfOperand ifJobTimeout = {DepNormal, ActJobTimeout, nullptr};
+const ActIfOperand ifWaitTimeout = {DepNormal, ActWaitTimeout, nullptr};
 
 DEFTEXT(tOutputDevice1, "{ /Default /OutputDevice resourcestatus {pop pop <</OutputDevice /Default>> setpagedevice}\n", E)
 DEFTEXT(tOutputDevice2,

@@ -38,7 +38,7 @@ BOOL PSDocumentSetup(PDEV* pdev);
 BOOL PSStartPageOf(PDEV* pdev);
 BOOL PSSendPageOf(PDEV* pdev);
 // Page setup ("set_sm" line and the pixel scale).
-void PSWritePageSetup(PDEV* pdev, BOOL useInjection, BOOL usePrivatePassthrough, BOOL usePointUnits);
+void PSWritePageSetup(PDEV* pdev, BOOL usePrivatePassthrough, BOOL usePointUnits);
 // Stores a document name as the escaped 8-bit title (at most 159 bytes, NUL-terminated).
 void PSSetDocumentTitle(PDEV* pdev, LPCWSTR name);
 // Fills the shadow copy with 0xFF: every setting counts as changed.

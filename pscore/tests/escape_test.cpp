@@ -9,6 +9,7 @@
 #include "gfxhost/modelhooks.h"
 #include "ghostscript.h"
 #include "job_fixture.h"
+#include "test_support.h"
 #include "modeldata/uicb.h"
 #include "pdev.h"
 #include "psdevice.h"
@@ -362,6 +363,9 @@ TEST_F(CoreEscape, PostScriptPassthroughInsideADriverJob) {
     EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted("\x04" + kPageMark)), kPageMark.size() + 1);
     ASSERT_TRUE(host.SendPage(pdev));
     ASSERT_TRUE(host.StartPage(pdev));
+    // The data's own job control is dropped: it would end the driver's PostScript here.
+    const std::string control = kUEL + "@PJL JOB\r\n@PJL ENTER LANGUAGE=POSTSCRIPT\r\n";
+    EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted(control + "% second\n")), control.size() + 9);
     ASSERT_TRUE(host.SendPage(pdev));
     // Between pages the job stays the driver's.
     EXPECT_EQ(Esc(POSTSCRIPT_PASSTHROUGH, Counted("% between\n")), 10u);
@@ -369,7 +373,10 @@ TEST_F(CoreEscape, PostScriptPassthroughInsideADriverJob) {
     ASSERT_TRUE(host.EndDoc(pdev));
     std::string data = DataOf(Take());
     ASSERT_EQ(data.rfind(kUEL + "@PJL JOB\n", 0), 0u);
-    ExpectInOrder(data, {"%%Page:1 1\n", "\x04" + kPageMark, "%%Page:2 2\n", "% between\n", "%%EOF\n"});
+    ExpectInOrder(data, {"%%Page:1 1\n", kPageMark, "%%Page:2 2\n", "% second\n", "% between\n", "%%EOF\n"});
+    EXPECT_EQ(Count(data, "\x04"), 1u);   // the model's own, after the trailer
+    EXPECT_EQ(Count(data, kUEL), 2u);
+    EXPECT_EQ(Count(data, "@PJL JOB"), 1u);
     EXPECT_EQ(data.substr(data.size() - kUEL.size()), kUEL);
     // Output between pages starts a page of its own.
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "mixed.ps"), static_cast<int>(Count(data, "%%Page:")));
@@ -424,8 +431,8 @@ TEST_F(CoreEscape, InjectionAndPrivatePassthrough) {
     std::string data = DataOf(host.PrintDocument(pdev, 1, u"Injected"));
     ExpectInOrder(data, {"%%BeginResource: procset VKM_PS_97", injected + mine, "%%EndProlog\n", "%%Page:1 1\n"});
     EXPECT_EQ(Count(data, injected), 1u);
-    // The page setup leaves the scale to the injected code.
-    EXPECT_EQ(data.find(" div dup scale snpx\n"), std::string::npos);
+    // The page keeps its scale with injected code (it draws in device units as well).
+    EXPECT_NE(data.find(" set_sm\n72 600 div dup scale snpx\n"), std::string::npos);
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "injected.ps"), 1);
     ExpectDsc(data);
 }
@@ -795,6 +802,38 @@ TEST_F(CoreEscape, EmbeddedEPS) {
     std::string data = DataOf(Take());
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "eps.ps"), 1);
     ExpectDsc(data);
+}
+
+// Device requests the printer may not know (the model's option procset, absent in Ghostscript),
+// EPS printing and encapsulated output leave nothing on the operand stack.
+TEST_F(CoreEscape, JobsLeaveNoOperands) {
+    void (*const changes[4])(DriverDevmode*) = {
+        nullptr, [](DriverDevmode* d) { d->doc.iFrontCover = 1; }, nullptr,
+        [](DriverDevmode* d) { d->doc.iOutputDestination = 1; }};
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        Enable(true, changes[kind]);
+        if (kind == 2) {
+            EXPECT_EQ(Esc(EPSPRINTING, U16(1)), 1u);
+        }
+        ASSERT_TRUE(host.StartDoc(pdev, u"Operands"));
+        ASSERT_TRUE(host.StartPage(pdev));
+        EXPECT_EQ(Esc(PASSTHROUGH, Counted(kPageMark)), kPageMark.size());
+        ASSERT_TRUE(host.SendPage(pdev));
+        ASSERT_TRUE(host.EndDoc(pdev));
+        std::string data = Job();
+        if (kind == 1) {
+            EXPECT_NE(data.find("/VantorOptions"), std::string::npos);
+        }
+        gstest::GsOptions options;
+        std::string ps = jobtest::PostScriptOf(data) + "(STACK ) print count ==\n";
+        gstest::GsResult r = gstest::RunProgram(testsupport::layer_root(), "operands.ps", ps, options);
+        EXPECT_TRUE(r.ok()) << r.describe();
+        EXPECT_NE(r.out.find("STACK 0\n"), std::string::npos) << r.out;
+        host.Disable(pdev);
+        pdev = nullptr;
+        raw_.clear();
+    }
 }
 
 // ESCAPE_FAX_DATA goes to the model's generic callback with both buffers and their sizes; its

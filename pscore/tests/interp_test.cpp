@@ -153,7 +153,7 @@ TEST_F(Interp, TextFlagsFollowTheOutputKindAndTheDscSetting) {
     const ActStep program[] = {{ACT_TEXT, &tNotEps}, {ACT_TEXT, &tWrapped}, {ACT_END, nullptr}};
     SetDoc(sw_doc::fDSC, 1);
     std::string normal = Run(program);
-    EXPECT_EQ(normal.rfind("not-eps/DSC cdd def { inside}stopped {", 0), 0u) << normal;
+    EXPECT_EQ(normal.rfind("not-eps/DSC cdd def count /DSCn exch def { inside}stopped {", 0), 0u) << normal;
     SetDoc(sw_doc::fDSC, 0);
     EXPECT_EQ(Run(program), "not-epsinside");
     SetDoc(sw_doc::iOutputDestination, 1);   // encapsulated

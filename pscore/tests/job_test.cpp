@@ -212,7 +212,8 @@ TEST_F(CoreJob, TitleCannotLeaveItsStringOrItsPjlValue) {
     Job job = Print(host, pdev, 1, u"a(b)c\\d\"e\u00e9\nf) showpage (");
     host.Disable(pdev);
     const std::string escaped = "a\\(b\\)c\\\\d*e**f\\) showpage \\(";
-    EXPECT_NE(job.data.find("@PJL SET JOBNAME=\"" + escaped + "\"\r\n"), std::string::npos);
+    // The PJL value has the title's plain form: no PostScript escapes, no quote, no line end.
+    EXPECT_NE(job.data.find("@PJL SET JOBNAME=\"a(b)c\\d*e**f) showpage (\"\r\n"), std::string::npos);
     EXPECT_NE(job.data.find("%%Title: " + escaped + "\n"), std::string::npos);
     EXPECT_NE(job.data.find("/jobname (" + escaped + ") put end\n"), std::string::npos);
     std::string why;
@@ -328,7 +329,7 @@ TEST_F(CoreJob, SettingVariantsRunInGhostscript) {
         {"lzw_pages", {{sw_doc::fLZW, 1}}, "/LZWDecode filter cvx exec"},
         {"binary_lzw", {{sw_doc::fLZW, 1}, {sw_doc::fOutputProtocol, 0}}, "currentfile /LZWDecode filter"},
         {"csme_screen", {{sw_doc::iDoScreen, 1}}, "/HalftoneType 1"},
-        {"landscape", {{sw_doc::iOrientation, 1}}, " 0 1 12 12 "},
+        {"landscape", {{sw_doc::iOrientation, 1}}, " 0 1 12.957 12.957 "},
         {"negative", {{sw_doc::fNegative, 1}}, "gs clippath 1 g fill gr\n"},
         // iColourAtDriver stored 1 reads 0: the printer adjusts the colours.
         {"colour_levels", {{sw_doc::iRedLevel, 10}, {sw_doc::iContrast, -20}, {sw_doc::iColourAtDriver, 1}}, "[{30 cont 50 lvsh} /exec load currenttransfer /exec load] cvx settransfer\n"},

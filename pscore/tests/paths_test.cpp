@@ -515,6 +515,29 @@ TEST_F(Drawing, PatternsPrintTheirTopRowFirstInEveryDepth) {
     }
 }
 
+// The page sits at the imageable origin to the device pixel, not at the whole point below it.
+TEST_F(Drawing, PageOriginKeepsItsFraction) {
+    Open(false, 600);
+    ASSERT_EQ(Dev()->iResolution, 600);
+    const PSPageGeometry& g = Dev()->geometryJob;
+    ASSERT_NE(g.xImageable & 0xFF, 0);   // A4's origin is not a whole number of points
+    const double left = g.xImageable / 256.0 * 300 / 72, top = g.yImageable / 256.0 * 300 / 72;
+    Brush black(0);
+    Path box = Path::Box(0, 0, 600, 600);
+    EXPECT_TRUE(Fill()(&so, box.po, nullptr, black.bo, nullptr, kCopy, FP_WINDINGMODE));
+    Finish();
+    gstest::GreyPage page;
+    std::string why;
+    ASSERT_TRUE(gstest::RenderGrey(testsupport::layer_root(), "origin", job, 300, &page, &why)) << why;
+    int x = 0, y = 0;
+    while (x < page.width && page.at(x, int(top) + 100) >= 128)
+        ++x;
+    while (y < page.height && page.at(int(left) + 100, y) >= 128)
+        ++y;
+    EXPECT_NEAR(x, left, 1.0);
+    EXPECT_NEAR(y, top, 1.0);
+}
+
 TEST_F(Drawing, PatternSmoothingFormatsAndLineLengths) {
     // Smoothing follows fBitmapSmoothing for both kinds of pattern.
     for (BYTE smoothing : {0, 1}) {

@@ -70,10 +70,14 @@ struct ActSelectOperand {
     DWORD dwSettingWord;
 };
 struct ActValueOperand {      // ACT_INT, ACT_STRING
-    DWORD dwIgnored;
+    DWORD dwForm;             // ACT_STRING: STRING_AS_STORED, or STRING_PJL_VALUE; else ignored
     DWORD dwArea;
     DWORD dwOffset;
 };
+// ACT_STRING forms: the text as stored, or a stored PostScript string text (the escaped document
+// title) as the plain text of a quoted PJL value, its backslash escapes taken off.
+#define STRING_AS_STORED 0u
+#define STRING_PJL_VALUE 1u
 struct ActCallbackOperand {
     DWORD dwIgnored;
     DWORD dwValue1;           // the request number
