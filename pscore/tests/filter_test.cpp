@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "ghostscript.h"
 #include "test_support.h"
+#include <zlib.h>
 
 using pstest::Bytes;
 using pstest::Device;
@@ -90,6 +91,55 @@ TEST(Filters, LzwExactBytes) {
     EXPECT_EQ(Encode({FILTER_LZW}, ""), Bytes({0x80, 0x80}));   // end-of-data only
     // clear, 'A', end-of-data: 9 bits each.
     EXPECT_EQ(Encode({FILTER_LZW}, "A"), Bytes({0x80, 0x10, 0x60, 0x20}));
+}
+
+// The encoders' bytes stay what they were when these digests were taken: every encoder and the
+// stacks the core uses, over data with and without runs and zero groups, written in one piece,
+// byte by byte and in chunks that straddle the encoders' groups, lines and blocks.
+TEST(Filters, BytesArePinned) {
+    std::string image;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 1500; ++x)
+            image += static_cast<char>((x / 3 + y + (x % 3) * 40 + (((x * 7 + y * 13) % 11) == 0 ? 5 : 0)) & 0xFF);
+    std::string zeros = std::string(9000, '\0') + Random(7, 11) + std::string(13, '\0');
+    const struct {
+        const char* name;
+        std::string data;
+    } sets[] = {{"random", Random(300000, 21)}, {"text", Text(100000)}, {"image", image}, {"zeros", zeros}};
+    const struct {
+        const char* name;
+        std::vector<USHORT> stack;
+    } chains[] = {
+        {"a85", {FILTER_ASCII85}},       {"ahx", {FILTER_ASCIIHEX}},
+        {"pss", {FILTER_PSSTRING}},      {"tbcp", {FILTER_TBCP}},
+        {"lzw", {FILTER_LZW}},           {"rl", {FILTER_RUNLENGTH}},
+        {"a85lzw", {FILTER_ASCII85, FILTER_LZW}}, {"a85rl", {FILTER_ASCII85, FILTER_RUNLENGTH}},
+        {"tbcplzw", {FILTER_TBCP, FILTER_LZW}},
+    };
+    const size_t chunks[] = {0, 1, 3, 1001, 4097};
+    std::map<std::string, unsigned long> pinned = {
+#include "filter_digests.inc"
+    };
+    std::string table;
+    for (const auto& c : chains)
+        for (const auto& d : sets)
+            for (size_t chunk : chunks) {
+                if (chunk == 1 && d.data.size() > 100000)
+                    continue;
+                std::string out = Encode(c.stack, d.data, chunk);
+                unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(out.data()), out.size());
+                std::string key = std::string(c.name) + "/" + d.name + "/" + std::to_string(chunk);
+                char line[96];
+                snprintf(line, sizeof line, "{\"%s\", 0x%08lXul},\n", key.c_str(), crc);
+                table += line;
+                auto it = pinned.find(key);
+                if (it == pinned.end())
+                    ADD_FAILURE() << "no digest for " << key;
+                else
+                    EXPECT_EQ(it->second, crc) << key;
+            }
+    if (HasFailure())
+        std::printf("digests now:\n%s", table.c_str());
 }
 
 TEST(Filters, CallbackAndUnknownTypes) {
