@@ -153,25 +153,52 @@ __attribute__((weak)) BOOL PSPageOutputStart(PDEV* pdev) {
     return TRUE;
 }
 
-int main() {
+namespace {
+
+// memcpy of the same data in the same write sizes: the limit of an encoder that only copies.
+void MemcpyChain(const BYTE* data, size_t size, size_t chunk) {
+    static std::vector<BYTE> sink(1u << 20);
+    for (size_t at = 0; at < size; at += chunk) {
+        size_t n = std::min(chunk, size - at);
+        memcpy(sink.data() + (at % (sink.size() - chunk)), data + at, n);
+        g_printed += n;
+    }
+}
+
+bool Wanted(int argc, char** argv, const char* name) {
+    if (argc < 2)
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (strstr(name, argv[i]))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Usage: pscore_filters_bench [name...]: only the rows whose name contains one of the words.
+int main(int argc, char** argv) {
     PSHeapInit();
     std::vector<BYTE> data = MakeData();
     const size_t size = data.size();
     const size_t chunk = 16 * kRowBytes;   // 16 image rows per write
     std::printf("data: %.1f MB, writes of %zu bytes\n\n", size / 1048576.0, chunk);
 
-    double tFlate = Seconds([&] { ThroughChain({FILTER_FLATE}, data.data(), size, chunk); });
-    double tZlib = Seconds([&] { ZlibDirect(data.data(), size, chunk); });
-    PSDCTParams dct = {kWidth, kRows, TRUE, 80, FALSE, 0};
-    double tDct = Seconds([&] { ThroughChain({FILTER_DCT}, data.data(), size, chunk, &dct); });
-    double tJpeg = Seconds([&] { JpegDirect(data.data(), 80); });
-
-    std::printf("%-28s %9s %9s %7s\n", "chain", "MB/s", "direct", "ratio");
-    std::printf("%-28s %9.1f %9.1f %7.3f  (goal >= 0.9)\n", "Flate filter / zlib", MBs(size, tFlate),
-                MBs(size, tZlib), tZlib / tFlate);
-    std::printf("%-28s %9.1f %9.1f %7.3f  (goal >= 0.9)\n", "DCT filter / libjpeg", MBs(size, tDct),
-                MBs(size, tJpeg), tJpeg / tDct);
-    std::printf("\n%-28s %9s\n", "other filters", "MB/s");
+    if (Wanted(argc, argv, "Flate filter / zlib") || Wanted(argc, argv, "DCT filter / libjpeg")) {
+        double tFlate = Seconds([&] { ThroughChain({FILTER_FLATE}, data.data(), size, chunk); });
+        double tZlib = Seconds([&] { ZlibDirect(data.data(), size, chunk); });
+        PSDCTParams dct = {kWidth, kRows, TRUE, 80, FALSE, 0};
+        double tDct = Seconds([&] { ThroughChain({FILTER_DCT}, data.data(), size, chunk, &dct); });
+        double tJpeg = Seconds([&] { JpegDirect(data.data(), 80); });
+        std::printf("%-28s %9s %9s %7s\n", "chain", "MB/s", "direct", "ratio");
+        std::printf("%-28s %9.1f %9.1f %7.3f  (goal >= 0.9)\n", "Flate filter / zlib", MBs(size, tFlate),
+                    MBs(size, tZlib), tZlib / tFlate);
+        std::printf("%-28s %9.1f %9.1f %7.3f  (goal >= 0.9)\n\n", "DCT filter / libjpeg", MBs(size, tDct),
+                    MBs(size, tJpeg), tJpeg / tDct);
+    }
+    // Each encoder beside a memcpy of the same data in the same writes, measured just before it:
+    // the ratio is the share of the copy's speed that the encoder reaches.
+    std::printf("%-28s %9s %9s %7s\n", "filter", "MB/s", "memcpy", "ratio");
     struct {
         const char* name;
         std::vector<USHORT> stack;
@@ -188,8 +215,11 @@ int main() {
         {"ASCII85 + RunLength", {FILTER_ASCII85, FILTER_RUNLENGTH}},
     };
     for (const auto& o : others) {
+        if (!Wanted(argc, argv, o.name))
+            continue;
+        double copy = Seconds([&] { MemcpyChain(data.data(), size, chunk); });
         double t = Seconds([&] { ThroughChain(o.stack, data.data(), size, chunk); });
-        std::printf("%-28s %9.1f\n", o.name, MBs(size, t));
+        std::printf("%-28s %9.1f %9.1f %7.3f\n", o.name, MBs(size, t), MBs(size, copy), copy / t);
     }
     std::printf("\n(%llu bytes printed in all)\n", static_cast<unsigned long long>(g_printed));
     return 0;

@@ -4,6 +4,7 @@
 #include "psoption.h"
 #include "win/winddi.h"
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -209,66 +210,112 @@ BOOL RunLengthClose(PDEV* pdev, PSFilter* node) {
 struct Ascii85State {
     BYTE pending[4];
     DWORD pendingCount;
-    BYTE line[256];
-    DWORD lineFill;
     DWORD lineLength;   // characters on the current line
-    BOOL failed;
+    OutBuffer out;
 };
 
 constexpr DWORD kAscii85Line = 250;
 
-BOOL Ascii85HandLine(PDEV* pdev, PSFilter* node, Ascii85State* s) {
-    DWORD n = s->lineFill;
-    s->lineFill = 0;
-    if (n && !s->failed && !PSFilterWriteNext(pdev, node, s->line, n))
-        s->failed = TRUE;
-    return !s->failed;
-}
-
-void Ascii85Put(PDEV* pdev, PSFilter* node, Ascii85State* s, const BYTE* chars, DWORD n) {
-    for (DWORD i = 0; i < n; ++i) {
-        s->line[s->lineFill++] = chars[i];
-        if (++s->lineLength == kAscii85Line) {
-            s->line[s->lineFill++] = '\n';
-            s->lineLength = 0;
-            Ascii85HandLine(pdev, node, s);
-        }
-    }
+inline DWORD LoadBigEndian(const BYTE* p) {
+    DWORD v;
+    memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
 }
 
 // Five base-85 digits of a group, most significant first.
-void Ascii85Digits(const BYTE group[4], BYTE out[5]) {
-    DWORD v = (DWORD(group[0]) << 24) | (DWORD(group[1]) << 16) | (DWORD(group[2]) << 8) | group[3];
-    for (int i = 4; i >= 0; --i) {
-        out[i] = static_cast<BYTE>('!' + v % 85);
-        v /= 85;
+inline void Ascii85Digits(DWORD v, BYTE out[5]) {
+    DWORD high = v / 7225, low = v % 7225;   // 85^2 splits the number into two short chains
+    DWORD rest = high % 7225;
+    out[0] = static_cast<BYTE>('!' + high / 7225);
+    out[1] = static_cast<BYTE>('!' + rest / 85);
+    out[2] = static_cast<BYTE>('!' + rest % 85);
+    out[3] = static_cast<BYTE>('!' + low / 85);
+    out[4] = static_cast<BYTE>('!' + low % 85);
+}
+
+// Encodes whole groups into the output block: at most (room / 6) groups, as a group gives at
+// most five characters and a newline.  A newline follows the 250th character of a line.
+const BYTE* Ascii85Groups(Ascii85State* s, const BYTE* in, DWORD groups) {
+    BYTE* o = s->out.data + s->out.fill;
+    DWORD col = s->lineLength;
+    while (groups) {
+        // Groups that fit on the line whatever they give ("z" takes one character, not five).
+        DWORD fit = (kAscii85Line - col) / 5;
+        if (fit > groups)
+            fit = groups;
+        groups -= fit;
+        for (const BYTE* end = in + 4 * fit; in < end; in += 4) {
+            DWORD v = LoadBigEndian(in);
+            if (v == 0) {
+                *o++ = 'z';
+                ++col;
+            } else {
+                Ascii85Digits(v, o);
+                o += 5;
+                col += 5;
+            }
+        }
+        if (col == kAscii85Line) {
+            *o++ = '\n';
+            col = 0;
+        } else if (fit == 0) {
+            // Fewer than five characters left on the line: one group, a character at a time.
+            BYTE digits[5] = {'z'};
+            DWORD v = LoadBigEndian(in);
+            DWORD n = v ? 5 : 1;
+            if (v)
+                Ascii85Digits(v, digits);
+            in += 4;
+            --groups;
+            for (DWORD i = 0; i < n; ++i) {
+                *o++ = digits[i];
+                if (++col == kAscii85Line) {
+                    *o++ = '\n';
+                    col = 0;
+                }
+            }
+        }
     }
+    s->out.fill = static_cast<DWORD>(o - s->out.data);
+    s->lineLength = col;
+    return in;
 }
 
 BOOL Ascii85Write(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
     Ascii85State* s = StateOf<Ascii85State>(node);
-    if (!s || s->failed)
+    if (!s || s->out.failed)
         return FALSE;
-    for (DWORD i = 0; i < length && !s->failed; ++i) {
-        s->pending[s->pendingCount++] = bytes[i];
-        if (s->pendingCount < 4)
-            continue;
-        s->pendingCount = 0;
-        if ((s->pending[0] | s->pending[1] | s->pending[2] | s->pending[3]) == 0) {
-            const BYTE z = 'z';
-            Ascii85Put(pdev, node, s, &z, 1);
-        } else {
-            BYTE digits[5];
-            Ascii85Digits(s->pending, digits);
-            Ascii85Put(pdev, node, s, digits, 5);
+    if (s->pendingCount) {
+        while (s->pendingCount < 4 && length) {
+            s->pending[s->pendingCount++] = *bytes++;
+            --length;
         }
+        if (s->pendingCount < 4)
+            return TRUE;
+        if (kBlock - s->out.fill < 6 && !s->out.HandOn(pdev, node))
+            return FALSE;
+        Ascii85Groups(s, s->pending, 1);
+        s->pendingCount = 0;
     }
-    return !s->failed;
+    while (length >= 4) {
+        DWORD room = (kBlock - s->out.fill) / 6;
+        if (room == 0) {
+            if (!s->out.HandOn(pdev, node))
+                return FALSE;
+            continue;
+        }
+        DWORD groups = length / 4 < room ? length / 4 : room;
+        bytes = Ascii85Groups(s, bytes, groups);
+        length -= 4 * groups;
+    }
+    memcpy(s->pending, bytes, length);
+    s->pendingCount = length;
+    return !s->out.failed;
 }
 
 BOOL Ascii85Flush(PDEV* pdev, PSFilter* node) {
     Ascii85State* s = StateOf<Ascii85State>(node);
-    if (!s || !Ascii85HandLine(pdev, node, s))
+    if (!s || !s->out.HandOn(pdev, node))
         return FALSE;
     return PSFilterFlushNext(pdev, node);
 }
@@ -276,13 +323,14 @@ BOOL Ascii85Flush(PDEV* pdev, PSFilter* node) {
 BOOL Ascii85Close(PDEV* pdev, PSFilter* node) {
     Ascii85State* s = StateOf<Ascii85State>(node);
     BOOL ok = FALSE;
-    if (s && Ascii85HandLine(pdev, node, s)) {
+    if (s && s->out.HandOn(pdev, node)) {
+        // The final partial group and the end marker go out as they are, outside the line count.
         BYTE tail[7];
         DWORD n = 0;
         if (s->pendingCount) {
             BYTE group[4] = {0, 0, 0, 0};
             memcpy(group, s->pending, s->pendingCount);
-            Ascii85Digits(group, tail);
+            Ascii85Digits(LoadBigEndian(group), tail);
             n = s->pendingCount + 1;
         }
         tail[n++] = '~';
@@ -293,32 +341,75 @@ BOOL Ascii85Close(PDEV* pdev, PSFilter* node) {
     return ok;
 }
 
-// ---- TBCP quoting -------------------------------------------------------------------------------
+// ---- TBCP quoting, the PostScript string and ASCIIHex: per-byte tables -------------------------------
 
-inline bool TbcpQuoted(BYTE b) {
-    switch (b) {
-    case 0x01: case 0x03: case 0x04: case 0x05: case 0x11: case 0x13: case 0x14: case 0x1B: case 0x1C:
-        return true;
-    default:
-        return false;
+// Each byte's encoding as up to four characters in one word (stored whole, advanced by its length).
+struct ByteCode {
+    BYTE text[4];
+    DWORD length;
+};
+
+struct ByteTables {
+    ByteCode tbcp[256];
+    ByteCode psString[256];
+    BYTE hex[256][2];
+    ByteTables() {
+        static const char kDigits[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            BYTE c = static_cast<BYTE>(b);
+            tbcp[b] = {{c, 0, 0, 0}, 1};
+            if (b < 0x20 || b > 0x7E)
+                psString[b] = {{'\\', static_cast<BYTE>('0' + (b >> 6)), static_cast<BYTE>('0' + ((b >> 3) & 7)),
+                                static_cast<BYTE>('0' + (b & 7))},
+                               4};
+            else
+                psString[b] = {{c, 0, 0, 0}, 1};
+            hex[b][0] = static_cast<BYTE>(kDigits[b >> 4]);
+            hex[b][1] = static_cast<BYTE>(kDigits[b & 15]);
+        }
+        for (BYTE b : {0x01, 0x03, 0x04, 0x05, 0x11, 0x13, 0x14, 0x1B, 0x1C})
+            tbcp[b] = {{0x01, static_cast<BYTE>(b ^ 0x40), 0, 0}, 2};
+        const struct {
+            BYTE b, letter;
+        } escapes[] = {{'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'}, {'\r', 'r'}, {'(', '('}, {')', ')'}, {'\\', '\\'}};
+        for (auto e : escapes)
+            psString[e.b] = {{'\\', e.letter, 0, 0}, 2};
     }
-}
+};
+const ByteTables kTables;
 
-BOOL TbcpWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
+// Encodes every byte through its table entry into the output block, handing it on when full.
+BOOL WriteByteCodes(PDEV* pdev, PSFilter* node, const ByteCode* table, const BYTE* bytes, DWORD length) {
     OutBuffer* out = StateOf<OutBuffer>(node);
     if (!out)
         return FALSE;
     out->failed = FALSE;
-    for (DWORD i = 0; i < length && !out->failed; ++i) {
-        BYTE b = bytes[i];
-        if (TbcpQuoted(b)) {
-            out->Put(pdev, node, 0x01);
-            out->Put(pdev, node, static_cast<BYTE>(b ^ 0x40));
-        } else {
-            out->Put(pdev, node, b);
+    while (length && !out->failed) {
+        DWORD take = (kBlock - out->fill) / 4;   // four characters at most per byte
+        if (take == 0) {
+            out->HandOn(pdev, node);
+            continue;
         }
+        if (take > length)
+            take = length;
+        BYTE* o = out->data + out->fill;
+        for (const BYTE* end = bytes + take; bytes < end; ++bytes) {
+            const ByteCode& code = table[*bytes];
+            memcpy(o, code.text, 4);
+            o += code.length;
+        }
+        length -= take;
+        out->fill = static_cast<DWORD>(o - out->data);
     }
     return out->HandOn(pdev, node);
+}
+
+BOOL TbcpWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
+    return WriteByteCodes(pdev, node, kTables.tbcp, bytes, length);
+}
+
+BOOL PSStringWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
+    return WriteByteCodes(pdev, node, kTables.psString, bytes, length);
 }
 
 BOOL FlushNextOnly(PDEV* pdev, PSFilter* node) { return PSFilterFlushNext(pdev, node); }
@@ -332,41 +423,9 @@ BOOL FlushBuffered(PDEV* pdev, PSFilter* node) {
     return PSFilterFlushNext(pdev, node);
 }
 
-// ---- PostScript string ----------------------------------------------------------------------------
-
-BOOL PSStringWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
-    OutBuffer* out = StateOf<OutBuffer>(node);
-    if (!out)
-        return FALSE;
-    out->failed = FALSE;
-    for (DWORD i = 0; i < length && !out->failed; ++i) {
-        BYTE b = bytes[i];
-        BYTE escaped[4] = {'\\', 0, 0, 0};
-        DWORD n = 2;
-        switch (b) {
-        case '\b': escaped[1] = 'b'; break;
-        case '\t': escaped[1] = 't'; break;
-        case '\n': escaped[1] = 'n'; break;
-        case '\f': escaped[1] = 'f'; break;
-        case '\r': escaped[1] = 'r'; break;
-        case '(': case ')': case '\\': escaped[1] = b; break;
-        default:
-            if (b < 0x20 || b > 0x7E) {
-                escaped[1] = static_cast<BYTE>('0' + (b >> 6));
-                escaped[2] = static_cast<BYTE>('0' + ((b >> 3) & 7));
-                escaped[3] = static_cast<BYTE>('0' + (b & 7));
-                n = 4;
-            } else {
-                escaped[0] = b;
-                n = 1;
-            }
-        }
-        out->Put(pdev, node, escaped, n);
-    }
-    return out->HandOn(pdev, node);
-}
-
 // ---- ASCIIHex -----------------------------------------------------------------------------------
+
+constexpr DWORD kHexLine = 250;   // digits on a line
 
 struct AsciiHexState {
     OutBuffer out;
@@ -374,19 +433,32 @@ struct AsciiHexState {
 };
 
 BOOL AsciiHexWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
-    static const BYTE kDigits[] = "0123456789ABCDEF";
     AsciiHexState* s = StateOf<AsciiHexState>(node);
     if (!s || s->out.failed)
         return FALSE;
-    for (DWORD i = 0; i < length && !s->out.failed; ++i) {
-        BYTE pair[3] = {kDigits[bytes[i] >> 4], kDigits[bytes[i] & 15], '\n'};
-        s->lineDigits += 2;
-        DWORD n = 2;
-        if (s->lineDigits == 250) {
-            s->lineDigits = 0;
-            n = 3;
+    while (length) {
+        DWORD take = (kHexLine - s->lineDigits) / 2;   // bytes up to the end of the line
+        DWORD room = (kBlock - s->out.fill - 1) / 2;   // keeping one byte for the newline
+        if (take > room)
+            take = room;
+        if (take > length)
+            take = length;
+        if (take == 0) {
+            if (!s->out.HandOn(pdev, node))
+                return FALSE;
+            continue;
         }
-        s->out.Put(pdev, node, pair, n);
+        BYTE* o = s->out.data + s->out.fill;
+        for (DWORD i = 0; i < take; ++i, o += 2)
+            memcpy(o, kTables.hex[bytes[i]], 2);
+        bytes += take;
+        length -= take;
+        s->lineDigits += 2 * take;
+        if (s->lineDigits == kHexLine) {
+            *o++ = '\n';
+            s->lineDigits = 0;
+        }
+        s->out.fill = static_cast<DWORD>(o - s->out.data);
     }
     return !s->out.failed;
 }
@@ -411,99 +483,145 @@ constexpr int kEndCode = 257;
 constexpr int kFirstEntry = 258;
 constexpr DWORD kHashSize = 8192;
 constexpr DWORD kLzwHandOn = 4080;
+constexpr DWORD kEmptySlot = 0xFFFFFFFFu;   // no string has the prefix 4095
 
 struct LzwState {
-    // String table: (prefix code, byte) -> code, in an open-addressing hash whose keys carry
-    // the table's generation, so a new table needs no clearing.
-    DWORD keys[kHashSize];
-    USHORT codes[kHashSize];
-    DWORD generation;
+    // String table: (prefix code, byte) -> code in an open-addressing hash of one word per
+    // entry: the 20-bit string key above the 12-bit code.
+    DWORD table[kHashSize];
     int nextEntry;      // next entry the encoder makes
     int decoderNext;    // next entry a decoder makes: it runs one code behind
+    int width;          // code width the decoder expects for the next code
     bool firstCode;     // the next code is the first after a clear code
     bool started;       // the leading clear code is written
     int current;        // code of the current string, -1 when none
-    DWORD bits;         // bit accumulator, most significant bit first
+    DWORD bits;         // bit accumulator: bitCount bits at the top
     int bitCount;
     OutBuffer out;
 };
 
-int LzwWidth(const LzwState* s) {
-    int width = 9;
-    while (width < 12 && s->decoderNext + 1 >= (1 << width))
-        ++width;
-    return width;
-}
-
-void LzwEmit(PDEV* pdev, PSFilter* node, LzwState* s, int code) {
-    int width = LzwWidth(s);
-    s->bits = (s->bits << width) | static_cast<DWORD>(code);
-    s->bitCount += width;
-    while (s->bitCount >= 8) {
-        s->bitCount -= 8;
-        s->out.data[s->out.fill++] = static_cast<BYTE>(s->bits >> s->bitCount);
-    }
-    s->bits &= (1u << s->bitCount) - 1;
-    if (s->out.fill >= kLzwHandOn)
-        s->out.HandOn(pdev, node);
+// Writes one code in the width the decoder reads it with and follows the decoder's table.  The
+// accumulator holds its bits at the top; two bytes are stored each time and the whole ones kept.
+inline void LzwEmit(LzwState* s, int code) {
+    s->bitCount += s->width;
+    s->bits |= static_cast<DWORD>(code) << (32 - s->bitCount);
+    BYTE* o = s->out.data + s->out.fill;
+    o[0] = static_cast<BYTE>(s->bits >> 24);
+    o[1] = static_cast<BYTE>(s->bits >> 16);
+    DWORD whole = static_cast<DWORD>(s->bitCount) >> 3;
+    s->out.fill += whole;
+    s->bits <<= 8 * whole;
+    s->bitCount -= static_cast<int>(8 * whole);
     if (code == kClearCode) {
         s->decoderNext = kFirstEntry;
+        s->width = 9;
         s->firstCode = true;
     } else if (code != kEndCode) {
-        if (s->firstCode)
+        if (s->firstCode) {
             s->firstCode = false;
-        else
-            ++s->decoderNext;
+        } else if (++s->decoderNext + 1 >= (1 << s->width) && s->width < 12) {
+            ++s->width;
+        }
     }
 }
 
 void LzwNewTable(LzwState* s) {
     s->nextEntry = kFirstEntry;
-    if (++s->generation == 0x1000) {
-        memset(s->keys, 0, sizeof(s->keys));
-        s->generation = 1;
-    }
-}
-
-inline DWORD LzwKey(const LzwState* s, int prefix, BYTE b) {
-    return (s->generation << 20) | (static_cast<DWORD>(prefix) << 8) | b;
+    memset(s->table, 0xFF, sizeof(s->table));
 }
 
 inline DWORD LzwSlot(DWORD key) { return (key * 2654435761u) >> 19; }
 
 void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD n) {
-    for (DWORD i = 0; i < n && !s->out.failed; ++i) {
-        BYTE b = data[i];
-        if (!s->started) {
-            LzwEmit(pdev, node, s, kClearCode);
-            s->started = true;
-        }
-        if (s->current < 0) {
-            s->current = b;
-            continue;
-        }
-        DWORD key = LzwKey(s, s->current, b);
-        DWORD slot = LzwSlot(key);
-        // Keys of an older table count as empty slots.
-        while ((s->keys[slot] >> 20) == s->generation && s->keys[slot] != key)
-            slot = (slot + 1) & (kHashSize - 1);
-        if (s->keys[slot] == key) {
-            s->current = s->codes[slot];
-            continue;
-        }
-        if (s->nextEntry == 4095) {
-            LzwEmit(pdev, node, s, s->current);
-            LzwEmit(pdev, node, s, b);
-            LzwEmit(pdev, node, s, kClearCode);
-            LzwNewTable(s);
-            s->current = -1;
-            continue;
-        }
-        LzwEmit(pdev, node, s, s->current);
-        s->keys[slot] = key;
-        s->codes[slot] = static_cast<USHORT>(s->nextEntry++);
-        s->current = b;
+    const BYTE* p = data;
+    const BYTE* end = data + n;
+    if (p == end)
+        return;
+    if (!s->started) {
+        LzwEmit(s, kClearCode);
+        s->started = true;
     }
+    DWORD* table = s->table;
+    int current = s->current;
+    // The state of the common path lives in locals: the only stores into memory are the output
+    // bytes and the table entries.
+    BYTE* o;
+    DWORD bits;
+    int count, width, decoderNext, nextEntry;
+    auto load = [&] {
+        o = s->out.data + s->out.fill;
+        bits = s->bits;
+        count = s->bitCount;
+        width = s->width;
+        decoderNext = s->decoderNext;
+        nextEntry = s->nextEntry;
+    };
+    auto store = [&] {
+        s->out.fill = static_cast<DWORD>(o - s->out.data);
+        s->bits = bits;
+        s->bitCount = count;
+        s->width = width;
+        s->decoderNext = decoderNext;
+        s->nextEntry = nextEntry;
+    };
+    load();
+    BYTE* const limit = s->out.data + kLzwHandOn;
+    while (p < end) {
+        if (current < 0) {
+            current = *p++;
+            continue;
+        }
+        BYTE b = *p++;
+        DWORD key = (static_cast<DWORD>(current) << 8) | b;
+        DWORD slot = LzwSlot(key);
+        DWORD e;
+        while ((e = table[slot]) != kEmptySlot && (e >> 12) != key)
+            slot = (slot + 1) & (kHashSize - 1);
+        if (e != kEmptySlot) {
+            current = static_cast<int>(e & 0xFFF);
+            continue;
+        }
+        // Three codes at most follow: the block is handed on before it could overflow.
+        if (o >= limit) {
+            store();
+            BOOL ok = s->out.HandOn(pdev, node);
+            load();
+            if (!ok)
+                break;
+        }
+        if (s->firstCode || nextEntry == 4095) {
+            // The first code after a clear, or a full table: the general path.
+            store();
+            LzwEmit(s, current);
+            if (s->nextEntry == 4095) {
+                LzwEmit(s, b);
+                LzwEmit(s, kClearCode);
+                LzwNewTable(s);
+                current = -1;
+            } else {
+                table[slot] = (key << 12) | static_cast<DWORD>(s->nextEntry++);
+                current = b;
+            }
+            load();
+            continue;
+        }
+        count += width;
+        bits |= static_cast<DWORD>(current) << (32 - count);
+        o[0] = static_cast<BYTE>(bits >> 24);
+        o[1] = static_cast<BYTE>(bits >> 16);
+        int whole = count >> 3;
+        o += whole;
+        bits <<= 8 * whole;
+        count -= 8 * whole;
+        if (++decoderNext + 1 >= (1 << width) && width < 12)
+            ++width;
+        table[slot] = (key << 12) | static_cast<DWORD>(nextEntry++);
+        current = b;
+    }
+    store();
+    s->current = current;
+    if (s->out.fill >= kLzwHandOn)
+        s->out.HandOn(pdev, node);
 }
 
 BOOL LzwWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
@@ -521,10 +639,10 @@ BOOL LzwClose(PDEV* pdev, PSFilter* node) {
     BOOL ok = FALSE;
     if (s && !s->out.failed) {
         if (s->current >= 0)
-            LzwEmit(pdev, node, s, s->current);
-        LzwEmit(pdev, node, s, kEndCode);
+            LzwEmit(s, s->current);
+        LzwEmit(s, kEndCode);
         if (s->bitCount) {
-            s->out.data[s->out.fill++] = static_cast<BYTE>(s->bits << (8 - s->bitCount));
+            s->out.data[s->out.fill++] = static_cast<BYTE>(s->bits >> 24);
             s->bitCount = 0;
         }
         ok = s->out.HandOn(pdev, node);
@@ -606,9 +724,9 @@ PSFilter* PSPushFilter(PDEV* pdev, USHORT type, const void* parameter) {
     case FILTER_LZW:
         Setup<LzwState>(node, LzwWrite, LzwFlush, LzwClose);
         if (LzwState* s = StateOf<LzwState>(node)) {
-            s->generation = 1;
-            s->nextEntry = kFirstEntry;
+            LzwNewTable(s);
             s->decoderNext = kFirstEntry;
+            s->width = 9;
             s->current = -1;
         }
         break;
