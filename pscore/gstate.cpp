@@ -12,11 +12,10 @@ const XFORML kIdentity = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 void SetResetValues(PSGState& g) {
     memset(&g, 0, sizeof g);
     g.fInit = TRUE;
-    g.la.fl = LA_GEOMETRIC;
-    g.la.iJoin = JOIN_MITER;
-    g.la.iEndCap = ENDCAP_BUTT;
-    g.la.elWidth.e = 0.0f;
-    g.la.eMiterLimit = 10.0f;
+    g.line.iJoin = 0;                // miter
+    g.line.iCap = 0;                 // butt
+    g.line.lMiter = 10 * 256;
+    g.line.cDash = 0;                // solid
     g.lLineWidth = 0;
     g.ulColour = 0;
     g.penXform = kIdentity;
@@ -28,26 +27,28 @@ PSGState& State(PDEV* pdev) {
     return pdev->gstate;
 }
 
-void FreeStyle(PSGState& g) {
-    PSMemFree(g.la.pstyle);
-    g.la.pstyle = nullptr;
-    g.la.cstyle = 0;
+void FreeDash(PSLineState& line) {
+    PSMemFree(line.pDash);
+    line.pDash = nullptr;
 }
 
-// A private copy of a style array (null for none); FALSE when memory is short.
-BOOL CopyStyle(const LINEATTRS& from, LINEATTRS& to) {
-    to.pstyle = nullptr;
-    if (!from.cstyle || !from.pstyle) {
-        to.cstyle = 0;
+// Nothing of the line state is known any more: every item is written again.
+void ForgetLineState(PSGState& g) {
+    FreeDash(g.line);
+    g.line.iJoin = g.line.iCap = g.line.lMiter = -1;
+    g.line.cDash = -1;
+    g.lLineWidth = -1;
+}
+
+// A private copy of the dash elements (none for a solid or unknown dash); FALSE when memory is short.
+BOOL CopyDash(const PSLineState& from, PSLineState& to) {
+    to.pDash = nullptr;
+    if (from.cDash <= 0)
         return TRUE;
-    }
-    if (from.cstyle > 0x10000)
+    to.pDash = static_cast<LONG*>(PSMemAlloc(static_cast<ULONG>(from.cDash) * sizeof(LONG)));
+    if (!to.pDash)
         return FALSE;
-    to.pstyle = static_cast<FLOAT_LONG*>(PSMemAlloc(from.cstyle * sizeof(FLOAT_LONG)));
-    if (!to.pstyle)
-        return FALSE;
-    memcpy(to.pstyle, from.pstyle, from.cstyle * sizeof(FLOAT_LONG));
-    to.cstyle = from.cstyle;
+    memcpy(to.pDash, from.pDash, static_cast<size_t>(from.cDash) * sizeof(LONG));
     return TRUE;
 }
 
@@ -57,16 +58,6 @@ LONG Component24_8(ULONG c) { return static_cast<LONG>(c > 128 ? c + 1 : c); }
 BOOL ColourDevice(PDEV* pdev) {
     return pdev->pSettings && PSSetting(pdev, SET_iColourModel) != 0 &&
            reinterpret_cast<const DEVMODEW*>(pdev->pSettings)->dmColor == DMCOLOR_COLOR;
-}
-
-BOOL SameStyle(const LINEATTRS& a, const LINEATTRS& b) {
-    if (a.cstyle != b.cstyle || a.elStyleState.l != b.elStyleState.l)
-        return FALSE;
-    if (!a.cstyle)
-        return TRUE;
-    if (!a.pstyle || !b.pstyle)
-        return FALSE;
-    return memcmp(a.pstyle, b.pstyle, a.cstyle * sizeof(FLOAT_LONG)) == 0;
 }
 
 }  // namespace
@@ -98,10 +89,10 @@ void PSResetGState(PDEV* pdev) {
     PSGState& g = State(pdev);
     while (PSGState* below = g.pNext) {
         g.pNext = below->pNext;
-        FreeStyle(*below);
+        FreeDash(below->line);
         PSMemFree(below);
     }
-    FreeStyle(g);
+    FreeDash(g.line);
     SetResetValues(g);
 }
 
@@ -110,9 +101,9 @@ void PSGSave(PDEV* pdev) {
     auto* copy = static_cast<PSGState*>(PSMemAlloc(sizeof(PSGState)));
     if (copy) {
         *copy = g;
-        // The copy keeps the style array; the current level gets its own.
-        if (!CopyStyle(copy->la, g.la)) {
-            g.la.pstyle = copy->la.pstyle;
+        // The copy keeps the dash elements; the current level gets its own.
+        if (!CopyDash(copy->line, g.line)) {
+            g.line.pDash = copy->line.pDash;
             PSMemFree(copy);
             copy = nullptr;
         }
@@ -136,10 +127,7 @@ void PSGRestore(PDEV* pdev) {
     if (g.cUnbacked) {
         --g.cUnbacked;
         g.ulColour = 0xFFFFFFFF;
-        g.lLineWidth = -1;
-        g.la.fl = 0;
-        g.la.elWidth.l = -1;
-        g.la.elStyleState.l = -1;
+        ForgetLineState(g);
         PSWriteString(pdev, "gr\n", PSWRITE_DRIVER);
         return;
     }
@@ -148,7 +136,7 @@ void PSGRestore(PDEV* pdev) {
         return;
     // Procedure definitions outlive "gr"; only the graphics state goes back.
     DWORD kept = g.fFlags & (GSF_PATTERN_SENT | GSF_IMAGES_SENT);
-    FreeStyle(g);
+    FreeDash(g.line);
     g = *below;
     g.fFlags |= kept;
     PSMemFree(below);
@@ -198,70 +186,133 @@ void PSSetLineWidth(PDEV* pdev, LONG width) {
     PSPrintf(pdev, "%f sl\n", width);
 }
 
+namespace {
+
+// The dash a pen asks for, in the numbers "sd" is given (24.8); elements live in `inline` for
+// short styles, else on the core heap.
+struct Dash {
+    LONG count = 0;               // 0: solid
+    LONG offset = 0;
+    LONG* elements = inlineElements;
+    LONG inlineElements[16];
+    BOOL alternate = FALSE;       // written as "[1] "
+    ~Dash() {
+        if (elements != inlineElements)
+            PSMemFree(elements);
+    }
+    BOOL Reserve(ULONG n) {
+        if (n <= 16)
+            return TRUE;
+        if (n > 0x10000)
+            return FALSE;
+        elements = static_cast<LONG*>(PSMemAlloc(n * sizeof(LONG)));
+        if (!elements)
+            elements = inlineElements;
+        return elements != inlineElements;
+    }
+};
+
+BOOL DashOf(PDEV* pdev, const LINEATTRS& a, Dash& d) {
+    if (a.fl & LA_GEOMETRIC) {
+        if (!a.cstyle || !a.pstyle)
+            return TRUE;
+        if (!d.Reserve(a.cstyle))
+            return FALSE;
+        for (ULONG i = 0; i < a.cstyle; ++i)
+            d.elements[i] = PSFloatTo24_8(a.pstyle[i].e);
+        d.count = static_cast<LONG>(a.cstyle);
+        d.offset = PSFloatTo24_8(a.elStyleState.e);
+        return TRUE;
+    }
+    if (a.fl & LA_ALTERNATE) {
+        d.alternate = TRUE;
+        d.count = 1;
+        d.elements[0] = 256;
+        d.offset = a.elStyleState.l << 8;
+        return TRUE;
+    }
+    if (!a.cstyle || !a.pstyle)
+        return TRUE;
+    if (!d.Reserve(a.cstyle))
+        return FALSE;
+    LONG unit = PSDrawResolution(pdev) / 25;
+    for (ULONG i = 0; i < a.cstyle; ++i)
+        d.elements[i] = (a.pstyle[i].l * unit) << 8;
+    d.count = static_cast<LONG>(a.cstyle);
+    d.offset = (a.elStyleState.l * unit) << 8;
+    return TRUE;
+}
+
+BOOL SameDash(const PSLineState& line, const Dash& d) {
+    if (line.cDash != d.count)
+        return FALSE;
+    if (d.count == 0)
+        return TRUE;
+    return line.lDashOffset == d.offset && line.pDash &&
+           memcmp(line.pDash, d.elements, static_cast<size_t>(d.count) * sizeof(LONG)) == 0;
+}
+
+void WriteDash(PDEV* pdev, const Dash& d) {
+    if (d.count == 0) {
+        PSWriteString(pdev, "[]0 sd\n", PSWRITE_DRIVER);
+        return;
+    }
+    if (d.alternate) {
+        PSPrintf(pdev, "[1] %f sd\n", d.offset);
+        return;
+    }
+    PSWriteString(pdev, "[", PSWRITE_DRIVER);
+    for (LONG i = 0; i < d.count; ++i)
+        PSPrintf(pdev, "%f ", d.elements[i]);
+    PSPrintf(pdev, "]%f sd\n", d.offset);
+}
+
+}  // namespace
+
+// Each item is written only when it differs from what the interpreter holds: a cosmetic pen
+// leaves the join, cap and miter limit of the last geometric pen in place.
 BOOL PSSetLineAttrs(PDEV* pdev, const LINEATTRS* attrs, XFORMOBJ*) {
     if (!attrs)
         return FALSE;
     PSGState& g = State(pdev);
-    LINEATTRS& old = g.la;
-    BOOL styleChanged = !SameStyle(*attrs, old) || ((attrs->fl ^ old.fl) & (LA_GEOMETRIC | LA_ALTERNATE));
+    PSLineState& line = g.line;
     if (attrs->fl & LA_GEOMETRIC) {
-        if (!(old.fl & LA_GEOMETRIC) || attrs->iJoin != old.iJoin)
-            PSPrintf(pdev, "%d j\n", attrs->iJoin == JOIN_ROUND ? 1 : attrs->iJoin == JOIN_BEVEL ? 2 : 0);
-        if (!(old.fl & LA_GEOMETRIC) || attrs->iEndCap != old.iEndCap)
-            PSPrintf(pdev, "%d setlinecap\n",
-                     attrs->iEndCap == ENDCAP_ROUND ? 1 : attrs->iEndCap == ENDCAP_SQUARE ? 2 : 0);
-        FLOATL miter = attrs->eMiterLimit < 1.0f ? 1.0f : attrs->eMiterLimit;
-        if (!(old.fl & LA_GEOMETRIC) || miter != old.eMiterLimit)
-            PSPrintf(pdev, "%f setmiterlimit\n", PSFloatTo24_8(miter));
-        PSSetLineWidth(pdev, PSFloatTo24_8(attrs->elWidth.e));
-        if (styleChanged) {
-            if (attrs->cstyle && attrs->pstyle) {
-                PSWriteString(pdev, "[", PSWRITE_DRIVER);
-                for (ULONG i = 0; i < attrs->cstyle; ++i)
-                    PSPrintf(pdev, "%f ", PSFloatTo24_8(attrs->pstyle[i].e));
-                PSPrintf(pdev, "]%f sd\n", PSFloatTo24_8(attrs->elStyleState.e));
-            } else {
-                PSWriteString(pdev, "[]0 sd\n", PSWRITE_DRIVER);
-            }
+        LONG join = attrs->iJoin == JOIN_ROUND ? 1 : attrs->iJoin == JOIN_BEVEL ? 2 : 0;
+        if (join != line.iJoin) {
+            PSPrintf(pdev, "%d j\n", join);
+            line.iJoin = join;
         }
+        LONG cap = attrs->iEndCap == ENDCAP_ROUND ? 1 : attrs->iEndCap == ENDCAP_SQUARE ? 2 : 0;
+        if (cap != line.iCap) {
+            PSPrintf(pdev, "%d setlinecap\n", cap);
+            line.iCap = cap;
+        }
+        LONG miter = PSFloatTo24_8(attrs->eMiterLimit < 1.0f ? 1.0f : attrs->eMiterLimit);
+        if (miter != line.lMiter) {
+            PSPrintf(pdev, "%f setmiterlimit\n", miter);
+            line.lMiter = miter;
+        }
+        PSSetLineWidth(pdev, PSFloatTo24_8(attrs->elWidth.e));
     } else {
         PSSetLineWidth(pdev, attrs->elWidth.l << 8);
-        if (styleChanged) {
-            LONG unit = PSDrawResolution(pdev) / 25;
-            if (attrs->fl & LA_ALTERNATE) {
-                PSPrintf(pdev, "[1] %f sd\n", attrs->elStyleState.l << 8);
-            } else if (attrs->cstyle && attrs->pstyle) {
-                PSWriteString(pdev, "[", PSWRITE_DRIVER);
-                for (ULONG i = 0; i < attrs->cstyle; ++i)
-                    PSPrintf(pdev, "%f ", (attrs->pstyle[i].l * unit) << 8);
-                PSPrintf(pdev, "]%f sd\n", (attrs->elStyleState.l * unit) << 8);
-            } else {
-                PSWriteString(pdev, "[]0 sd\n", PSWRITE_DRIVER);
-            }
-        }
     }
-    LINEATTRS copy = *attrs;
-    if (!(copy.fl & LA_GEOMETRIC))
-        copy.eMiterLimit = old.eMiterLimit;
-    else if (copy.eMiterLimit < 1.0f)
-        copy.eMiterLimit = 1.0f;
-    if (!styleChanged) {
-        copy.pstyle = old.pstyle;
-        copy.cstyle = old.cstyle;
-        old = copy;
-        return TRUE;
-    }
-    FreeStyle(g);
-    if (!CopyStyle(*attrs, copy)) {
-        // The dash written is unknown to the cache from now on.
-        copy.cstyle = 0xFFFFFFFF;
-        copy.pstyle = nullptr;
-        old = copy;
-        old.cstyle = 0;
-        old.elStyleState.l = -1;
+    Dash dash;
+    if (!DashOf(pdev, *attrs, dash)) {
+        FreeDash(line);
+        line.cDash = -1;
         return FALSE;
     }
-    old = copy;
+    if (!SameDash(line, dash)) {
+        WriteDash(pdev, dash);
+        FreeDash(line);
+        PSLineState written = {0, 0, 0, dash.count, dash.offset, dash.elements};
+        line.cDash = dash.count;
+        line.lDashOffset = dash.offset;
+        if (!CopyDash(written, line)) {
+            line.cDash = -1;   // written, but unknown to the cache from now on
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 

@@ -18,9 +18,20 @@ struct PDEV;
 #define GSF_NEWPATH_DONE  0x080u  // "n" written in the paths-only state
 #define GSF_IMAGES_SENT   0x100u  // utilities and bitmap procedures (resources 3/22 and 5)
 
+// The line attributes as the interpreter holds them: what was last written of each.  -1 (and
+// a dash count of -1) means unknown, so that the next pen writes it.
+struct PSLineState {
+    LONG iJoin;                 // "j" operand
+    LONG iCap;                  // "setlinecap" operand
+    LONG lMiter;                // "setmiterlimit", 24.8
+    LONG cDash;                 // dash elements; 0 solid
+    LONG lDashOffset;           // 24.8
+    LONG* pDash;                // the elements, 24.8 (a private copy)
+};
+
 struct PSGState {
     BOOL fInit;
-    LINEATTRS la;               // last line attributes written; pstyle is a private copy
+    PSLineState line;
     LONG lLineWidth;            // last "sl" value, 24.8; -1 forces a rewrite
     ULONG ulColour;             // last RGB written; 0xFFFFFFFF: unknown
     XFORML penXform;            // last "CM" transform

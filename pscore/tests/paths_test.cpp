@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "dsc.h"
 #include "ghostscript.h"
@@ -206,6 +207,188 @@ TEST_F(Drawing, SamePenWritesItsAttributesOnce) {
     ExpectPrints("pen");
 }
 
+// The line state an interpreter holds while it reads the drawing: "gs"/"gr" stack it, and
+// every line-attribute operator must change it.  Returns the state at each "s" (stroke).
+struct LineState {
+    double join = 0, cap = 0, miter = 10, width = 0;
+    std::vector<double> dash;
+    double offset = 0;
+    bool operator==(const LineState&) const = default;
+};
+std::string Describe(const LineState& s) {
+    std::ostringstream o;
+    o << s.join << " j " << s.cap << " cap " << s.miter << " miter " << s.width << " sl [";
+    for (double d : s.dash)
+        o << d << " ";
+    o << "]" << s.offset;
+    return o.str();
+}
+std::vector<LineState> ReadLineState(const std::string& ps, std::vector<std::string>* redundant) {
+    std::string spaced;
+    for (char c : ps) {
+        if (c == '[' || c == ']')
+            spaced += std::string(" ") + c + " ";
+        else
+            spaced += c;
+    }
+    std::istringstream in(spaced);
+    std::vector<LineState> stack(1), strokes;
+    std::vector<double> numbers;
+    std::vector<double> array;
+    bool inArray = false, haveArray = false;
+    std::string token;
+    auto set = [&](double& item, double value, const std::string& op) {
+        if (item == value)
+            redundant->push_back(op + " " + std::to_string(value));
+        item = value;
+    };
+    while (in >> token) {
+        char* end = nullptr;
+        double v = strtod(token.c_str(), &end);
+        if (end && *end == 0 && end != token.c_str()) {
+            (inArray ? array : numbers).push_back(v);
+            continue;
+        }
+        LineState& g = stack.back();
+        if (token == "[") {
+            inArray = true;
+            array.clear();
+        } else if (token == "]") {
+            inArray = false;
+            haveArray = true;
+        } else if (token == "j" && !numbers.empty()) {
+            set(g.join, numbers.back(), token);
+        } else if (token == "setlinecap" && !numbers.empty()) {
+            set(g.cap, numbers.back(), token);
+        } else if (token == "setmiterlimit" && !numbers.empty()) {
+            set(g.miter, numbers.back(), token);
+        } else if (token == "sl" && !numbers.empty()) {
+            set(g.width, numbers.back(), token);
+        } else if (token == "sd" && haveArray && !numbers.empty()) {
+            if (g.dash == array && g.offset == numbers.back())
+                redundant->push_back("sd");
+            g.dash = array;
+            g.offset = numbers.back();
+        } else if (token == "gs") {
+            stack.push_back(g);
+        } else if (token == "gr" && stack.size() > 1) {
+            stack.pop_back();
+        } else if (token == "s") {
+            strokes.push_back(g);
+        }
+        if (token != "[" && token != "]") {
+            numbers.clear();
+            haveArray = false;
+        }
+    }
+    return strokes;
+}
+
+// A job that switches between pens of every kind, with fills, hatches and clipped strokes in
+// between, writes each line attribute only when it changes, and every stroke gets its pen.
+TEST_F(Drawing, PenSwitchesWriteOnlyWhatChanges) {
+    Open();
+    FLOAT_LONG dash[2], dot[2], dashDot[4], cosmeticDash[2], cosmeticDot[2];
+    dash[0].e = 6.0f, dash[1].e = 2.5f;
+    dot[0].e = 1.0f, dot[1].e = 1.0f;
+    dashDot[0].e = 4.0f, dashDot[1].e = 1.0f, dashDot[2].e = 1.0f, dashDot[3].e = 1.0f;
+    cosmeticDash[0].l = 3, cosmeticDash[1].l = 1;
+    cosmeticDot[0].l = 1, cosmeticDot[1].l = 1;
+    auto geometric = [](ULONG join, ULONG cap, float width, float miter, FLOAT_LONG* style, ULONG count) {
+        LINEATTRS la{};
+        la.fl = LA_GEOMETRIC;
+        la.iJoin = join;
+        la.iEndCap = cap;
+        la.elWidth.e = width;
+        la.eMiterLimit = miter;
+        la.pstyle = style;
+        la.cstyle = count;
+        return la;
+    };
+    auto cosmetic = [](LONG width, FLONG fl, FLOAT_LONG* style, ULONG count) {
+        LINEATTRS la{};
+        la.fl = fl;
+        la.elWidth.l = width;
+        la.pstyle = style;
+        la.cstyle = count;
+        // The engine leaves other join and cap values in cosmetic pens: they must not matter.
+        la.iJoin = JOIN_BEVEL;
+        la.iEndCap = ENDCAP_ROUND;
+        return la;
+    };
+    const LINEATTRS pens[] = {
+        geometric(JOIN_ROUND, ENDCAP_SQUARE, 3.5f, 4.0f, dash, 2),
+        geometric(JOIN_MITER, ENDCAP_BUTT, 1.0f, 10.0f, nullptr, 0),
+        geometric(JOIN_BEVEL, ENDCAP_ROUND, 2.0f, 0.5f, dot, 2),
+        geometric(JOIN_ROUND, ENDCAP_ROUND, 8.0f, 10.0f, dashDot, 4),
+        geometric(JOIN_ROUND, ENDCAP_ROUND, 1.0f, 10.0f, nullptr, 0),
+        cosmetic(1, 0, nullptr, 0),
+        cosmetic(1, LA_STYLED, cosmeticDash, 2),
+        cosmetic(1, LA_STYLED, cosmeticDot, 2),
+        cosmetic(1, LA_ALTERNATE, nullptr, 0),
+        cosmetic(2, 0, nullptr, 0),
+    };
+    const LONG unit = Dev()->iResolution / 25;
+    auto expected = [&](const LINEATTRS& la, const LineState& before) {
+        LineState e = before;
+        if (la.fl & LA_GEOMETRIC) {
+            e.join = la.iJoin == JOIN_ROUND ? 1 : la.iJoin == JOIN_BEVEL ? 2 : 0;
+            e.cap = la.iEndCap == ENDCAP_ROUND ? 1 : la.iEndCap == ENDCAP_SQUARE ? 2 : 0;
+            e.miter = std::max(1.0f, la.eMiterLimit);
+            e.width = la.elWidth.e;
+            e.dash.clear();
+            for (ULONG i = 0; i < la.cstyle; ++i)
+                e.dash.push_back(la.pstyle[i].e);
+        } else {
+            e.width = la.elWidth.l;
+            e.dash.clear();
+            if (la.fl & LA_ALTERNATE)
+                e.dash.push_back(1);
+            else
+                for (ULONG i = 0; i < la.cstyle; ++i)
+                    e.dash.push_back(la.pstyle[i].l * unit);
+        }
+        e.offset = 0;
+        return e;
+    };
+    Brush black(0), grey(0x808080);
+    Brush hatch(HS_DIAGCROSS, {0xFFFFFF, 0x000000}, nullptr, Realize(), &so);
+    Path line, box = Path::Box(20, 20, 200, 120);
+    line.Move(10, 10).Line(300, 10);
+    Clip cuts({{0, 0, 150, 150}}, {0, 0, 1000, 1000});
+    std::vector<LineState> want;
+    LineState state;
+    unsigned k = 7;
+    for (int i = 0; i < 120; ++i) {
+        k = k * 1103515245u + 12345u;
+        const LINEATTRS& pen = pens[(k >> 16) % (sizeof pens / sizeof pens[0])];
+        // A clipped stroke sets its pen, then draws inside "gs"/"gr".
+        bool clipped = (k >> 8) % 5 == 0;
+        EXPECT_TRUE(Stroke()(&so, clipped ? box.po : line.po, clipped ? cuts.co : nullptr, nullptr, black.bo, nullptr,
+                             const_cast<LINEATTRS*>(&pen), kCopy));
+        state = expected(pen, state);
+        want.push_back(state);
+        switch ((k >> 4) % 4) {
+        case 0:
+            EXPECT_TRUE(Fill()(&so, box.po, nullptr, grey.bo, nullptr, kCopy, FP_WINDINGMODE));
+            break;
+        case 1:
+            EXPECT_TRUE(Fill()(&so, box.po, cuts.co, hatch.bo, nullptr, kTransparent, FP_ALTERNATEMODE));
+            break;
+        default:
+            break;
+        }
+    }
+    std::string drawn = Finish();
+    std::vector<std::string> redundant;
+    std::vector<LineState> got = ReadLineState(drawn, &redundant);
+    EXPECT_TRUE(redundant.empty()) << redundant.size() << " redundant, first " << redundant[0];
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i] == want[i]) << "stroke " << i << ": " << Describe(got[i]) << ", want " << Describe(want[i]);
+    ExpectPrints("penswitches");
+}
+
 TEST_F(Drawing, CosmeticStylesScaleWithTheResolution) {
     Open();
     Brush black(0);
@@ -280,7 +463,7 @@ TEST_F(Drawing, ClipsPushAStateOnlyWhenTheyCut) {
     EXPECT_TRUE(Stroke()(&so, a.po, two.co, nullptr, blue.bo, nullptr, &la, kCopy));
     std::string drawn = Finish();
     EXPECT_EQ(drawn,
-              "1 sl\n[]0 sd\n1 0 0 r\nn\n10 10 M\n100 10 L\ns\n"
+              "1 sl\n1 0 0 r\nn\n10 10 M\n100 10 L\ns\n"
               "0 0 1 r\ngs\nn\n40 1 10 10 CB\nn\n10 10 M\n100 10 L\ns\ngr\n"
               "gs\nn\n30 1 10 10 B\ncp\n30 1 60 10 B\ncp\neoclip\nn\n10 10 M\n100 10 L\ns\ngr\n");
     ExpectPrints("clips");
@@ -308,7 +491,7 @@ TEST_F(Drawing, CacheFollowsGsaveAndGrestore) {
     EXPECT_TRUE(Fill()(&so, box.po, nullptr, blue.bo, nullptr, kCopy, FP_ALTERNATEMODE));
     std::string drawn = Finish();
     EXPECT_EQ(drawn,
-              "1 sl\n[]0 sd\n1 0 0 r\nn\n100 50 10 20 B\ncp\ngs\n0 0 1 r\ne\ngr\ns\n"
+              "1 sl\n1 0 0 r\nn\n100 50 10 20 B\ncp\ngs\n0 0 1 r\ne\ngr\ns\n"
               "n\n100 50 10 20 B\ncp\ns\n"
               "n\n100 50 10 20 B\ncp\n0 0 1 r\ne\n");
     ExpectPrints("strokefill");
@@ -679,7 +862,7 @@ TEST_F(Drawing, PenTransformsOfGeometricPens) {
               "2 sl\nn\n10 10 M\n100 10 L\ns\n"
               "n\n10 10 M\n100 10 L\nCM 2 0.5 scale\ns\nSM\n"
               "n\n10 10 M\n100 10 L\nCM [0 1 -1 0 3 4] concat\ns\nSM\n"
-              "1 sl\n[]0 sd\nn\n10 10 M\n100 10 L\ns\n");
+              "1 sl\nn\n10 10 M\n100 10 L\ns\n");
     ExpectPrints("pentransform");
 }
 
