@@ -113,12 +113,8 @@ BOOL Hatch(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin, U
         PSWriteFillOp(pdev, options);
         PSGRestore(pdev);
     }
-    PSGState* g = PSCurrentGState(pdev);
-    if (!(g->fFlags & GSF_HATCH_SENT)) {
-        if (!PSWriteResource(pdev, kHatchResource))
-            return FALSE;
-        g->fFlags |= GSF_HATCH_SENT;
-    }
+    if (!PSSendResourceOnce(pdev, GSF_HATCH_SENT, kHatchResource))
+        return FALSE;
     PSGSave(pdev);
     PSWriteString(pdev, (options & FP_WINDINGMODE) ? "clip n " : "eoclip n ", PSWRITE_DRIVER);
     PSSetLineWidth(pdev, kHatchLineWidth);
@@ -146,12 +142,9 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
              BOOL clipToPath) {
     if (!BitsOf(rb->format))
         return TRUE;  // a format the writer does not know draws nothing
-    PSGState* g = PSCurrentGState(pdev);
-    if (!(g->fFlags & GSF_PATTERN_SENT)) {
-        if (!PSWriteResource(pdev, kUtilitiesResource) || !PSWriteResource(pdev, kPatternResource))
-            return FALSE;
-        g->fFlags |= GSF_PATTERN_SENT;
-    }
+    if (!PSSendResourceOnce(pdev, GSF_UTILS_SENT, kUtilitiesResource) ||
+        !PSSendResourceOnce(pdev, GSF_PATTERN_SENT, kPatternResource))
+        return FALSE;
     const LONG width = rb->width, height = rb->height;
     const ULONG bits = BitsOf(rb->format);
     const ULONG stride = RowSize(width, bits);

@@ -171,7 +171,9 @@ ULONG PassthroughData(PDEV* pdev, ULONG escape, ULONG cjIn, const void* pvIn) {
             PSForgetFonts(pdev);
             PSClearResourceSent(pdev);
         }
+        // The application's PostScript may have changed the graphics state and the VM.
         PSResetGState(pdev);
+        PSForgetSentResources(pdev);
         PSForgetColour(pdev);
     }
     if (escape == kPassthrough && d.iIdentifyMode == 1)

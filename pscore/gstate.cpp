@@ -92,8 +92,26 @@ void PSResetGState(PDEV* pdev) {
         FreeDash(below->line);
         PSMemFree(below);
     }
+    // The graphics state starts again; what the printer's VM holds stays.
+    DWORD held = g.fFlags & GSF_VM_RESOURCES;
     FreeDash(g.line);
     SetResetValues(g);
+    g.fFlags = held;
+}
+
+void PSForgetSentResources(PDEV* pdev) {
+    if (pdev)
+        State(pdev).fFlags &= ~GSF_VM_RESOURCES;
+}
+
+BOOL PSSendResourceOnce(PDEV* pdev, DWORD flag, DWORD id) {
+    PSGState& g = State(pdev);
+    if (g.fFlags & flag)
+        return TRUE;
+    if (!PSWriteResource(pdev, id))
+        return FALSE;
+    g.fFlags |= flag;
+    return TRUE;
 }
 
 void PSGSave(PDEV* pdev) {
@@ -134,11 +152,11 @@ void PSGRestore(PDEV* pdev) {
     PSGState* below = g.pNext;
     if (!below || !(g.fFlags & GSF_GSAVE))
         return;
-    // Procedure definitions outlive "gr"; only the graphics state goes back.
-    DWORD kept = g.fFlags & (GSF_PATTERN_SENT | GSF_IMAGES_SENT);
+    // Definitions outlive "gr"; only the graphics state goes back.
+    DWORD held = g.fFlags & GSF_VM_RESOURCES;
     FreeDash(g.line);
     g = *below;
-    g.fFlags |= kept;
+    g.fFlags = (g.fFlags & ~GSF_VM_RESOURCES) | held;
     PSMemFree(below);
     PSWriteString(pdev, "gr\n", PSWRITE_DRIVER);
 }

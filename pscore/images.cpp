@@ -11,7 +11,6 @@
 namespace {
 
 constexpr DWORD kUtilitiesResource = 3;
-constexpr DWORD kUtilitiesEPSResource = 22;
 constexpr DWORD kImagesResource = 5;
 constexpr LONG kMaxSide = 0x8000;          // widest and tallest image written
 
@@ -81,14 +80,9 @@ LONG DataSourceIndex(DWORD flags) {
 }
 
 BOOL SendResources(PDEV* pdev) {
-    PSGState* g = PSCurrentGState(pdev);
-    if (g->fFlags & GSF_IMAGES_SENT)
-        return TRUE;
-    DWORD utilities = PSEncapsulatedOrForm(pdev, pdev->pSettings) ? kUtilitiesEPSResource : kUtilitiesResource;
-    if (!PSWriteResource(pdev, utilities) || !PSWriteResource(pdev, kImagesResource))
-        return FALSE;
-    g->fFlags |= GSF_IMAGES_SENT;
-    return TRUE;
+    // Resource 3 is looked up as 22 in encapsulated and form output.
+    return PSSendResourceOnce(pdev, GSF_UTILS_SENT, kUtilitiesResource) &&
+           PSSendResourceOnce(pdev, GSF_IMAGES_SENT, kImagesResource);
 }
 
 // The transfer encoding and then the compression filter; *base receives the node to pop to.

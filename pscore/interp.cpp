@@ -639,6 +639,7 @@ void PSRunEvent(PDEV* pdev, DWORD event) {
 
 void PSClearResourceSent(PDEV* pdev) {
     pdev->fMode &= ~(0x200u | 0x400u | 0x800u | 0x1000000u | 0x2000000u | 0x4000000u);
+    PSForgetSentResources(pdev);
 }
 
 void PSForgetPrinterState(PDEV* pdev) {

@@ -14,9 +14,15 @@ struct PDEV;
 #define GSF_REENCODE_SENT 0x008u
 #define GSF_EPS_SENT      0x010u  // BeginEPSF/EndEPSF definitions
 #define GSF_FONT_SAVE     0x020u  // this level is a font save
-#define GSF_PATTERN_SENT  0x040u  // utilities and pattern procedures (resources 3/22 and 4)
+#define GSF_PATTERN_SENT  0x040u  // pattern procedures (resource 4)
 #define GSF_NEWPATH_DONE  0x080u  // "n" written in the paths-only state
-#define GSF_IMAGES_SENT   0x100u  // utilities and bitmap procedures (resources 3/22 and 5)
+#define GSF_IMAGES_SENT   0x100u  // bitmap procedures (resource 5)
+#define GSF_UTILS_SENT    0x200u  // utilities (resource 3, or 22 in encapsulated and form output)
+// Definitions the printer holds.  They live in its VM: "gr" keeps them and only a VM restore
+// (the page's "PageSV restore", a font restore) takes them away, so they are sent once per
+// page where pages are saved and restored, and once per job where they are not.
+#define GSF_VM_RESOURCES \
+    (GSF_HATCH_SENT | GSF_REENCODE_SENT | GSF_EPS_SENT | GSF_PATTERN_SENT | GSF_IMAGES_SENT | GSF_UTILS_SENT)
 
 // The line attributes as the interpreter holds them: what was last written of each.  -1 (and
 // a dash count of -1) means unknown, so that the next pen writes it.
@@ -66,6 +72,10 @@ LONG PSFloatTo24_8(FLOATL value);
 BOOL PSPathsOnly(PDEV* pdev);
 // The current state level of the device.
 PSGState* PSCurrentGState(PDEV* pdev);
+// Writes resource `id` unless `flag` (GSF_*_SENT) says the printer holds it; TRUE when it does now.
+BOOL PSSendResourceOnce(PDEV* pdev, DWORD flag, DWORD id);
+// The printer may have lost what was sent (its VM was restored behind the cache's back).
+void PSForgetSentResources(PDEV* pdev);
 // The device resolution used by the drawing code (72 in 1/72-inch mode).
 LONG PSDrawResolution(PDEV* pdev);
 

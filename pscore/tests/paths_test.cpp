@@ -601,6 +601,94 @@ TEST_F(Drawing, TwoColourPatternsUsePrf) {
     ExpectPrints("prf");
 }
 
+// The hatch procedures survive "gr": fills inside clips (each its own "gs"/"gr") do not send
+// them again.
+TEST_F(Drawing, ThousandHatchedFillsCarryTheHatchProcsetOnce) {
+    Open();
+    std::vector<std::unique_ptr<Brush>> brushes;
+    for (ULONG style : {HS_HORIZONTAL, HS_CROSS, HS_FDIAGONAL})
+        brushes.push_back(std::make_unique<Brush>(style, std::vector<ULONG>{0xFFFFFF, 0x000000}, nullptr,
+                                                  Realize(), &so));
+    Clip cuts({{0, 0, 100, 900}}, {0, 0, 2000, 2000});   // narrower than every shape
+    Clip two({{0, 0, 300, 900}, {500, 0, 900, 900}}, {0, 0, 2000, 2000});
+    for (int i = 0; i < 1000; ++i) {
+        LONG x = (i * 37) % 700, y = (i * 53) % 700;
+        Path box = Path::Box(x, y, x + 120, y + 90);
+        // Every fill runs inside its clip's "gs"/"gr", the first one too.
+        EXPECT_TRUE(Fill()(&so, box.po, i % 2 ? cuts.co : two.co, brushes[i % 3]->bo, nullptr,
+                           i % 5 ? kTransparent : kCopy, FP_WINDINGMODE));
+    }
+    std::string drawn = Finish();
+    EXPECT_EQ(Count(drawn, "%%BeginResource: procset WinNT_Hatch_Patterns"), 1u);
+    EXPECT_EQ(Count(drawn, " htxfd "), 333u);
+    ExpectPrints("thousandhatches");
+}
+
+// The procsets a page needs go out once in it; where pages run in their own save level they go
+// out again in the next page, and where they do not, once in the job.
+TEST_F(Drawing, ProcsetsOncePerSavedPageOrOncePerJob) {
+    const char* const kProcsets[] = {"procset WinNT_Hatch_Patterns", "file VKM_WinNT_Utils 2.0",
+                                     "file VKM_WinNT_BW_Images 2.0", "file VKM_WinNT_Pattern 2.0"};
+    for (bool pageSaves : {true, false}) {
+        SCOPED_TRACE(pageSaves ? "pages saved and restored" : "no page save levels");
+        Open(false, 0, [&](DocSettings& doc) {
+            if (!pageSaves)
+                doc.fPerPage = 0;   // with fDSC 1: pages without "PageSV save"
+        });
+        Brush hatch(HS_DIAGCROSS, {0xFFFFFF, 0x000000}, nullptr, Realize(), &so);
+        std::vector<BYTE> bits;
+        SURFOBJ cell = OneBitPattern(bits);
+        Brush pattern(12, {0x000000, 0xFFFFFF}, &cell, Realize(), &so);
+        // An 8 x 8 one-bit image, rows of alternating bits.
+        std::vector<BYTE> pixels(8 * 4, 0xAA);
+        SURFOBJ image{};
+        image.sizlBitmap = {8, 8};
+        image.iBitmapFormat = BMF_1BPP;
+        image.iType = STYPE_BITMAP;
+        image.pvBits = image.pvScan0 = pixels.data();
+        image.cjBits = ULONG(pixels.size());
+        image.lDelta = 4;
+        auto copy = reinterpret_cast<BOOL(WINAPI*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)>(
+            host.table()[24]);
+        Clip cuts({{0, 0, 150, 150}}, {0, 0, 1000, 1000});
+        for (int page = 0; page < 3; ++page) {
+            if (page) {
+                ASSERT_TRUE(host.SendPage(pdev));
+                ASSERT_TRUE(host.StartPage(pdev));
+            }
+            for (int i = 0; i < 3; ++i) {
+                Path box = Path::Box(20 + 50 * i, 20, 200 + 50 * i, 120);
+                EXPECT_TRUE(Fill()(&so, box.po, cuts.co, hatch.bo, nullptr, kTransparent, FP_WINDINGMODE));
+                EXPECT_TRUE(Fill()(&so, box.po, cuts.co, pattern.bo, nullptr, kCopy, FP_WINDINGMODE));
+                RECTL to{300, 300 + 40 * i, 308, 308 + 40 * i};
+                POINTL from{0, 0};
+                EXPECT_TRUE(copy(&so, &image, cuts.co, nullptr, &to, &from));
+            }
+        }
+        Finish();
+        std::vector<std::string> pages;
+        for (size_t at = job.find("%%Page:"); at != std::string::npos;) {
+            size_t next = job.find("%%Page:", at + 1);
+            pages.push_back(job.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next;
+        }
+        for (const char* procset : kProcsets) {
+            std::string comment = std::string("%%BeginResource: ") + procset;
+            if (pageSaves) {
+                ASSERT_EQ(pages.size(), 3u);
+                for (const std::string& text : pages)
+                    EXPECT_EQ(Count(text, comment), 1u) << procset;
+            } else {
+                EXPECT_EQ(Count(job, comment), 1u) << procset;
+            }
+        }
+        std::string why;
+        EXPECT_EQ(jobtest::GsPageCount(job, pageSaves ? "procsets-pages.ps" : "procsets-job.ps", &why), 3) << why;
+        host.Disable(pdev);
+        pdev = nullptr;
+    }
+}
+
 TEST_F(Drawing, RgbPatternsByTheirColourCount) {
     Open();
     Path box = Path::Box(10, 20, 110, 70);
