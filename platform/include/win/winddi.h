@@ -617,6 +617,26 @@ typedef struct _IFIEXTRA {
     ULONG aulReserved[1];
 } IFIEXTRA, *PIFIEXTRA;
 
+// Simulations of a font (IFIMETRICS dpFontSim): offsets of the FONTDIFF records from the
+// FONTSIM's start, 0 for a simulation the font does not offer.
+typedef struct _FONTDIFF {
+    BYTE jReserved1;
+    BYTE jReserved2;
+    BYTE jReserved3;
+    BYTE bWeight;       // PANOSE weight
+    USHORT usWinWeight;
+    USHORT fsSelection;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    POINTL ptlCaret;
+} FONTDIFF, *PFONTDIFF;
+
+typedef struct _FONTSIM {
+    PTRDIFF dpBold;
+    PTRDIFF dpItalic;
+    PTRDIFF dpBoldItalic;
+} FONTSIM, *PFONTSIM;
+
 typedef struct _FD_XFORM {
     FLOATL eXX;
     FLOATL eXY;
@@ -1072,3 +1092,4 @@ static_assert(offsetof(IFIMETRICS, flInfo) == 48 && offsetof(IFIMETRICS, chFirst
 static_assert(offsetof(IFIMETRICS, rclFontBox) == 144 && offsetof(IFIMETRICS, panose) == 172, "IFIMETRICS layout");
 static_assert(sizeof(FD_DEVICEMETRICS) == 124 && sizeof(FD_KERNINGPAIR) == 6, "font records");
 static_assert(sizeof(EXTTEXTMETRIC) == 52 && sizeof(FD_XFORM) == 16, "font records");
+static_assert(sizeof(FONTDIFF) == 20 && sizeof(FONTSIM) == 12, "font simulations");
