@@ -3,7 +3,8 @@
 //   mkpfm <out.pfm> <in.afm> <PostScript name> <face name> <family> <charset> [device]
 //
 // family: roman, swiss, modern, script or decorative; charset: 0 (ANSI, widths by the Windows
-// Latin code page, through the core's Latin glyph names) or 2 (symbol, the AFM's own codes).
+// Latin code page, through the core's Latin glyph names), 2 (symbol, the AFM's own codes) or a
+// DBCS set such as 128 (fixed pitch, full-width em: no width table and no kerning).
 // device is "PostScript" unless given.  The file holds the 117-byte header, its 30-byte
 // extension, the device and face names, the EXTTEXTMETRIC, the widths of codes 32 to 255, the
 // PostScript name and the kerning pairs of those codes.
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     std::string psName = argv[3], face = argv[4], family = argv[5];
     int charset = atoi(argv[6]);
     std::string device = argc > 7 ? argv[7] : "PostScript";
+    const bool dbcs = charset == 128 || charset == 129 || charset == 134 || charset == 136;
     const int first = 32, last = 255;
 
     // The glyph of each code: Latin names, or the AFM's own codes for a symbol font.
@@ -163,8 +165,15 @@ int main(int argc, char** argv) {
         if (w > maxWidth)
             maxWidth = w;
     }
+    if (dbcs) {
+        sum = 1000;
+        count = 1;
+        maxWidth = 1000;
+    }
     std::vector<std::pair<int, int>> kerns;   // (first | second << 8, amount)
     for (const auto& [pair, amount] : afm.kerns) {
+        if (dbcs)
+            break;
         auto a = codeOf.find(pair.first), b = codeOf.find(pair.second);
         if (a != codeOf.end() && b != codeOf.end() && amount)
             kerns.push_back({a->second | (b->second << 8), amount});
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
     int lowerAscent = int(afm.number("Ascender")) ? int(afm.number("Ascender")) : top("d", capHeight);
     int lowerDescent = int(afm.number("Descender")) ? int(-afm.number("Descender")) : -bottom("p", -200);
     double italic = afm.number("ItalicAngle");
-    bool fixed = afm.keys["IsFixedPitch"] == "true";
+    bool fixed = afm.keys["IsFixedPitch"] == "true" || dbcs;
     int weight = WeightOf(afm.keys["Weight"]);
     int familyBits = family == "roman" ? 0x10 : family == "swiss" ? 0x20 : family == "modern" ? 0x30
                      : family == "script" ? 0x40 : 0x50;
@@ -249,9 +258,11 @@ int main(int argc, char** argv) {
     for (int v : etm)
         o.u16(v);
     // Widths.
-    o.at32(ext + 6, unsigned(o.b.size()));
-    for (int w : widths)
-        o.u16(w);
+    if (!dbcs) {
+        o.at32(ext + 6, unsigned(o.b.size()));
+        for (int w : widths)
+            o.u16(w);
+    }
     // The PostScript name.
     o.at32(ext + 22, unsigned(o.b.size()));
     o.text(psName);

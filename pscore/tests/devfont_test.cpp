@@ -9,6 +9,8 @@
 #include "font_support.h"
 #include "psdevfont.h"
 #include "pscore.h"
+#include "test_support.h"
+#include <algorithm>
 
 using namespace fonttest;
 
@@ -314,6 +316,51 @@ TEST(DeviceFonts, SubstitutionTableIsReadWithinItsSize) {
     const char16_t lone[] = u"Arial\0\0";
     EXPECT_EQ(find(lone, sizeof(lone), u"Arial"), u"(none)");
     EXPECT_EQ(find(table, 0, u"Arial"), u"(none)");
+}
+
+}  // namespace
+
+namespace {
+
+// fontpack's resident fonts: type-258 records 1, 2, ... without gaps, each sound.
+TEST(DeviceFonts, FontpackRecordsOfTheResidentFonts) {
+    HMODULE pack = LoadLibraryW(testsupport::W(testsupport::module_path("fontpack.DLL")).c_str());
+    ASSERT_NE(pack, nullptr);
+    std::vector<std::string> names;
+    for (ULONG n = 1;; ++n) {
+        HRSRC r = FindResourceW(pack, MAKEINTRESOURCEW(n), MAKEINTRESOURCEW(258));
+        if (!r)
+            break;
+        const void* data = LockResource(LoadResource(pack, r));
+        ULONG size = SizeofResource(pack, r);
+        ASSERT_TRUE(PSCheckDeviceFont(data, size)) << n;
+        const DeviceFont* f = static_cast<const DeviceFont*>(data);
+        EXPECT_EQ(f->dwFontNumber, n);
+        names.push_back(PSDeviceFontName(f));
+        const IFIMETRICS* ifi = PSDeviceFontIfi(f);
+        if (n <= 35) {
+            EXPECT_EQ(f->cjSize, size) << n;
+            EXPECT_EQ(f->flFlags, 0u) << n;
+            continue;
+        }
+        // The Japanese faces and their vertical variants.
+        EXPECT_EQ(ifi->jWinCharSet, SHIFTJIS_CHARSET);
+        EXPECT_EQ(f->flFlags, ULONG(DEVFONT_VERTICAL | DEVFONT_HAS_VERTICAL));
+        EXPECT_EQ(PSDeviceFontWidths(f)['A'], 500);
+        const DeviceFont* v = reinterpret_cast<const DeviceFont*>(static_cast<const BYTE*>(data) + f->cjSize);
+        EXPECT_EQ(v->flFlags, ULONG(DEVFONT_VERTICAL | DEVFONT_VERTICAL_FONT));
+        std::string h = PSDeviceFontName(f);
+        EXPECT_EQ(std::string(PSDeviceFontName(v)), h.substr(0, h.size() - 1) + "V");
+        EXPECT_EQ(Wide(PSDeviceFontIfi(v), PSDeviceFontIfi(v)->dpwszFaceName)[0], u'@');
+    }
+    EXPECT_EQ(names.size(), 37u);
+    const char* expected[] = {"Times-Roman", "Helvetica", "Courier-BoldOblique", "Helvetica-Narrow-Bold",
+                              "Palatino-Italic", "Bookman-Demi", "AvantGarde-BookOblique",
+                              "NewCenturySchlbk-BoldItalic", "Symbol", "ZapfChancery-MediumItalic", "ZapfDingbats",
+                              "Ryumin-Light-90ms-RKSJ-H", "GothicBBB-Medium-90ms-RKSJ-H"};
+    for (const char* name : expected)
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    FreeLibrary(pack);
 }
 
 }  // namespace
