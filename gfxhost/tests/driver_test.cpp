@@ -511,16 +511,22 @@ TEST_F(RenderhostDriver, RealCoreOffersItsFilledSlots) {
 
 namespace {
 
-// fontpack is a resource library that offers no device fonts yet: the core's look-up of
-// type-258 name 1 finds nothing, which ends the list.
-TEST(RenderhostFontpack, EmptyResourceLibrary) {
+// fontpack is a resource library of device font records (type 258, names from 1), read in
+// place through the engine; it offers no text resources or glyph sets.
+TEST(RenderhostFontpack, DeviceFontRecordsOnly) {
     std::u16string path = W(testsupport::module_path("fontpack.DLL"));
     HANDLE h = EngLoadModule(path.data());
     ASSERT_NE(h, nullptr);
-    ULONG size = 123;
-    EXPECT_EQ(EngFindResource(h, 1, 258, &size), nullptr);
-    EXPECT_EQ(size, 0u);
+    ULONG size = 0;
+    const DWORD* first = static_cast<const DWORD*>(EngFindResource(h, 1, 258, &size));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[1], 1u);      // font number
+    EXPECT_EQ(first[2], size);    // the record's own size
+    EXPECT_STREQ(reinterpret_cast<const char*>(first) + first[3], "Times-Roman");
+    size = 123;
     EXPECT_EQ(EngFindResource(h, 1, 259, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(EngFindResource(h, 1, 260, &size), nullptr);
     EngFreeModule(h);
     HMODULE m = LoadLibraryW(path.c_str());
     EXPECT_NE(m, nullptr);
