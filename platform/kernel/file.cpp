@@ -1,12 +1,16 @@
 // Kernel file services on the native file system.
 #define _FILE_OFFSET_BITS 64
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -189,6 +193,24 @@ bool write_all(int fd, const void* data, size_t size) {
         size -= size_t(n);
     }
     return true;
+}
+
+void remove_dead_process_files(const std::string& dir, const std::string& prefix) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    const pid_t self = getpid();
+    while (dirent* e = readdir(d)) {
+        const char* name = e->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* p = name + prefix.size();
+        long long pid = 0;
+        const char* digits = p;
+        while (*p >= '0' && *p <= '9' && pid <= INT_MAX) pid = pid * 10 + (*p++ - '0');
+        if (p == digits || (*p && *p != '-') || pid <= 0 || pid > INT_MAX || pid == self) continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // running (or not ours to ask)
+        unlinkat(dirfd(d), name, 0);
+    }
+    closedir(d);
 }
 
 int make_temp_beside(const std::string& target, std::string& tmp) {

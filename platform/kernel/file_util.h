@@ -15,6 +15,10 @@ bool write_all(int fd, const void* data, size_t size);
 int make_temp_beside(const std::string& target, std::string& tmp);
 // Renames from to to; without replace an existing target fails with errno EEXIST.
 bool rename_file(const std::string& from, const std::string& to, bool replace);
+// Removes the files of dir named prefix + <process id> (then the end of the name or "-" and
+// anything) whose process no longer runs: the temporary files a process that died left behind.
+// A live process's files, the caller's own among them, stay.
+void remove_dead_process_files(const std::string& dir, const std::string& prefix);
 // Maps a Windows folder path and creates its missing levels.
 bool ensure_win_dir(const std::u16string& win, std::string& native);
 

@@ -144,6 +144,7 @@ DWORD error_from_errno(int err) {
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case EISDIR: return ERROR_ACCESS_DENIED;
+    case EPIPE: return ERROR_BROKEN_PIPE;
     default: return ERROR_INVALID_FUNCTION;
     }
 }

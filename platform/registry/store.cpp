@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../kernel/file_util.h"
 #include "layer.h"
 #include "win/errors.h"
 
@@ -693,11 +694,14 @@ LONG refresh(HiveState& h, HiveId hive, const std::string& dir) {
     return ERROR_SUCCESS;
 }
 
-// Writes the hive into a temporary file beside it and renames it over the old file.
+// Writes the hive into a temporary file beside it and renames it over the old file.  The
+// temporary files that writers which died in the middle of a save left are removed first.
 bool save(HiveState& h, HiveId hive, const std::string& dir, uint64_t gen) {
     std::string text = serialize(h.root, gen);
     std::string path = dir + "/" + kFileNames[hive];
-    std::string tmp = path + ".tmp." + std::to_string(getpid());
+    const std::string tmp_prefix = std::string(kFileNames[hive]) + ".tmp.";
+    remove_dead_process_files(dir, tmp_prefix);
+    std::string tmp = dir + "/" + tmp_prefix + std::to_string(getpid());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     if (g_crash_in_next_save) {

@@ -1,13 +1,20 @@
-// Print jobs: a document's bytes go to a temporary file beside its destination (the printer's
-// port or the document's output file) and are renamed onto it at EndDocPrinter, so an aborted
-// or failed job never leaves a partial file under the final name.
+// Print jobs.  A document for a regular file (the printer's port or the document's output
+// file, a symbolic link followed to its target) goes to a temporary file beside it and is renamed
+// onto it at EndDocPrinter, so an aborted or failed job never leaves a partial file under the
+// final name.  A document for a device or a FIFO (a local printer's device file) is spooled in the
+// spool folder and written to the device in order at EndDocPrinter; the device is never replaced.
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "../kernel/file_util.h"
 #include "../registry/store.h"
 #include "layer.h"
 #include "spooler_impl.h"
@@ -34,6 +41,96 @@ BOOL fail_bool(DWORD code) {
 }
 
 DWORD file_error(int err) { return err == ENOENT ? ERROR_PATH_NOT_FOUND : layer::error_from_errno(err); }
+
+std::string dir_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows symbolic links from path to what they name (a missing target keeps its path, so a
+// dangling link's target is created).  exists and st tell what lies there.
+DWORD resolve_destination(const std::string& path, std::string& out, bool& exists, struct stat& st) {
+    std::string p = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        if (lstat(p.c_str(), &st) != 0) {
+            if (errno != ENOENT) return file_error(errno);
+            exists = false;
+            out = p;
+            return ERROR_SUCCESS;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            exists = true;
+            out = p;
+            return ERROR_SUCCESS;
+        }
+        char buf[PATH_MAX];
+        ssize_t n = readlink(p.c_str(), buf, sizeof buf - 1);
+        if (n <= 0) return file_error(n < 0 ? errno : ENOENT);
+        std::string target(buf, size_t(n));
+        p = target[0] == '/' ? target : dir_of(p) + "/" + target;
+    }
+    return file_error(ELOOP);
+}
+
+// Writes all bytes to fd.  A device's reader may go away (a FIFO): SIGPIPE is held off for the
+// write and a signal it raised is taken back, so the job fails instead of the process.
+int write_job(int fd, const char* p, DWORD left, bool direct, DWORD& written) {
+    sigset_t pipe_set, old_mask, pending;
+    bool was_pending = false;
+    if (direct) {
+        sigemptyset(&pipe_set);
+        sigaddset(&pipe_set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask);
+        was_pending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+    }
+    int err = 0;
+    while (left) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        p += n;
+        left -= DWORD(n);
+        written += DWORD(n);
+    }
+    if (direct) {
+        if (err == EPIPE && !was_pending) {
+            const timespec now{0, 0};
+            sigtimedwait(&pipe_set, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    }
+    return err;
+}
+
+DWORD write_error(int err) { return err == EIO ? DWORD(ERROR_WRITE_FAULT) : layer::error_from_errno(err); }
+
+// Writes a device job's spooled bytes to the device in order; the spool file is removed.
+DWORD copy_to_port(Job& job) {
+    DWORD error = ERROR_SUCCESS;
+    int in = open(job.temp_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = in < 0 ? -1 : open(job.final_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (in < 0 || out < 0) error = file_error(errno);
+    char buf[65536];
+    while (!error) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = layer::error_from_errno(errno);
+        if (n <= 0) break;
+        DWORD written = 0;
+        if (int err = write_job(out, buf, DWORD(n), true, written)) error = write_error(err);
+    }
+    // A device or FIFO that cannot be synchronised has taken the bytes as written.
+    if (!error && fsync(out) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        error = layer::error_from_errno(errno);
+    if (out >= 0 && close(out) != 0 && !error) error = layer::error_from_errno(errno);
+    if (in >= 0) close(in);
+    if (!error) unlink(job.temp_path.c_str());
+    return error;
+}
 
 }  // namespace
 
@@ -76,10 +173,20 @@ WINBASEAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pD
         job->final_path.back() == '/')
         return fail_bool(ERROR_INVALID_NAME);
     job->id = g_next_job++;
+    bool exists = false;
+    struct stat st;
+    if (DWORD rc = resolve_destination(job->final_path, job->final_path, exists, st)) return fail_bool(rc);
+    if (exists && S_ISDIR(st.st_mode)) return fail_bool(ERROR_ACCESS_DENIED);
+    // A regular file's job is spooled beside it; a device's in the spool folder.
+    job->direct = exists && !S_ISREG(st.st_mode);
     size_t slash = job->final_path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : job->final_path.substr(0, slash);
     std::string base = slash == std::string::npos ? job->final_path : job->final_path.substr(slash + 1);
-    job->temp_path = dir + "/." + base + ".job-" + std::to_string(getpid()) + "-" + std::to_string(job->id);
+    if (job->direct && !layer::ensure_win_dir(u"C:\\WINDOWS\\system32\\spool\\PRINTERS", dir))
+        return fail_bool(ERROR_PATH_NOT_FOUND);
+    const std::string prefix = "." + base + ".job-";
+    layer::remove_dead_process_files(dir, prefix);
+    job->temp_path = dir + "/" + prefix + std::to_string(getpid()) + "-" + std::to_string(job->id);
     job->fd = open(job->temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (job->fd < 0) return fail_bool(file_error(errno));
     DWORD id = job->id;
@@ -107,18 +214,9 @@ WINBASEAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, L
     Job& job = *h->job;
     if (job.error) return fail_bool(job.error);
     if (DWORD injected = take_write_failure()) return fail_bool(injected);
-    const char* p = static_cast<const char*>(pBuf);
-    DWORD left = cbBuf;
-    while (left) {
-        ssize_t n = ::write(job.fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            job.error = layer::error_from_errno(errno);
-            return fail_bool(job.error);
-        }
-        p += n;
-        left -= DWORD(n);
-        *pcWritten += DWORD(n);
+    if (int err = write_job(job.fd, static_cast<const char*>(pBuf), cbBuf, false, *pcWritten)) {
+        job.error = write_error(err);
+        return fail_bool(job.error);
     }
     return TRUE;
 }
@@ -134,7 +232,9 @@ WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
     if (close(job.fd) != 0 && !error) error = layer::error_from_errno(errno);
     job.fd = -1;
     if (!error) error = hand_over_to_module(hPrinter, job);
-    if (!error && rename(job.temp_path.c_str(), job.final_path.c_str()) != 0) error = layer::error_from_errno(errno);
+    if (!error) error = job.direct ? copy_to_port(job) : rename(job.temp_path.c_str(), job.final_path.c_str()) != 0
+                                                              ? layer::error_from_errno(errno)
+                                                              : ERROR_SUCCESS;
     if (error) {
         abort_job(*h);
         return fail_bool(error);

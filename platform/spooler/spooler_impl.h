@@ -14,6 +14,7 @@ struct Job {
     std::string final_path;  // native path the document is delivered to
     std::string temp_path;   // where its bytes go until EndDocPrinter
     int fd = -1;
+    bool direct = false;     // a device or FIFO: written to in order at the end, never replaced
     DWORD error = 0;         // first write error; the document is then never delivered
 };
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "peer.h"
 #include "test_support.h"
@@ -294,6 +296,23 @@ TEST_F(RegistryTest, CrashInTheMiddleOfASaveKeepsThePreviousState) {
     EXPECT_EQ(out, "4 0b000000\n");
     // The store stays writable.
     EXPECT_EQ(RegSetValueExW(key, u"After", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+}
+
+// A save's temporary file left by a process that died is removed by the next save; a live
+// process's is kept.
+TEST_F(RegistryTest, StaleSaveFilesOfDeadProcessesAreRemoved) {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = hive_file("HKEY_CURRENT_USER.txt.tmp.") + std::to_string(child);
+    const std::string live = hive_file("HKEY_CURRENT_USER.txt.tmp.") + std::to_string(getppid());
+    testsupport::write_file(dead, "half a save");
+    testsupport::write_file(live, "a save in progress");
+    DWORD v = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"Saved", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+    EXPECT_EQ(read_file(dead), "<missing>");
+    EXPECT_EQ(read_file(live), "a save in progress");
+    unlink(live.c_str());
 }
 
 TEST_F(RegistryTest, MalformedStoreIsReportedAndLeftAlone) {

@@ -3,9 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "peer.h"
@@ -393,6 +398,108 @@ TEST_F(JobTest, OutputFileOverridesThePort) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(start(u"LPT1:"), 0u);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
+}
+
+// The id of a process that has ended.
+pid_t DeadProcessId() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Everything a FIFO's reader gets until the writer closes it, or the first `limit` bytes.
+std::string ReadFifo(const std::string& path, size_t limit = std::string::npos) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while (fd >= 0 && got.size() < limit && (n = ::read(fd, buf, sizeof buf)) > 0) got.append(buf, size_t(n));
+    if (fd >= 0) close(fd);
+    return got;
+}
+
+mode_t FileType(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// A port that is a FIFO or a device is written in order and stays what it is.
+TEST_F(JobTest, FifoAndDevicePortsAreWrittenNotReplaced) {
+    ASSERT_EQ(mkfifo(port_file.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] { got = ReadFifo(port_file); });
+    const std::string body = "%!PS-Adobe-3.0\n" + std::string(300000, 'x') + "%%EOF\n";
+    ASSERT_NE(start(), 0u) << GetLastError();
+    EXPECT_TRUE(write(body.substr(0, 15)));
+    EXPECT_TRUE(write(body.substr(15)));
+    EXPECT_TRUE(EndDocPrinter(h));
+    reader.join();
+    EXPECT_EQ(got, body);
+    EXPECT_EQ(FileType(port_file), mode_t(S_IFIFO));
+    EXPECT_EQ(list_dir(native_jobs_dir()), std::set<std::string>{"Vantor 9410 PS.prn"});
+
+    ASSERT_NE(start(u"/dev/null"), 0u) << GetLastError();
+    EXPECT_TRUE(write("discarded"));
+    EXPECT_TRUE(EndDocPrinter(h));
+    EXPECT_EQ(FileType("/dev/null"), mode_t(S_IFCHR));
+}
+
+// A write error of a device fails the job with the device's error, and its spool file goes;
+// the process survives a FIFO whose reader went away.
+TEST_F(JobTest, DeviceWriteErrorsFailTheJob) {
+    const std::string spool = testsupport::layer_root() + "/c/WINDOWS/system32/spool/PRINTERS";
+    ASSERT_NE(start(u"/dev/full"), 0u) << GetLastError();
+    EXPECT_TRUE(write("no room"));
+    EXPECT_FALSE(EndDocPrinter(h));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+    EXPECT_EQ(list_dir(spool), std::set<std::string>{});
+
+    ASSERT_EQ(mkfifo(port_file.c_str(), 0600), 0);
+    std::thread reader([&] { ReadFifo(port_file, 10); });
+    ASSERT_NE(start(), 0u) << GetLastError();
+    EXPECT_TRUE(write(std::string(1 << 20, 'x')));
+    EXPECT_FALSE(EndDocPrinter(h));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BROKEN_PIPE));
+    reader.join();
+    EXPECT_EQ(FileType(port_file), mode_t(S_IFIFO));
+    EXPECT_EQ(list_dir(spool), std::set<std::string>{});
+}
+
+// A port that is a symbolic link is followed: its target gets the job and the link stays, also
+// when the target does not exist yet.
+TEST_F(JobTest, SymbolicLinkPortsAreFollowed) {
+    const std::string dir = native_jobs_dir() + "/target";
+    mkdir(dir.c_str(), 0755);
+    for (const char* target : {"real.prn", "new.prn"}) {
+        SCOPED_TRACE(target);
+        unlink(port_file.c_str());
+        if (std::string(target) == "real.prn") testsupport::write_file(dir + "/real.prn", "previous job");
+        ASSERT_EQ(symlink((std::string("target/") + target).c_str(), port_file.c_str()), 0);
+        ASSERT_NE(start(), 0u) << GetLastError();
+        EXPECT_TRUE(write("job"));
+        EXPECT_TRUE(EndDocPrinter(h));
+        EXPECT_EQ(FileType(port_file), mode_t(S_IFLNK));
+        EXPECT_EQ(read_file(dir + "/" + target), "job");
+    }
+    EXPECT_EQ(list_dir(dir), (std::set<std::string>{"new.prn", "real.prn"}));
+    for (const char* f : {"/real.prn", "/new.prn"}) unlink((dir + f).c_str());
+    rmdir(dir.c_str());
+    unlink(port_file.c_str());
+}
+
+// The temporary file of a job whose process died is removed by the next job to that port; a
+// live process's is kept.
+TEST_F(JobTest, StaleJobFilesOfDeadProcessesAreRemoved) {
+    const std::string dead = ".Vantor 9410 PS.prn.job-" + std::to_string(DeadProcessId()) + "-7";
+    const std::string live = ".Vantor 9410 PS.prn.job-" + std::to_string(getppid()) + "-3";
+    const std::string other = ".Other.prn.job-" + std::to_string(DeadProcessId()) + "-1";
+    for (const std::string& name : {dead, live, other}) testsupport::write_file(native_jobs_dir() + "/" + name, "x");
+    ASSERT_NE(start(), 0u) << GetLastError();
+    EXPECT_TRUE(write("job"));
+    EXPECT_TRUE(EndDocPrinter(h));
+    EXPECT_EQ(list_dir(native_jobs_dir()), (std::set<std::string>{"Vantor 9410 PS.prn", live, other}));
+    for (const std::string& name : {live, other}) unlink((native_jobs_dir() + "/" + name).c_str());
 }
 
 TEST_F(JobTest, WriteErrors) {
