@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -100,6 +101,57 @@ TEST_F(GdiDib, BandsOfABottomUpDib) {
     size_t rows = page.find("doimg\n", bottom);
     ASSERT_NE(rows, std::string::npos);
     EXPECT_EQ(page.substr(rows + 6, 8), "!<E3%z~>");
+}
+
+// A DIB with a version 4 or 5 header has its colour table after that header.
+TEST_F(GdiDib, V4AndV5HeadersPrintTheirPalette) {
+    for (DWORD headerSize : {108u, 124u}) {
+        SCOPED_TRACE(headerSize);
+        Dib d(8, 1, 1, true);
+        d.Row(0)[0] = 0x0F;
+        std::vector<BYTE> info(headerSize + 2 * sizeof(RGBQUAD), 0);
+        d.info.h.biSize = headerSize;
+        std::memcpy(info.data(), &d.info.h, sizeof d.info.h);
+        const RGBQUAD redGreen[2] = {{0, 0, 255, 0}, {0, 255, 0, 0}};
+        std::memcpy(info.data() + headerSize, redGreen, sizeof redGreen);
+        const BITMAPINFO* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+        std::string page = Page([&] {
+            EXPECT_EQ(StretchDIBits(dc, 100, 100, 8, 1, 0, 0, 8, 1, d.bits.data(), bmi, DIB_RGB_COLORS, SRCCOPY), 1);
+            EXPECT_EQ(SetDIBitsToDevice(dc, 100, 200, 8, 1, 0, 0, 0, 1, d.bits.data(), bmi, DIB_RGB_COLORS), 1);
+        });
+        const std::string palette = "[/Indexed colspABC 1 <\nFF0000 00FF00 >\n] setcolorspace\n";
+        size_t first = page.find(palette);
+        ASSERT_NE(first, std::string::npos) << page;
+        EXPECT_NE(page.find(palette, first + 1), std::string::npos) << page;
+    }
+}
+
+// A header whose depth has no format is refused before its colour table is read: the header
+// alone is all the caller's memory holds (the sanitizer build sees any read past it).
+TEST_F(GdiDib, HeadersAreCheckedBeforeTheirTables) {
+    Page([&] {
+        Dib good(4, 1, 8);
+        for (WORD depth : {0, 2, 3, 5, 6, 7, 9}) {
+            auto header = std::make_unique<BITMAPINFOHEADER>(good.info.h);
+            header->biBitCount = depth;
+            SetLastError(0);
+            EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 1, 0, 0, 0, 1, good.bits.data(),
+                                        reinterpret_cast<const BITMAPINFO*>(header.get()), DIB_RGB_COLORS),
+                      0)
+                << depth;
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << depth;
+        }
+        for (DWORD size : {41u, 64u, 0x7FFFFFFFu}) {
+            Dib d = good;
+            d.info.h.biSize = size;
+            SetLastError(0);
+            EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 1, 0, 0, 0, 1, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 0)
+                << size;
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << size;
+            EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 1, 0, 0, 4, 1, d.bits.data(), d.bmi(), DIB_RGB_COLORS, SRCCOPY), 0)
+                << size;
+        }
+    });
 }
 
 TEST_F(GdiDib, BadDibsAreRefused) {

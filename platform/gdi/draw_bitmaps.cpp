@@ -33,6 +33,14 @@ ULONG format_of(WORD bits) {
     }
 }
 
+// The header sizes of the info headers: BITMAPINFOHEADER, with the bit-field masks (52 and
+// 56 bytes), BITMAPV4HEADER and BITMAPV5HEADER.  The colour table follows the header.
+bool known_header_size(DWORD size) { return size == 40 || size == 52 || size == 56 || size == 108 || size == 124; }
+
+const RGBQUAD* colour_table(const BITMAPINFO* bmi) {
+    return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(bmi) + bmi->bmiHeader.biSize);
+}
+
 }  // namespace
 
 namespace {
@@ -45,7 +53,7 @@ int stretch_dib(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, in
     BITMAPINFOHEADER h;
     std::memcpy(&h, &lpbmi->bmiHeader, sizeof h);
     const ULONG format = format_of(h.biBitCount);
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || !format || h.biCompression != BI_RGB ||
+    if (!known_header_size(h.biSize) || h.biPlanes != 1 || !format || h.biCompression != BI_RGB ||
         iUsage != DIB_RGB_COLORS)
         return refuse(ERROR_INVALID_PARAMETER);
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == LONG(0x80000000) || DestWidth <= 0 || DestHeight <= 0 ||
@@ -83,7 +91,7 @@ int stretch_dib(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, in
     std::vector<ULONG> table;
     XLATEOBJ xlate{};
     if (colours) {
-        const RGBQUAD* q = lpbmi->bmiColors;
+        const RGBQUAD* q = colour_table(lpbmi);
         table.assign(tableMax, 0);
         for (ULONG i = 0; i < colours; ++i) table[i] = RGB(q[i].rgbRed, q[i].rgbGreen, q[i].rgbBlue);
         xlate.flXlate = XO_TABLE;
@@ -170,13 +178,15 @@ WINBASEAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, 
         RGBQUAD colours[256];
     } band{};
     std::memcpy(&band.h, &lpbmi->bmiHeader, sizeof band.h);
-    if (band.h.biSize < sizeof(BITMAPINFOHEADER) || band.h.biHeight == 0 || band.h.biHeight == LONG(0x80000000))
+    if (!known_header_size(band.h.biSize) || !format_of(band.h.biBitCount) || band.h.biHeight == 0 ||
+        band.h.biHeight == LONG(0x80000000))
         return refuse(ERROR_INVALID_PARAMETER);
     if (band.h.biBitCount <= 8) {
         ULONG n = band.h.biClrUsed ? band.h.biClrUsed : 1u << band.h.biBitCount;
-        if (n > 256) return refuse(ERROR_INVALID_PARAMETER);
-        std::memcpy(band.colours, lpbmi->bmiColors, n * sizeof(RGBQUAD));
+        if (n > (1u << band.h.biBitCount)) return refuse(ERROR_INVALID_PARAMETER);
+        std::memcpy(band.colours, colour_table(lpbmi), n * sizeof(RGBQUAD));
     }
+    band.h.biSize = sizeof band.h;   // the band's table follows its 40-byte header
     const ULONG height = ULONG(band.h.biHeight < 0 ? -band.h.biHeight : band.h.biHeight);
     if (StartScan >= height) return 0;
     const ULONG lines = std::min<ULONG>(cLines, height - StartScan);
