@@ -97,7 +97,10 @@ private:
 };
 
 // Moves v down onto the grid through origin with spacing u.
-LONG GridFloor(LONG v, LONG origin, LONG u) { return v - Mod(v - origin, u); }
+LONG GridFloor(LONG v, LONG origin, LONG u) {
+    long long m = (static_cast<long long>(v) - origin) % u;
+    return PSClampLong(v - (m < 0 ? m + u : m));
+}
 
 void WriteComponents(PDEV* pdev, ULONG rgb) {
     ULONG r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
@@ -122,9 +125,9 @@ BOOL Hatch(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin, U
     if (u < 1)
         u = 1;
     LONG left = GridFloor(bounds.left, origin.x, u), top = GridFloor(bounds.top, origin.y, u);
-    LONG w = bounds.right - left, h = bounds.bottom - top;
-    w = (w + u - 1) / u * u;
-    h = (h + u - 1) / u * u;
+    LONG w = PSSpan(left, bounds.right), h = PSSpan(top, bounds.bottom);
+    w = PSClampLong((static_cast<long long>(w) + u - 1) / u * u);
+    h = PSClampLong((static_cast<long long>(h) + u - 1) / u * u);
     ULONG style = rb->style;
     if (style == HS_HORIZONTAL || style == HS_CROSS)
         PSPrintf(pdev, "%d %d %d %d %d htxh ", u, w, left, top, h / u);
@@ -184,8 +187,8 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
             PSWriteClipOp(pdev, (options & FP_WINDINGMODE) != 0);
             pushed = TRUE;
         }
-        PSPrintf(pdev, "%d %d %d %d", bounds.left, bounds.bottom, bounds.right - bounds.left,
-                 bounds.top - bounds.bottom);
+        PSPrintf(pdev, "%d %d %d %d", bounds.left, bounds.bottom, PSSpan(bounds.left, bounds.right),
+                 PSSpan(bounds.bottom, bounds.top));
         ULONG c0 = bits == 1 ? PaletteEntry(rb, 0) : second;
         ULONG c1 = bits == 1 ? PaletteEntry(rb, 1) : first;
         PSWriteString(pdev, " [", PSWRITE_DRIVER);

@@ -90,12 +90,13 @@ void BuildTransferTables(PDEV* pdev) {
     BYTE* t = static_cast<BYTE*>(PSMemAlloc(3 * 256));
     if (!t)
         return;
-    auto clamp = [](LONG v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    // The settings may hold any 32-bit value: the arithmetic is wide, each step clamped.
+    auto clamp = [](long long v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
     for (int c = 0; c < 3; ++c) {
-        for (LONG i = 0; i < 256; ++i) {
-            LONG v = clamp(i + level[c] * 256 / 100);
+        for (long long i = 0; i < 256; ++i) {
+            long long v = clamp(i + static_cast<long long>(level[c]) * 256 / 100);
             v = clamp(v - (127 - v) * contrast / 100);
-            v = clamp(v + bright * 256 / 100);
+            v = clamp(v + static_cast<long long>(bright) * 256 / 100);
             t[c * 256 + i] = static_cast<BYTE>(v);
         }
     }

@@ -383,13 +383,17 @@ ULONG JobFinishBoundingBox(PDEV* pdev, ULONG cjIn, const void* pvIn) {
         return cjIn;
     RECTL r;
     memcpy(&r, pvIn, sizeof(r));
+    // A box whose width or height has no 32-bit value is refused before anything is written.
+    const long long width = static_cast<long long>(r.right) - r.left, height = static_cast<long long>(r.bottom) - r.top;
+    if (width != PSClampLong(width) || height != PSClampLong(height))
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
     PSWriteString(pdev, "/_trvxmatrix matrix def _trvxmatrix currentmatrix pop initmatrix \n", PSWRITE_DRIVER);
     PSWritePageSetup(pdev, FALSE, FALSE);
     PSPrintf(pdev,
              "initclip newpath \n%d %d moveto \n%d %d lineto \n%d %d lineto \n%d %d lineto \n"
              "closepath clip newpath 0 0 moveto\n",
              r.left, r.top, r.right, r.top, r.right, r.bottom, r.left, r.bottom);
-    PSPrintf(pdev, " %d %d dtransform pop %d %d transform", r.right - r.left, r.bottom - r.top, r.left, r.bottom);
+    PSPrintf(pdev, " %d %d dtransform pop %d %d transform", LONG(width), LONG(height), r.left, r.bottom);
     const PSPageGeometry& g = pdev->geometryJob;
     LONG w = g.cxImageable >> 8, h = g.cyImageable >> 8;
     if (PSSetting(pdev, SET_iOrientation) != 0) {

@@ -365,7 +365,8 @@ void PSWriteClipOp(PDEV* pdev, BOOL winding) { PSWriteString(pdev, winding ? "cl
 BOOL PSWriteRectPath(PDEV* pdev, const RECTL* rect, BOOL asClip) {
     if (!rect)
         return FALSE;
-    BOOL ok = PSWriteIntList(pdev, 4, rect->right - rect->left, rect->bottom - rect->top, rect->left, rect->top);
+    BOOL ok = PSWriteIntList(pdev, 4, PSSpan(rect->left, rect->right), PSSpan(rect->top, rect->bottom), rect->left,
+                             rect->top);
     return PSWriteString(pdev, asClip ? " CB\n" : " B\n", PSWRITE_DRIVER) && ok;
 }
 

@@ -273,7 +273,8 @@ BOOL PSBeginImage(PDEV* pdev, LONG width, LONG height, ULONG bits, const RECTL* 
         }
     }
 
-    PSPrintf(pdev, "%l %l %d %l %l %l %l %b ", width, height, bpc, dst->right - dst->left, dst->bottom - dst->top,
+    PSPrintf(pdev, "%l %l %d %l %l %l %l %b ", width, height, bpc, PSSpan(dst->left, dst->right),
+             PSSpan(dst->top, dst->bottom),
              dst->left, dst->top, PSSetting(pdev, SET_fBitmapSmoothing) ? 1 : 0);
     PSWriteString(pdev, decode, PSWRITE_DRIVER);
     PSPrintf(pdev, "%d beginimage ", DataSourceIndex(*flags));
@@ -446,7 +447,7 @@ BOOL WriteImageRectOf(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, LONG width, LONG 
                       XLATEOBJ* xlate, bool scale) {
     BOOL ok = TRUE;
     if (IsEngineBitmap(src) && width > 0 && height > 0) {
-        const LONG dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+        const LONG dw = PSSpan(dst.left, dst.right), dh = PSSpan(dst.top, dst.bottom);
         const LONG fullW = width, fullH = height;
         LONG cutLeft = 0, cutTop = 0;
         if (origin.x < 0) {
@@ -471,10 +472,10 @@ BOOL WriteImageRectOf(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, LONG width, LONG 
             // What is cut from the source is cut from the destination in proportion.
             RECTL d = dst;
             if (scale && (width != fullW || height != fullH)) {
-                d.left = dst.left + static_cast<LONG>(static_cast<LONGLONG>(dw) * cutLeft / fullW);
-                d.right = d.left + static_cast<LONG>(static_cast<LONGLONG>(dw) * width / fullW);
-                d.top = dst.top + static_cast<LONG>(static_cast<LONGLONG>(dh) * cutTop / fullH);
-                d.bottom = d.top + static_cast<LONG>(static_cast<LONGLONG>(dh) * height / fullH);
+                d.left = PSClampLong(dst.left + static_cast<LONGLONG>(dw) * cutLeft / fullW);
+                d.right = PSClampLong(d.left + static_cast<LONGLONG>(dw) * width / fullW);
+                d.top = PSClampLong(dst.top + static_cast<LONGLONG>(dh) * cutTop / fullH);
+                d.bottom = PSClampLong(d.top + static_cast<LONGLONG>(dh) * height / fullH);
             }
             BOOL pushed = PSSetClip(pdev, clip, nullptr, &dst);
             ok = PSWriteImage(pdev, src, width, height, origin, &d, xlate);
@@ -501,7 +502,8 @@ BOOL CopyBitsOf(PDEV* pdev, SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ
         if (hook(mcb, dest, src, nullptr, clip, xlate, nullptr, nullptr, &a, &b, nullptr, 0))
             return TRUE;
     }
-    return WriteImageRectOf(pdev, clip, src, dst->right - dst->left, dst->bottom - dst->top, *srcPoint, *dst, xlate,
+    return WriteImageRectOf(pdev, clip, src, PSSpan(dst->left, dst->right), PSSpan(dst->top, dst->bottom), *srcPoint,
+                            *dst, xlate,
                             true);
 }
 
@@ -520,7 +522,7 @@ bool InList(ULONG rop, std::initializer_list<ULONG> list) {
 }
 
 void BoxLine(PDEV* pdev, const RECTL& r) {
-    RECTL box{r.left, r.top, r.right - 1, r.bottom - 1};
+    RECTL box{r.left, r.top, PSSum(r.right, -1), PSSum(r.bottom, -1)};
     PSWriteRectPath(pdev, &box, FALSE);
 }
 
@@ -539,7 +541,7 @@ BOOL PSWriteColorMask(PDEV* pdev, SURFOBJ* src, const POINTL* srcPoint, const RE
         return FALSE;
     if (src->iBitmapFormat != BMF_8BPP && src->iBitmapFormat != BMF_24BPP)
         return FALSE;
-    LONG width = dst->right - dst->left, height = dst->bottom - dst->top;
+    LONG width = PSSpan(dst->left, dst->right), height = PSSpan(dst->top, dst->bottom);
     POINTL origin = *srcPoint;
     if (origin.x < 0 || origin.y < 0 || origin.x >= src->sizlBitmap.cx || origin.y >= src->sizlBitmap.cy)
         return FALSE;
@@ -658,7 +660,8 @@ BOOL WINAPI PSStretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
             return TRUE;
     }
     POINTL origin{srcRect->left, srcRect->top};
-    return WriteImageRectOf(pdev, clip, src, srcRect->right - srcRect->left, srcRect->bottom - srcRect->top, origin,
+    return WriteImageRectOf(pdev, clip, src, PSSpan(srcRect->left, srcRect->right), PSSpan(srcRect->top, srcRect->bottom),
+                            origin,
                             *dst, xlate, true);
 }
 

@@ -414,9 +414,9 @@ BOOL PerPageSave(PDEV* pdev) { return PSSetting(pdev, SET_fPerPage) || PSSetting
 void ColourTables(PDEV* pdev, const BYTE* block) {
     if (PSEncapsulatedOrForm(pdev, block) || PSSettingOf(pdev, block, SET_iColourAtDriver))
         return;
-    INT red = PSSettingOf(pdev, block, SET_iRedLevel) + 50, green = PSSettingOf(pdev, block, SET_iGreenLevel) + 50;
-    INT blue = PSSettingOf(pdev, block, SET_iBlueLevel) + 50;
-    INT contrast = PSSettingOf(pdev, block, SET_iContrast) + 50, bright = PSSettingOf(pdev, block, SET_iBright) + 50;
+    auto shifted = [&](DWORD id) { return PSSum(PSSettingOf(pdev, block, id), 50); };
+    INT red = shifted(SET_iRedLevel), green = shifted(SET_iGreenLevel), blue = shifted(SET_iBlueLevel);
+    INT contrast = shifted(SET_iContrast), bright = shifted(SET_iBright);
     const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(block);
     if (dm->dmColor != 1) {
         PSPrintf(pdev, "[{%d lvsh %d cont %d lvsh} /exec load currentcolortransfer pop pop pop /exec load] cvx\n", red,

@@ -193,4 +193,30 @@ TEST_F(GdiDrawing, BadInputIsRefused) {
     EXPECT_EQ(page.find("n\n"), std::string::npos) << page;
 }
 
+// Coordinates at the ends of the 32-bit range: sums and spans are computed wide (the sanitizer
+// build aborts on a signed overflow), and the page still prints.
+TEST_F(GdiDrawing, CoordinatesAtTheEndsOfTheRange) {
+    constexpr int kMax = 0x7FFFFFFF, kMin = -kMax - 1;
+    BYTE pixel[4] = {0, 0, 0, 0};
+    BITMAPINFOHEADER bih{sizeof bih, 1, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const BITMAPINFO* bmi = reinterpret_cast<const BITMAPINFO*>(&bih);
+    struct Case {
+        const char* what;
+        std::function<bool()> draw;
+    } cases[] = {
+        {"PatBlt x + w", [&] { return PatBlt(dc, kMax - 5, 10, kMax, 10, BLACKNESS) != 0; }},
+        {"PatBlt y + h", [&] { return PatBlt(dc, 10, kMin, 10, kMin, BLACKNESS) != 0; }},
+        {"stretch xDest + DestWidth",
+         [&] { return StretchDIBits(dc, kMax - 5, 10, kMax, 10, 0, 0, 1, 1, pixel, bmi, DIB_RGB_COLORS, SRCCOPY) >= 0; }},
+        {"stretch yDest + DestHeight",
+         [&] { return StretchDIBits(dc, 10, kMax, 10, kMax, 0, 0, 1, 1, pixel, bmi, DIB_RGB_COLORS, SRCCOPY) >= 0; }},
+        {"rectangle", [&] { return Rectangle(dc, kMin, kMin, kMax, kMax) != 0; }},
+        {"ellipse", [&] { return Ellipse(dc, kMin, 10, kMax, 20) != 0; }},
+        {"clip", [&] { return IntersectClipRect(dc, kMin, kMin, kMax, kMax) != ERROR && PatBlt(dc, 0, 0, 5, 5, BLACKNESS); }},
+    };
+    PrintPage("Overflow", [&] {
+        for (const Case& c : cases) EXPECT_TRUE(c.draw()) << c.what;
+    });
+}
+
 }  // namespace

@@ -87,7 +87,7 @@ DrawState* state_of(HDC hdc) {
 }
 
 namespace {
-POINTFIX fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+POINTFIX fix(LONG x, LONG y) { return POINTFIX{clamp_long(x * 16LL), clamp_long(y * 16LL)}; }
 }  // namespace
 
 bool target_of(HDC hdc, Target& t) {
@@ -258,7 +258,8 @@ BOOL figure(HDC hdc, int ops, Build build) {
 
 void add_ellipse(EnginePath& p, LONG l, LONG t, LONG r, LONG b) {
     // Four Bézier quarters through the box (right and bottom exclusive), in 28.4.
-    double cx = (l + r - 1) * 8.0, cy = (t + b - 1) * 8.0, rx = (r - 1 - l) * 8.0, ry = (b - 1 - t) * 8.0;
+    double cx = (double(l) + r - 1) * 8.0, cy = (double(t) + b - 1) * 8.0, rx = (double(r) - 1 - l) * 8.0,
+           ry = (double(b) - 1 - t) * 8.0;
     const double k = 0.5522847498;
     auto P = [](double x, double y) { return POINTFIX{FIX(x + (x < 0 ? -0.5 : 0.5)), FIX(y + (y < 0 ? -0.5 : 0.5))}; };
     p.move_to(P(cx + rx, cy));
@@ -555,7 +556,7 @@ WINBASEAPI BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
 
 WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     RECTL r = normalized(left, top, right, bottom);
-    if (r.right - r.left < 2 || r.bottom - r.top < 2) return state_of(hdc) != nullptr;  // nothing inside
+    if (LONGLONG(r.right) - r.left < 2 || LONGLONG(r.bottom) - r.top < 2) return state_of(hdc) != nullptr;  // nothing inside
     // Counter-clockwise from the top right corner, right and bottom edges exclusive.
     return figure(hdc, kStroke | kFill, [&](EnginePath& p) {
         p.move_to(fix(r.right - 1, r.top));
@@ -568,7 +569,7 @@ WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
 
 WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     RECTL r = normalized(left, top, right, bottom);
-    if (r.right - r.left < 2 || r.bottom - r.top < 2) return state_of(hdc) != nullptr;
+    if (LONGLONG(r.right) - r.left < 2 || LONGLONG(r.bottom) - r.top < 2) return state_of(hdc) != nullptr;
     return figure(hdc, kStroke | kFill, [&](EnginePath& p) { add_ellipse(p, r.left, r.top, r.right, r.bottom); });
 }
 
@@ -586,7 +587,7 @@ WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
         layer::set_error(ERROR_NOT_SUPPORTED);
         return FALSE;
     }
-    RECTL r = normalized(x, y, x + w, y + h);
+    RECTL r = normalized(x, y, clamp_long(LONGLONG(x) + w), clamp_long(LONGLONG(y) + h));
     if (r.right == r.left || r.bottom == r.top || brush->brushStyle == BS_NULL) return TRUE;
     std::vector<RECTL> area;
     for (const RECTL& c : visible_region(t)) {

@@ -123,7 +123,7 @@ int stretch_dib(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, in
         EngDeleteSurface(reinterpret_cast<HSURF>(hbm));
         return 0;
     }
-    RECTL dst{xDest, yDest, xDest + DestWidth, yDest + DestHeight};
+    RECTL dst{xDest, yDest, clamp_long(LONGLONG(xDest) + DestWidth), clamp_long(LONGLONG(yDest) + DestHeight)};
     std::vector<RECTL> area;
     for (const RECTL& c : visible) {
         RECTL v{std::max(c.left, dst.left), std::max(c.top, dst.top), std::min(c.right, dst.right),

@@ -84,6 +84,11 @@ struct Driver;
 // false, with the last error set, when the DC cannot be drawn on.
 bool drawing_target(HDC hdc, std::vector<RECTL>& region, SURFOBJ*& so, const Driver*& drv);
 
+// A sum or difference of the caller's coordinates, computed wide and held to the 32-bit range.
+inline LONG clamp_long(long long v) {
+    return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : v < -0x80000000LL ? LONG(-0x7FFFFFFF - 1) : LONG(v);
+}
+
 // Rows of a pattern surface are padded to 4 bytes.
 inline LONG pattern_stride(LONG width, ULONG format) {
     static const int kBits[] = {0, 1, 4, 8, 16, 24, 32};

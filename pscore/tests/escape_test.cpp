@@ -645,6 +645,26 @@ TEST_F(CoreEscape, JobFinishingBoundingBox) {
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "box.ps"), 1);
 }
 
+// A box whose width or height has no 32-bit value is refused and writes nothing.
+TEST_F(CoreEscape, JobFinishingBoundingBoxOutOfRange) {
+    Enable();
+    const std::string injected = "% injected\n";
+    Esc(4118, U32(static_cast<DWORD>(injected.size())) + U16(15) + U16(0) + injected);
+    ASSERT_TRUE(host.StartDoc(pdev, u"Box"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    constexpr LONG kMax = 0x7FFFFFFF, kMin = -kMax - 1;
+    for (RECTL box : {RECTL{kMin, 0, kMax, 10}, RECTL{0, kMax, 10, kMin}, RECTL{kMax, 0, -2, 10}}) {
+        const size_t before = jobtest::ThePrinter().bytes.size();
+        SetLastError(0);
+        EXPECT_EQ(Esc(ESCAPE_JF_BOUNDING_BOX, Pod(box)), 0u);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(jobtest::ThePrinter().bytes.size(), before);
+    }
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+    EXPECT_EQ(Pages(jobtest::PostScriptOf(DataOf(Take())), "box-range.ps"), 1);
+}
+
 // The header download job: the first escape marks the job, the second writes the header page.
 TEST_F(CoreEscape, HeaderDownloadJob) {
     Enable();

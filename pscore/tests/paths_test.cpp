@@ -1048,3 +1048,46 @@ TEST_F(Drawing, AllColoursToBlackAndColourAdjustment) {
 }
 
 }  // namespace
+
+namespace {
+
+typedef BOOL(WINAPI* BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                               BRUSHOBJ*, POINTL*, ROP4);
+
+// Outside values at the ends of the 32-bit range, from the settings and from the engine's
+// rectangles: every span and sum is computed wide (the sanitizer build aborts on a signed
+// overflow) and the job still ends.
+TEST_F(Drawing, OutsideValuesAtTheEndsOfTheRange) {
+    constexpr INT kMax = 0x7FFFFFFF, kMin = -kMax - 1;
+    struct Case {
+        const char* what;
+        std::function<void(DocSettings&)> edit;
+    } cases[] = {
+        {"levels in the driver", [](DocSettings& d) { d.iColourAtDriver = 1, d.iRedLevel = kMax, d.iBlueLevel = kMin; }},
+        {"contrast in the driver", [](DocSettings& d) { d.iColourAtDriver = 1, d.iContrast = kMin; }},
+        {"brightness in the driver", [](DocSettings& d) { d.iColourAtDriver = 1, d.iBright = kMax, d.iContrast = kMax; }},
+        {"levels in the printer", [](DocSettings& d) { d.iRedLevel = kMax, d.iContrast = kMax, d.iBright = kMax; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(true, 0, c.edit);
+        Brush black(0), hatch(HS_CROSS, {0xFFFFFF, 0}, nullptr, Realize(), &so);
+        auto bitblt = reinterpret_cast<BitBltFn>(host.table()[22]);
+        RECTL all{kMin, kMin, kMax, kMax};
+        Clip everything({all}, all);
+        everything.co->iDComplexity = DC_RECT;
+        everything.co->rclBounds = all;
+        for (ROP4 rop : {ROP4(0xF0F0), ROP4(0x0000), ROP4(0xAAAA)}) {
+            EXPECT_TRUE(bitblt(&so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, black.bo, nullptr, rop));
+            EXPECT_TRUE(bitblt(&so, nullptr, nullptr, everything.co, nullptr, &all, nullptr, nullptr, hatch.bo,
+                               nullptr, rop));
+        }
+        Path box = Path::Box(10, 20, 110, 70);
+        EXPECT_TRUE(Fill()(&so, box.po, everything.co, hatch.bo, nullptr, kCopy, FP_WINDINGMODE));
+        Finish();
+        host.Disable(pdev);
+        pdev = nullptr;
+    }
+}
+
+}  // namespace
