@@ -216,10 +216,27 @@ ULONG GetDevmode(PDEV* pdev, ULONG cjOut, void* pvOut) {
 }
 
 // A partial block would mix two settings blocks: only a whole one replaces the copy.
+// The caller's block replaces the document and printer settings as the model library merges
+// and repairs them (a DEVMODE that is not the driver's gives only its public fields); the
+// run-time items stay the device's own.
 ULONG SetDevmode(PDEV* pdev, ULONG cjIn, const void* pvIn) {
     if (!pvIn || cjIn < pdev->cbSettings)
         return Refuse(ERROR_INVALID_PARAMETER, 0);
-    memmove(pdev->pSettings, pvIn, pdev->cbSettings);
+    MCB* mcb = pdev->pMCB;
+    if (!mcb || !mcb->pfnModelMergeEnvironment || mcb->dwRunTimeOffset > pdev->cbSettings) {
+        memmove(pdev->pSettings, pvIn, pdev->cbSettings);
+        return 1;
+    }
+    BYTE* input = static_cast<BYTE*>(PSMemAlloc(pdev->cbSettings));
+    if (!input)
+        return Refuse(ERROR_NOT_ENOUGH_MEMORY, 0);
+    memcpy(input, pvIn, pdev->cbSettings);
+    const DWORD prt = mcb->dwDevmodeSize;
+    memcpy(pdev->pSettings + prt, input + prt, mcb->dwRunTimeOffset - prt);
+    mcb->pfnModelMergeEnvironment(mcb, pdev->pSettings, input);
+    if (mcb->pfnModelDMtoUICB)
+        mcb->pfnModelDMtoUICB(mcb, pdev->pSettings);
+    PSMemFree(input);
     return 1;
 }
 

@@ -481,7 +481,7 @@ void Forms(PDEV* pdev) {
     INT size = PSSetting(pdev, SET_iMacroFileSize);
     DWORD length = 0;
     const CHAR* format = PSFindResource(pdev, 13, &length);
-    if (size == 0 || !format)
+    if (size <= 0 || !format)
         return;
     const PSPageGeometry& g = pdev->geometryJob;
     INT strings = static_cast<INT>((static_cast<long long>(size) + 15999) / 16000 + 2);

@@ -617,6 +617,7 @@ void ValidatePublic(MCB* mcb, void* devmode) {
 
 void Repair(MCB* mcb, void* devmode) {
     RepairPrivateHeader(mcb, devmode);
+    ModelRepairDocSettings(mcb, devmode);
     ValidatePublic(mcb, devmode);
     PublicToSettings(mcb, devmode);
 }
@@ -727,6 +728,7 @@ INT WINAPI ModelMergeEnvironment(MCB* mcb, void* current, const void* input) {
         cur->dm.dmFields &= ~DM_COLLATE;
     }
     PublicToSettings(mcb, current);
+    ModelRepairPrinterSettings(mcb, static_cast<BYTE*>(current) + mcb->dwDevmodeSize);
     return ModelRunDevmodeDeps(mcb, current, MAP_DM_TO_DM);
 }
 

@@ -1,7 +1,9 @@
 // DEVMODE defaults, paper matching, the moves between DEVMODE and settings, validation and
 // merge.
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include "mcb_fixture.h"
 
@@ -398,6 +400,80 @@ TEST_F(Devmodes, CurrentDevmodeOfAnotherKindStartsFromTheDefaults) {
     EXPECT_TRUE(IsOurDevmode(mcb(), r.data()));
     EXPECT_EQ(AsDM(r)->dm.dmCopies, 4);
     EXPECT_EQ(AsDM(r)->doc.iResolution, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The private settings' valid sets: the defaults lie inside them, and a value outside falls
+// back to its default, field by field.
+TEST_F(Devmodes, PrivateSettingsAreRepairedToTheirSets) {
+    const MCB* m = mcb();
+    const std::vector<BYTE> defaults(m->pDefaults, m->pDefaults + m->dwUICBSize);
+    std::vector<BYTE> b = defaults;
+    ModelRepairDocSettings(m, b.data());
+    ModelRepairPrinterSettings(m, b.data() + m->dwDevmodeSize);
+    EXPECT_EQ(b, defaults);
+
+    struct Case {
+        const char* what;
+        std::function<void(DocSettings&, PrtSettings&)> edit, check;
+    } cases[] = {
+        {"gamma below its spinner", [](DocSettings& d, PrtSettings&) { d.iGammaLevel = -1; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.iGammaLevel, 1000); }},
+        {"structuring comments one past the list", [](DocSettings& d, PrtSettings&) { d.fDSC = 3; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.fDSC, 1); }},
+        {"a flag of 2", [](DocSettings& d, PrtSettings&) { d.fPerPage = 2; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.fPerPage, 1); }},
+        {"the font-download mark is run-time state", [](DocSettings& d, PrtSettings&) { d.fDownloadingFont = 1; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.fDownloadingFont, 0); }},
+        {"the host's fax references", [](DocSettings& d, PrtSettings&) { d.NumbersFax = 0x1234; d.QkuiIni = -1; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.NumbersFax, 0); EXPECT_EQ(d.QkuiIni, 0); }},
+        {"overlay modes", [](DocSettings& d, PrtSettings&) { d.iMacroMode = 255; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.iMacroMode, 255); }},
+        {"an overlay mode outside the list", [](DocSettings& d, PrtSettings&) { d.iMacroMode = 5; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.iMacroMode, 0); }},
+        {"a negative forms size", [](DocSettings& d, PrtSettings&) { d.iMacroFileSize = -16000; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.iMacroFileSize, 0); }},
+        {"colour levels", [](DocSettings& d, PrtSettings&) { d.iRedLevel = 51; d.iContrast = -50; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.iRedLevel, 0); EXPECT_EQ(d.iContrast, -50); }},
+        {"the rotation's positions", [](DocSettings& d, PrtSettings&) { d.wRotation = 4; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.wRotation, 0); }},
+        {"texts end in their buffers",
+         [](DocSettings& d, PrtSettings& p) {
+             std::fill(std::begin(d.szMacro), std::end(d.szMacro), u'x');
+             std::fill(std::begin(d.CommentEdit), std::end(d.CommentEdit), 0x41414141);
+             std::fill(std::begin(p.szDefaultDir), std::end(p.szDefaultDir), u'y');
+         },
+         [](DocSettings& d, PrtSettings& p) {
+             EXPECT_EQ(d.szMacro[259], 0);
+             EXPECT_EQ(d.szMacro[0], u'x');
+             EXPECT_EQ(d.CommentEdit[128], 0);
+             EXPECT_EQ(p.szDefaultDir[259], 0);
+         }},
+        {"a colour adjustment out of its ranges", [](DocSettings& d, PrtSettings&) { d.coloradj.caRedGamma = 1; },
+         [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.coloradj.caRedGamma, 10000); }},
+        {"printer settings: 0 stays, others fall back",
+         [](DocSettings&, PrtSettings& p) { p.iType1Threshold = 0; p.iPrinterMemory = 2; p.iCtrlD = -1; },
+         [](DocSettings&, PrtSettings& p) {
+             EXPECT_EQ(p.iType1Threshold, 0);
+             EXPECT_EQ(p.iPrinterMemory, 0);
+             EXPECT_EQ(p.iCtrlD, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b = defaults;
+        DocSettings& doc = reinterpret_cast<DriverDevmode*>(b.data())->doc;
+        PrtSettings& prt = *reinterpret_cast<PrtSettings*>(b.data() + m->dwDevmodeSize);
+        c.edit(doc, prt);
+        // Through the merge, as a device's enable takes a DEVMODE.
+        std::vector<BYTE> r = defaults;
+        std::memcpy(r.data() + m->dwDevmodeSize, &prt, sizeof prt);
+        ModelMergeEnvironment(mcb(), r.data(), b.data());
+        c.check(reinterpret_cast<DriverDevmode*>(r.data())->doc, *reinterpret_cast<PrtSettings*>(r.data() + m->dwDevmodeSize));
+    }
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ TEST_F(EscapeDC, SettingsBlockAndPassthroughThroughExtEscape) {
     EXPECT_EQ(ExtEscape(dc_, ESCAPE_GET_DEVMODE, 0, nullptr, size - 1, part.data()), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(part, std::vector<char>(size - 1, 'z'));
+    // Copies as the interface side changes them: the public field with its setting.
     reinterpret_cast<DriverDevmode*>(block.data())->doc.iCopies = 2;
+    reinterpret_cast<DriverDevmode*>(block.data())->dm.dmCopies = 2;
     EXPECT_EQ(ExtEscape(dc_, ESCAPE_SET_DEVMODE, size - 1, block.data(), 0, nullptr), 0);
     ASSERT_EQ(ExtEscape(dc_, ESCAPE_SET_DEVMODE, size, block.data(), 0, nullptr), 1);
 

@@ -22,9 +22,19 @@ INT WINAPI ModelSyncDuplex(MCB* mcb, void* uicb);
 }
 
 // Repairs every field of a DEVMODE (the public fields against the model's tables, the
-// private header, the settings that follow the public fields) and runs the DEVMODE
+// private header, the private settings, the settings that follow the public fields) and runs the DEVMODE
 // dependency step; returns its result.
 INT ModelValidateEnvironment(MCB* mcb, void* devmode);
+// Brings every private document setting of a DEVMODE into its valid set (the positions of its
+// list, the range of its spinner, 0 or 1 for a check box; texts end inside their buffers) and
+// resets the run-time states kept there; a value outside its set takes the default.
+void ModelRepairDocSettings(const MCB* mcb, void* devmode);
+// The same for the printer settings (PrtSticky); 0 stays, as a printer without stored
+// settings has every printer setting 0.
+void ModelRepairPrinterSettings(const MCB* mcb, void* printerSettings);
+// The range of a list, spinner or scroll-bar setting at an offset of DocSettings or (printer)
+// PrtSettings; FALSE for a field without one.
+BOOL ModelSettingRange(BOOL printer, DWORD offset, LONG* min, LONG* max);
 // The driver's DEVMODE: dmSize 220 and dmSize + dmDriverExtra = the MCB's DEVMODE size.
 BOOL IsOurDevmode(const MCB* mcb, const void* devmode);
 
