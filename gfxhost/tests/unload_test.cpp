@@ -70,7 +70,8 @@ TEST_F(DriverUnload, TwentyThousandPrinterDCs) {
 
 TEST_F(DriverUnload, EachDeliverableLoadedAndFreed) {
     const std::u16string renderhost = DriverFile("renderhost.DLL"), pagewriter = DriverFile("pagewriter.DLL"),
-                         langpack = DriverFile("langpack.DLL");
+                         langpack = DriverFile("langpack.DLL"), setupui = DriverFile("setupui.DLL"),
+                         panelcore = DriverFile("panelcore.DLL");
     // renderhost enabled as the engine enables it; pagewriter with its table, semaphores and heap.
     ExpectFlatAddressSpace(3000, [&](int) {
         HMODULE m = LoadLibraryW(renderhost.c_str());
@@ -83,6 +84,23 @@ TEST_F(DriverUnload, EachDeliverableLoadedAndFreed) {
         HMODULE m = LoadLibraryW(pagewriter.c_str());
         auto get = testsupport::proc<void*(WINAPI*)(HMODULE)>(m, "GetFuncTable");
         bool ok = get && get(m);
+        return FreeLibrary(m) && ok;
+    });
+    // setupui with the MCB that a device-capabilities query builds (panelcore, langpack and the
+    // add-on loaded for it); panelcore with its heap.
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Vantor 9410 PS"), &printer, nullptr));
+    ExpectFlatAddressSpace(3000, [&](int) {
+        HMODULE m = LoadLibraryW(setupui.c_str());
+        typedef DWORD(WINAPI * Caps)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+        auto caps = testsupport::proc<Caps>(m, "DrvDeviceCapabilities");
+        bool ok = caps && caps(printer, const_cast<LPWSTR>(u"Vantor 9410 PS"), DC_COPIES, nullptr, nullptr) == 999;
+        return FreeLibrary(m) && ok;
+    });
+    ClosePrinter(printer);
+    ExpectFlatAddressSpace(3000, [&](int) {
+        HMODULE m = LoadLibraryW(panelcore.c_str());
+        bool ok = m && testsupport::proc<void*(WINAPI*)()>(m, "GetUIFuncTable")();
         return FreeLibrary(m) && ok;
     });
     ExpectFlatAddressSpace(3000, [&](int) {
