@@ -108,6 +108,12 @@ BOOL PanelcoreAttach(HMODULE module) {
     InitializeCriticalSection(&g_csCustomTypes);
     UIHeapCreate();
     ClassPrefixOf(module, g_szClassPrefix);
+    if (!RegisterAllControlClasses(module, g_szClassPrefix)) {
+        UIHeapDestroy();
+        DeleteCriticalSection(&g_csCustomTypes);
+        TrackedHandlesDestroy();
+        return FALSE;
+    }
     OSVERSIONINFOW version = {};
     version.dwOSVersionInfoSize = sizeof version;
     if (GetVersionExW(&version)) {
@@ -122,6 +128,7 @@ BOOL PanelcoreAttach(HMODULE module) {
 
 void PanelcoreDetach() {
     TrackedHandlesDestroy();
+    UnregisterAllControlClasses(g_hPanelcore, g_szClassPrefix);
     UIHeapDestroy();
     DeleteCriticalSection(&g_csCustomTypes);
 }

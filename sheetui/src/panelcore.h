@@ -68,3 +68,58 @@ LONG WINAPI UIDeviceCapabilities(MCB* mcb, HANDLE printer, DWORD capability, LPW
 LONG WINAPI UICallbackThunk(LONG zero, UICallbackRecord* record, SheetContext* context);
 // The page filter of a sheet (own pages also obey the never-own flag).
 BOOL PagePassesFilter(const SheetContext* context, DWORD flags, BOOL ownPage);
+
+// ---- PageState: setting access ------------------------------------------------------------------
+INT GetSetting(PageState* state, DWORD word);
+INT SetSetting(PageState* state, DWORD word, INT value);    // the previous value
+INT GetSavedSetting(PageState* state, DWORD word);
+LPWSTR GetSettingText(PageState* state, DWORD word);
+INT GetWorkingSetting(PageState* state, DWORD word);
+void CommitSettings(PageState* state);
+void RevertSettings(PageState* state);
+
+// ---- descriptions -------------------------------------------------------------------------------
+constexpr DWORD kStringSlotChars = 4096;
+constexpr DWORD kStringBufferBytes = 7 * kStringSlotChars * sizeof(WCHAR);   // 57344
+// Slots of the state's string buffer.
+enum : int { STR_PAGE_0 = 0, STR_PAGE_1 = 1, STR_MODULE_0 = 2, STR_MODULE_1 = 3, STR_MODULE_2 = 4 };
+BOOL ConditionHolds(UICondition condition, PageState* state);
+LPCWSTR LoadPageString(PageState* state, DWORD id, int slot);
+LPCWSTR LoadModuleString(PageState* state, HMODULE module, DWORD id, int slot);
+// A window text beginning with "#" is the template string whose id follows; other texts stay.
+LPCWSTR TranslateCaption(PageState* state, LPCWSTR text, int slot);
+DWORD ParseNumber(LPCWSTR* position, WCHAR separator);
+LONG ParseSignedNumber(LPCWSTR* position, WCHAR separator);
+// The run-time string overrides (filled by the control library): copies an override's bytes
+// into the buffer and returns their length, 0 without one.
+typedef DWORD (*PFN_StringOverride)(PageState* state, DWORD id, WCHAR* buffer, DWORD bytes);
+extern PFN_StringOverride g_pfnStringOverride;
+
+// ---- control types ------------------------------------------------------------------------------
+const ControlTypeRecord* BuiltinControlTypes();     // CTL_BUILTIN_COUNT records in id order
+typedef const ControlTypeRecord* (*PFN_FindCustomType)(DWORD id, PageState* state);
+extern PFN_FindCustomType g_pfnFindCustomType;
+const ControlTypeRecord* FindControlType(PCCD cd, PageState* state);
+LONG CtlInit(HWND window, PCCD cd, PageState* state, INT create);
+LONG CtlUpdate(HWND window, PCCD cd, PageState* state);
+LONG CtlCommand(HWND window, PCCD cd, PageState* state, INT id, INT code, LPARAM extra);
+LONG CtlOwnsId(PCCD cd, PageState* state, INT id);
+LONG CtlApply(HWND window, PCCD cd, PageState* state);
+LONG CtlDefault(HWND window, PCCD cd, PageState* state, INT query, void* defaults);
+LONG CtlDestroy(HWND window, PCCD cd, PageState* state);
+LONG CtlNotify(HWND window, PCCD cd, PageState* state, void* nmhdr);
+LONG CtlNeedsUpdate(PCCD cd, PageState* state);
+LONG CtlMeasureItem(HWND window, PCCD cd, PageState* state, INT id, void* item);
+LONG CtlDrawItem(HWND window, PCCD cd, PageState* state, INT id, void* item);
+LONG_PTR CtlColor(HWND window, PCCD cd, PageState* state, HDC dc, UINT message);
+LONG CtlKillActive(HWND window, PCCD cd, PageState* state);
+BOOL DefaultNeedsUpdate(PCCD cd, PageState* state);
+BOOL RegisterAllControlClasses(HMODULE module, LPCWSTR prefix);
+void UnregisterAllControlClasses(HMODULE module, LPCWSTR prefix);
+LONG NotifyModel(HWND control, PageState* state, INT controlId, LONG value, LONG callbackId, INT event, PCCD cd,
+                 void* data);
+LONG NotifyModelOwnerDraw(HWND control, PageState* state, INT controlId, LONG callbackId, INT event, PCCD cd,
+                          void* item);
+LONG NotifyModelPage(HWND window, PageState* state, const PageDescription* page, INT event);
+LONG DefaultEventHandler(HWND window, PCCD cd, PageState* state, LONG value, INT event, void* data, LONG result);
+LPCWSTR GetControlHelpText(HWND window, PCCD cd, PageState* state, INT id, const POINT* position);
