@@ -103,6 +103,8 @@ protected:
                   in.empty() ? nullptr : const_cast<char*>(in.data()));
     }
     ULONG Query(ULONG code) { return Esc(QUERYESCSUPPORT, U32(code)); }
+    // A document of one page whose drawing is the page mark, sent as passthrough data.
+    void PrintMarkedPage(const char16_t* title);
 
     // Stream written since the last call.
     std::string Take() {
@@ -824,6 +826,14 @@ TEST_F(CoreEscape, EmbeddedEPS) {
     ExpectDsc(data);
 }
 
+void CoreEscape::PrintMarkedPage(const char16_t* title) {
+    ASSERT_TRUE(host.StartDoc(pdev, title));
+    ASSERT_TRUE(host.StartPage(pdev));
+    EXPECT_EQ(Esc(PASSTHROUGH, Counted(kPageMark)), kPageMark.size());
+    ASSERT_TRUE(host.SendPage(pdev));
+    ASSERT_TRUE(host.EndDoc(pdev));
+}
+
 // Device requests the printer may not know (the model's option procset, absent in Ghostscript),
 // EPS printing and encapsulated output leave nothing on the operand stack.
 TEST_F(CoreEscape, JobsLeaveNoOperands) {
@@ -836,11 +846,7 @@ TEST_F(CoreEscape, JobsLeaveNoOperands) {
         if (kind == 2) {
             EXPECT_EQ(Esc(EPSPRINTING, U16(1)), 1u);
         }
-        ASSERT_TRUE(host.StartDoc(pdev, u"Operands"));
-        ASSERT_TRUE(host.StartPage(pdev));
-        EXPECT_EQ(Esc(PASSTHROUGH, Counted(kPageMark)), kPageMark.size());
-        ASSERT_TRUE(host.SendPage(pdev));
-        ASSERT_TRUE(host.EndDoc(pdev));
+        ASSERT_NO_FATAL_FAILURE(PrintMarkedPage(u"Operands"));
         std::string data = Job();
         if (kind == 1) {
             EXPECT_NE(data.find("/VantorOptions"), std::string::npos);
@@ -903,11 +909,7 @@ TEST_F(CoreEscape, EPSPrintingInLandscape) {
     });
     ASSERT_EQ(PSSetting(dev(), SET_iOrientation), 1);
     EXPECT_EQ(Esc(EPSPRINTING, U16(1)), 1u);
-    ASSERT_TRUE(host.StartDoc(pdev, u"EPS printing"));
-    ASSERT_TRUE(host.StartPage(pdev));
-    EXPECT_EQ(Esc(PASSTHROUGH, Counted(kPageMark)), kPageMark.size());
-    ASSERT_TRUE(host.SendPage(pdev));
-    ASSERT_TRUE(host.EndDoc(pdev));
+    ASSERT_NO_FATAL_FAILURE(PrintMarkedPage(u"EPS printing"));
     std::string data = Job();
     ExpectInOrder(data, {"%%EndProlog\n", "%%BeginSetup\n90 rotate 0 -841.918 translate\n%%EndSetup\n", kPageMark,
                          "showpage\n", "%%EOF\n"});
