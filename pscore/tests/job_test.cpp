@@ -186,6 +186,8 @@ TEST_F(CoreJob, EncapsulatedOutputHasNoJobControl) {
     EXPECT_EQ(Count(job.data, "%%Page:"), 1u);
     std::string why;
     EXPECT_GE(jobtest::GsPageCount(jobtest::PostScriptOf(job.data), "eps.ps", &why), 0) << why;
+    auto problems = dsctest::Problems(jobtest::PostScriptOf(job.data));
+    EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
 }
 
 TEST_F(CoreJob, SecondDocumentRepeatsTheSetup) {
