@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "dc.h"
+#include "display.h"
 #include "draw_objects.h"
 #include "draw_state.h"
 #include "text_objects.h"
@@ -514,6 +515,7 @@ WINBASEAPI BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 }
 
 WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+    if (auto d = find_display_dc(hdc); d && !(d->draw && d->draw->inPath)) return display_line_to(*d, x, y);
     DrawState* st = state_of(hdc);
     if (!st) return FALSE;
     POINT from = st->cur;
@@ -531,6 +533,7 @@ WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 }
 
 WINBASEAPI BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
+    if (auto d = find_display_dc(hdc)) return display_polyline(*d, apt, cpt, false);
     if (!apt || cpt < 2) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -543,6 +546,7 @@ WINBASEAPI BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
 }
 
 WINBASEAPI BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
+    if (auto d = find_display_dc(hdc)) return display_polyline(*d, apt, cpt, true);
     if (!apt || cpt < 2) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -555,6 +559,7 @@ WINBASEAPI BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
 }
 
 WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    if (auto d = find_display_dc(hdc)) return display_rectangle(*d, left, top, right, bottom);
     RECTL r = normalized(left, top, right, bottom);
     if (LONGLONG(r.right) - r.left < 2 || LONGLONG(r.bottom) - r.top < 2) return state_of(hdc) != nullptr;  // nothing inside
     // Counter-clockwise from the top right corner, right and bottom edges exclusive.
@@ -568,12 +573,14 @@ WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
 }
 
 WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    if (auto d = find_display_dc(hdc)) return display_ellipse(*d, left, top, right, bottom);
     RECTL r = normalized(left, top, right, bottom);
     if (LONGLONG(r.right) - r.left < 2 || LONGLONG(r.bottom) - r.top < 2) return state_of(hdc) != nullptr;
     return figure(hdc, kStroke | kFill, [&](EnginePath& p) { add_ellipse(p, r.left, r.top, r.right, r.bottom); });
 }
 
 WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+    if (auto d = find_display_dc(hdc)) return display_patblt(*d, x, y, w, h, rop);
     Target t;
     if (!target_of(hdc, t)) return FALSE;
     std::shared_ptr<GdiObject> brush;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "dc.h"
+#include "display.h"
 #include "layer.h"
 
 using namespace gdi;
@@ -93,6 +94,7 @@ WINBASEAPI int WINAPI DrawEscape(HDC hdc, int iEscape, int cjIn, LPCSTR lpIn) {
 }
 
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
+    if (find_display_dc(hdc)) return display_caps(index);
     auto dc = find_printer_dc(hdc);
     if (!dc) return 0;
     const GDIINFO& gi = dc->device->gdiinfo;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "display.h"
 #include "draw_state.h"
 #include "layer.h"
 #include "text_objects.h"
@@ -458,6 +459,7 @@ WINBASEAPI BOOL WINAPI RemoveFontResourceW(LPCWSTR name) {
 
 WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
                                    UINT c, const INT* lpDx) {
+    if (auto d = find_display_dc(hdc)) return display_text_out(*d, x, y, options, lprect, lpString, c, lpDx);
     Target t;
     if (!target_of(hdc, t)) return FALSE;
     if (c > 0x7FFFFFFF || (c && !lpString)) {

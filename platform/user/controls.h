@@ -70,6 +70,12 @@ void paint_listbox(HWND hwnd, HDC dc);
 void paint_combobox(HWND hwnd, HDC dc);
 void paint_scrollbar(HWND hwnd, HDC dc);
 
+void draw_scroll_bar(HDC dc, RECT r, const ScrollState& s, bool vertical, bool disabled);
+// The non-client area: frame, caption with its buttons, client edge and scroll bars.
+void paint_nc(HWND hwnd);
+// An icon or bitmap handle drawn into a rectangle (icons.cpp).
+void draw_image(HDC dc, HANDLE image, UINT type, RECT r, bool centre);
+
 // Owner drawing.
 void owner_draw_button(HWND hwnd, HDC dc, UINT action);
 

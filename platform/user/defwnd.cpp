@@ -4,6 +4,7 @@
 
 #include "layer.h"
 #include "user_impl.h"
+#include "controls.h"
 #include "testing_impl.h"
 
 namespace user {
@@ -198,6 +199,7 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
             EndPaint(hwnd, &ps);
             return 0;
         }
+        case WM_NCPAINT: paint_nc(hwnd); return 0;
         default: return 0;
     }
 }

@@ -520,6 +520,9 @@ LRESULT WINAPI combobox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return 0;
     Control& c = control(*w);
     switch (msg) {
+        // The scroll bar styles are the dropped list's; the combo box draws its own edge.
+        case WM_NCCALCSIZE: return 0;
+        case WM_NCPAINT: return 0;
         case WM_CREATE: {
             c.drop_height = w->rect.bottom - w->rect.top;
             DWORD ls = WS_POPUP | WS_BORDER | WS_VSCROLL | WS_CLIPSIBLINGS | LBS_NOTIFY;

@@ -1,11 +1,33 @@
 // BeginPaint and EndPaint, window DCs and the rectangle fills of USER.
 #include "layer.h"
 #include "user_impl.h"
+#include "dialog.h"
+#include "display.h"
 
 namespace user {
 
-HDC window_dc(HWND hwnd, bool whole_window, const RECT* clip_client) { return nullptr; }
-void release_window_dc(HDC hdc) {}
+// A display DC of a window: its origin is the client (or window) corner on the screen, and it
+// draws only inside the window and its parents' client areas.
+HDC window_dc(HWND hwnd, bool whole_window, const RECT* clip_client) {
+    auto w = peek(hwnd);
+    if (!w) return nullptr;
+    RECT area = whole_window ? screen_rect(*w) : screen_client(*w);
+    POINT origin{area.left, area.top};
+    if (clip_client && !whole_window) {
+        RECT c = *clip_client;
+        OffsetRect(&c, origin.x, origin.y);
+        IntersectRect(&area, &area, &c);
+    }
+    for (Window* p = w->parent; p && p->parent; p = p->parent) {
+        RECT pc = screen_client(*p);
+        IntersectRect(&area, &area, &pc);
+    }
+    HDC dc = gdi::create_display_dc(origin, area);
+    if (dc) SelectObject(dc, system_font());
+    return dc;
+}
+
+void release_window_dc(HDC hdc) { DeleteDC(hdc); }
 
 }  // namespace user
 

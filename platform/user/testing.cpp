@@ -9,6 +9,7 @@
 #include "layer.h"
 #include "testing_impl.h"
 #include "win/user_testing.h"
+#include "display.h"
 
 namespace {
 
@@ -377,6 +378,55 @@ std::string window_tree_json(HWND root) {
     }
     out += "]";
     return out;
+}
+
+}  // namespace winlayer
+
+namespace {
+
+void paint_tree(user::Window* w) {
+    using namespace user;
+    if (!(w->style & WS_VISIBLE)) return;
+    HWND h = w->handle;
+    w->nc_update = true;
+    w->update = true;
+    w->update_rect = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    w->erase = true;
+    send(h, WM_PAINT, 0, 0);
+    auto alive = peek(h);
+    if (!alive) return;
+    alive->update = alive->nc_update = alive->erase = false;
+    std::vector<HWND> kids;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) kids.push_back((*it)->handle);
+    for (HWND k : kids)
+        if (auto c = peek(k)) paint_tree(c.get());
+}
+
+}  // namespace
+
+namespace winlayer {
+
+bool render_png(HWND root, const std::string& path) {
+    using namespace user;
+    RECT area{0, 0, 1024, 768};
+    if (root) {
+        auto w = peek(root);
+        if (!w) return false;
+        area = screen_rect(*w);
+    }
+    HDC screen = gdi::create_display_dc(POINT{0, 0}, RECT{0, 0, 1024, 768});
+    RECT all{0, 0, 1024, 768};
+    FillRect(screen, &all, GetSysColorBrush(COLOR_BACKGROUND));
+    DeleteDC(screen);
+    std::vector<HWND> tops;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock());
+        auto& k = desktop()->children;
+        for (auto it = k.rbegin(); it != k.rend(); ++it) tops.push_back((*it)->handle);
+    }
+    for (HWND t : tops)
+        if (auto w = peek(t)) paint_tree(w.get());
+    return gdi::write_screen_png(area, path.c_str());
 }
 
 }  // namespace winlayer

@@ -63,3 +63,12 @@ WINLAYER_TEST_API std::vector<std::string> debug_log();
 WINLAYER_TEST_API std::string window_tree_json(HWND root = nullptr);
 
 }  // namespace winlayer
+
+namespace winlayer {
+
+// Paints the screen (every visible top-level window in z-order, with its non-client area,
+// background and contents) and writes a window's rectangle, or the whole screen (root null),
+// as a PNG file. The same state gives the same bytes.
+WINLAYER_TEST_API bool render_png(HWND root, const std::string& path);
+
+}  // namespace winlayer

@@ -613,3 +613,9 @@ WINBASEAPI BOOL WINAPI RemoveFontResourceW(LPCWSTR name);
 #define TextOut TextOutW
 #define ExtTextOut ExtTextOutW
 #define GetTextMetrics GetTextMetricsW
+
+// ---- Display raster operations ---------------------------------------------------------------
+#ifndef DSTINVERT
+#define DSTINVERT 0x00550009
+#define PATINVERT 0x005A0049
+#endif

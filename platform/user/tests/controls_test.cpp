@@ -3,6 +3,9 @@
 #include <cstring>
 #include <functional>
 
+#include <cstdlib>
+
+#include "test_support.h"
 #include "user_fixture.h"
 
 using namespace usertest;
@@ -391,4 +394,29 @@ TEST_F(Controls, ScrollBarSendsItsCodesToTheParent) {
     EXPECT_EQ(GetScrollPos(sb, SB_CTL), 50);  // the parent moves it, not the bar
     EXPECT_EQ(GetScrollPos(dlg, SB_CTL), 0);
     EXPECT_EQ(GetLastError(), ERROR_NO_SCROLLBARS);
+}
+
+TEST_F(Controls, PictureOfEveryControlMatchesItsReference) {
+    // Main states: a checked radio button and check box, an indeterminate box, typed text, a
+    // selected combo item, a selected list item, a scroll position and a disabled button.
+    click(11);
+    click(20);
+    click(21);
+    click(21);
+    click(30);
+    winlayer::type_text(u"印刷 42");
+    SendDlgItemMessageW(dlg, 40, CB_SETCURSEL, 1, 0);
+    SendDlgItemMessageW(dlg, 50, LB_SETCURSEL, 2, 0);
+    SetScrollPos(GetDlgItem(dlg, 60), SB_CTL, 30, TRUE);
+    EnableWindow(GetDlgItem(dlg, IDCANCEL), FALSE);
+    winlayer::pump();
+    std::string dir = testsupport::layer_root();
+    std::string a = dir + "/controls-a.png", b = dir + "/controls-b.png";
+    ASSERT_TRUE(winlayer::render_png(dlg, a));
+    ASSERT_TRUE(winlayer::render_png(dlg, b));
+    std::string bytes = testsupport::read_file(a);
+    EXPECT_EQ(bytes, testsupport::read_file(b));
+    std::string ref = std::string(TEST_SOURCE_DIR) + "/platform/user/tests/pictures/controls.png";
+    if (std::getenv("WINLAYER_WRITE_PICTURES")) testsupport::write_file(ref, bytes);
+    EXPECT_EQ(bytes, testsupport::read_file(ref)) << "compare " << a << " with " << ref;
 }

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include <cstdlib>
+
+#include "test_support.h"
 #include "user_fixture.h"
 
 using namespace usertest;
@@ -89,4 +92,23 @@ TEST_F(UserTest, HelpAndBeepsAreRecorded) {
     MessageBeep(MB_ICONEXCLAMATION);
     EXPECT_EQ(winlayer::call_log(),
               (V{"WinHelpW(PRN.HLP, 12, [1001:5001 1002:5002])", "WinHelpW(PRN.HLP, 1, 77)", "MessageBeep(48)"}));
+}
+
+TEST_F(UserTest, BoxWithLangpackStringsRendersItsJapaneseText) {
+    HMODULE lang = LoadLibraryW(testsupport::W(testsupport::module_path("langpack.DLL")).c_str());
+    ASSERT_NE(lang, nullptr);
+    WCHAR caption[256], text[512];
+    ASSERT_GT(LoadStringW(lang, 7000, caption, 256), 0);
+    ASSERT_GT(LoadStringW(lang, 7001, text, 512), 0);
+    std::string path = testsupport::layer_root() + "/box.png";
+    bool rendered = false;
+    winlayer::expect_box(caption, text, MB_OKCANCEL | MB_ICONEXCLAMATION, IDCANCEL,
+                         [&](HWND box) { rendered = winlayer::render_png(box, path); });
+    EXPECT_EQ(MessageBoxW(nullptr, text, caption, MB_OKCANCEL | MB_ICONEXCLAMATION), IDCANCEL);
+    ASSERT_TRUE(rendered);
+    std::string bytes = testsupport::read_file(path);
+    std::string ref = std::string(TEST_SOURCE_DIR) + "/platform/user/tests/pictures/box_7000.png";
+    if (std::getenv("WINLAYER_WRITE_PICTURES")) testsupport::write_file(ref, bytes);
+    EXPECT_EQ(bytes, testsupport::read_file(ref));
+    FreeLibrary(lang);
 }

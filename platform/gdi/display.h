@@ -1,0 +1,42 @@
+// Display DCs: window and screen DCs over the 1024 x 768 32-bit screen surface (96 dpi),
+// drawn with cairo. The drawing calls of GDI turn to these when the DC is one.
+#pragma once
+#include <memory>
+
+#include <cairo/cairo.h>
+
+#include "dc.h"
+
+namespace gdi {
+
+class DisplayDC : public DC {
+public:
+    ~DisplayDC() override;
+    cairo_surface_t* surface = nullptr;  // the screen surface (not owned)
+    POINT origin{0, 0};                  // where the DC's (0, 0) lies on the surface
+    RECT bounds{0, 0, 0, 0};             // what the DC may draw, in surface pixels
+};
+
+std::shared_ptr<DisplayDC> find_display_dc(HDC hdc);
+
+// The screen surface (RGB24, 1024 x 768), made on first use.
+cairo_surface_t* screen_surface();
+
+// A DC on the screen with its origin and drawable area in screen pixels; freed with
+// DeleteDC or ReleaseDC.
+HDC create_display_dc(POINT origin, RECT bounds);
+
+// The drawing calls of display DCs (display_dc.cpp).
+BOOL display_line_to(DisplayDC& dc, int x, int y);
+BOOL display_polyline(DisplayDC& dc, const POINT* pts, int n, bool closed_fill);
+BOOL display_rectangle(DisplayDC& dc, int l, int t, int r, int b);
+BOOL display_ellipse(DisplayDC& dc, int l, int t, int r, int b);
+BOOL display_patblt(DisplayDC& dc, int x, int y, int w, int h, DWORD rop);
+BOOL display_text_out(DisplayDC& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR s, UINT n,
+                      const INT* dx);
+int display_caps(int index);
+
+// Writes a rectangle of the screen surface as a PNG file; false when it cannot be written.
+bool write_screen_png(const RECT& r, const char* path);
+
+}  // namespace gdi
