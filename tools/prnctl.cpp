@@ -9,6 +9,7 @@ int cmd_install(int argc, char** argv);
 int cmd_print(int argc, char** argv);
 int cmd_preview(int argc, char** argv);
 int cmd_devcaps(int argc, char** argv);
+int cmd_dialog(int argc, char** argv);
 
 namespace {
 
@@ -19,7 +20,9 @@ int usage() {
                  "  install [--driver-dir <dir>]   install the driver and the four model printers\n"
                  "  print [options]   print the sample document into a job file (print --help)\n"
                  "  preview <job file> [options]   render a job file's pages to PNG files\n"
-                 "  devcaps [--printer <name>] [<capability>...]   device capabilities of a printer\n");
+                 "  devcaps [--printer <name>] [<capability>...]   device capabilities of a printer\n"
+                 "  dialog [--module <file>] --template <id or name> [--script <file>] [--png <file>]\n"
+                 "              show a dialog template, run a script on it and render it\n");
     return 2;
 }
 
@@ -69,5 +72,6 @@ int main(int argc, char** argv) {
     if (cmd == "print") return cmd_print(argc - 2, argv + 2);
     if (cmd == "preview") return cmd_preview(argc - 2, argv + 2);
     if (cmd == "devcaps") return cmd_devcaps(argc - 2, argv + 2);
+    if (cmd == "dialog") return cmd_dialog(argc - 2, argv + 2);
     return usage();
 }

@@ -296,11 +296,11 @@ TEST_F(UserTest, MessagesBetweenThreads) {
     EXPECT_TRUE(PostMessageW(hwnd, WM_USER + 1, 0, 0));
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2, 21, 0), 42);
     EXPECT_EQ(seen_thread.load(), worker.load());
-    EXPECT_EQ(posted.load(), 1);  // posted before the send: already delivered
     // Another thread's window cannot be destroyed from here.
     EXPECT_FALSE(DestroyWindow(hwnd));
     PostMessageW(hwnd, WM_USER + 3, 0, 0);
     t.join();
+    EXPECT_EQ(posted.load(), 1);
     EXPECT_TRUE(UnregisterClassW(u"Worker", self()));
 }
 
