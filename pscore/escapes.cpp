@@ -484,9 +484,9 @@ ULONG DownloadHeader(PDEV* pdev, SURFOBJ* surface, ULONG cjOut, void* pvOut) {
     if (pvOut && cjOut < 11)
         return Refuse(ERROR_INVALID_PARAMETER, 0);
     if (surface->hdev && pdev->iRHCoreMode != 1) {
-        // The procset goes out with the document setup, behind the job's control lines and its
-        // header comments, so a job still begins with its job control.
-        if (PSSetting(pdev, SET_fSendHeader) && !(pdev->fMode & PSMODE_SETUP_WRITTEN))
+        // The procset (or its inclusion) goes out with the document setup, behind the job's
+        // control lines and header comments, so a job still begins with its job control.
+        if (!(pdev->fMode & PSMODE_SETUP_WRITTEN))
             WriteDocumentSetup(pdev);
         PSPrintf(pdev, "%s begin %d select_cspace end \n", name, PSSetting(pdev, SET_iColourModel));
     }

@@ -715,6 +715,19 @@ TEST_F(CoreEscape, DownloadHeaderWritesTheProcset) {
     EXPECT_EQ(Count(data, "%%BeginResource: procset VKM_PS_97"), 1u);
     EXPECT_EQ(Pages(jobtest::PostScriptOf(data), "procset.ps"), 1);
     ExpectDsc(data);
+    host.Disable(pdev);
+    raw_.clear();
+
+    // Without the header sent the job still begins with its job control; the setup names the
+    // procset the printer holds.
+    Enable(true, [](DriverDevmode* d) { d->doc.fSendHeader = 0; });
+    ASSERT_TRUE(host.StartDoc(pdev, u"Resident procset"));
+    EXPECT_EQ(Esc(DOWNLOADHEADER, "", name, sizeof name), 1u);
+    data = Flushed();
+    EXPECT_EQ(data.rfind(kUEL + "@PJL JOB\n", 0), 0u) << data.substr(0, 100);
+    ExpectInOrder(data, {"%%IncludeResource: procset VKM_PS_97\n", "%%BeginSetup\n", "VKM_PS_97 begin 0 select_cspace end \n"});
+    EXPECT_EQ(data.find("%%BeginResource: procset VKM_PS_97"), std::string::npos);
+    ASSERT_TRUE(host.EndDoc(pdev));
 }
 
 TEST_F(CoreEscape, PageEscapesMakePages) {
