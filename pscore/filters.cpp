@@ -544,16 +544,17 @@ void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD 
     DWORD* table = s->table;
     int current = s->current;
     // The state of the common path lives in locals: the only stores into memory are the output
-    // bytes and the table entries.
+    // bytes and the table entries.  On that path the decoder's next entry is always one behind
+    // the encoder's (nextEntry - 1); only the first code after a clear (nextEntry 258) and a
+    // full table (nextEntry 4095) take the general path.
     BYTE* o;
     DWORD bits;
-    int count, width, decoderNext, nextEntry;
+    int count, width, nextEntry;
     auto load = [&] {
         o = s->out.data + s->out.fill;
         bits = s->bits;
         count = s->bitCount;
         width = s->width;
-        decoderNext = s->decoderNext;
         nextEntry = s->nextEntry;
     };
     auto store = [&] {
@@ -561,16 +562,15 @@ void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD 
         s->bits = bits;
         s->bitCount = count;
         s->width = width;
-        s->decoderNext = decoderNext;
         s->nextEntry = nextEntry;
+        if (!s->firstCode)
+            s->decoderNext = nextEntry - 1;
     };
     load();
     BYTE* const limit = s->out.data + kLzwHandOn;
+    if (current < 0)
+        current = *p++;
     while (p < end) {
-        if (current < 0) {
-            current = *p++;
-            continue;
-        }
         BYTE b = *p++;
         DWORD key = (static_cast<DWORD>(current) << 8) | b;
         DWORD slot = LzwSlot(key);
@@ -589,19 +589,23 @@ void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD 
             if (!ok)
                 break;
         }
-        if (s->firstCode || nextEntry == 4095) {
-            // The first code after a clear, or a full table: the general path.
+        if (static_cast<unsigned>(nextEntry - (kFirstEntry + 1)) >= 4095u - (kFirstEntry + 1)) {
             store();
             LzwEmit(s, current);
             if (s->nextEntry == 4095) {
                 LzwEmit(s, b);
                 LzwEmit(s, kClearCode);
                 LzwNewTable(s);
-                current = -1;
-            } else {
-                table[slot] = (key << 12) | static_cast<DWORD>(s->nextEntry++);
-                current = b;
+                load();
+                if (p == end) {
+                    current = -1;
+                    break;
+                }
+                current = *p++;
+                continue;
             }
+            table[slot] = (key << 12) | static_cast<DWORD>(s->nextEntry++);
+            current = b;
             load();
             continue;
         }
@@ -613,7 +617,9 @@ void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD 
         o += whole;
         bits <<= 8 * whole;
         count -= 8 * whole;
-        if (++decoderNext + 1 >= (1 << width) && width < 12)
+        // The decoder widens its codes when its next entry (nextEntry now) reaches 2^width - 1;
+        // at 12 bits that is 4095, which this path never sees.
+        if (nextEntry >= (1 << width) - 1)
             ++width;
         table[slot] = (key << 12) | static_cast<DWORD>(nextEntry++);
         current = b;
