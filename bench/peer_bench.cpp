@@ -3,7 +3,8 @@
 // and through cairo into a PostScript file, alternating, several repetitions; both end with the
 // file synced.  Prints the best time and the bytes of each and their ratios (driver / cairo).
 //
-// Usage: peer_bench [repetitions] [workload...]   workloads: vector photo scan pages
+// Usage: peer_bench [repetitions] [workload...]   workloads: vector photo scan pages; and hatch
+// (the driver alone, only when named): bytes per hatched fill of a page of 50,000 shapes
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -393,6 +394,66 @@ bool ManyPages(Canvas& c) {
     });
 }
 
+// One page of 50,000 shapes inside a clip rectangle: every third a rectangle with one of three
+// hatch brushes across the clip's edge, the others solid rectangles and outlined ellipses.
+// The driver alone (cairo has no hatch brushes); the figure is the job's bytes per hatched fill.
+constexpr int kHatchShapes = 50000;
+constexpr int kHatchedFills = (kHatchShapes + 2) / 3;
+
+bool HatchPage(const std::string& path) {
+    DriverDevmode dm = DocStickyInitial;
+    std::u16string name = u"Vantor 9410 PS";
+    memset(dm.dm.dmDeviceName, 0, sizeof dm.dm.dmDeviceName);
+    memcpy(dm.dm.dmDeviceName, name.data(), name.size() * sizeof(WCHAR));
+    dm.dm.dmFields |= DM_PAPERSIZE;
+    dm.dm.dmPaperSize = 9;
+    HDC dc = CreateDCW(u"winspool", name.c_str(), nullptr, &dm.dm);
+    if (!dc)
+        return false;
+    std::u16string out(path.begin(), path.end());
+    DOCINFOW doc{sizeof doc, u"Hatches", out.c_str(), nullptr, 0};
+    bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
+    HBRUSH hatches[3] = {CreateHatchBrush(HS_HORIZONTAL, RGB(0, 0, 0)), CreateHatchBrush(HS_CROSS, RGB(200, 0, 0)),
+                         CreateHatchBrush(HS_FDIAGONAL, RGB(0, 0, 200))};
+    HBRUSH solid = CreateSolidBrush(RGB(128, 128, 128));
+    HRGN clip = CreateRectRgn(500, 500, 4200, 6200);
+    SelectClipRgn(dc, clip);
+    SetBkMode(dc, TRANSPARENT);
+    unsigned rng = 5;
+    auto next = [&](int n) {
+        rng = rng * 1664525u + 1013904223u;
+        return int((rng >> 8) % unsigned(n));
+    };
+    for (int i = 0; i < kHatchShapes && ok; ++i) {
+        int x = next(4400), y = next(6400);
+        int r = x + 100 + next(500), b = y + 100 + next(500);
+        if (i % 3 == 0) {
+            // Hatched shapes cross the clip's left edge: each is drawn inside its own clip state.
+            x = 300 + next(200);
+            r = x + 300 + next(400);
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            SelectObject(dc, hatches[(i / 3) % 3]);
+            ok = Rectangle(dc, x, y, r, b) != 0;
+        } else if (i % 3 == 1) {
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            SelectObject(dc, solid);
+            ok = Rectangle(dc, x, y, r, b) != 0;
+        } else {
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+            SelectObject(dc, solid);
+            ok = Ellipse(dc, x, y, r, b) != 0;
+        }
+    }
+    ok = EndPage(dc) > 0 && EndDoc(dc) > 0 && ok;
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    for (HBRUSH h : hatches)
+        DeleteObject(h);
+    DeleteObject(solid);
+    DeleteObject(clip);
+    DeleteDC(dc);
+    return ok;
+}
+
 // ---- measuring ------------------------------------------------------------------------------------------------
 
 struct Run {
@@ -515,6 +576,18 @@ int main(int argc, char** argv) {
                    variants[k].seconds, cairo.seconds, variants[k].seconds / cairo.seconds, variants[k].bytes,
                    cairo.bytes, double(variants[k].bytes) / double(cairo.bytes), variants[k].ok ? "" : "  (failed)");
         printf("%-8s %s\n", "", w.what);
+    }
+    if (!names.empty() && Wanted(names, "hatch")) {
+        const std::string path = dir + "/hatch.prn";
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = HatchPage(path);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        struct stat st {};
+        stat(path.c_str(), &st);
+        printf("\nhatch    one page of %d shapes, %d hatched fills (three styles) across a clip edge: %lld bytes, "
+               "%.1f bytes per hatched fill, %.3f s%s\n",
+               kHatchShapes, kHatchedFills, static_cast<long long>(st.st_size), double(st.st_size) / kHatchedFills, s,
+               ok ? "" : "  (the job failed)");
     }
     if (!getenv("PEER_BENCH_KEEP"))
         std::filesystem::remove_all(root);
