@@ -6,6 +6,7 @@
 HMODULE g_hPanelcore = nullptr;
 WCHAR g_szClassPrefix[256] = {};
 BOOL g_bNewLook = TRUE;
+UINT g_uHelpMessage = 0, g_uPopupMessage = 0;
 
 namespace {
 CRITICAL_SECTION g_csCustomTypes;
@@ -94,6 +95,8 @@ const UIFuncTable& PanelcoreTable() {
         t.pfnQueryPrintEx = &UIQueryPrintEx;
         t.pfnReserved7 = &UIReserved7;
         t.pfnEvaluateDependencies = &UIEvaluateDependencies;
+        t.pfnPromptDocumentProperties = &UIPromptDocumentProperties;
+        t.pfnDefCallbackHandler = &UIDefCallbackHandler;
         FillEntrySlots(t);
         return t;
     }();
@@ -107,8 +110,10 @@ BOOL PanelcoreAttach(HMODULE module) {
     TrackedHandlesCreate();
     InitializeCriticalSection(&g_csCustomTypes);
     UIHeapCreate();
+    g_uHelpMessage = RegisterWindowMessageW(u"commdlg_help");
+    g_uPopupMessage = RegisterWindowMessageW(u"Popup_Message");
     ClassPrefixOf(module, g_szClassPrefix);
-    if (!RegisterAllControlClasses(module, g_szClassPrefix)) {
+    if (!g_uHelpMessage || !g_uPopupMessage || !RegisterAllControlClasses(module, g_szClassPrefix)) {
         UIHeapDestroy();
         DeleteCriticalSection(&g_csCustomTypes);
         TrackedHandlesDestroy();

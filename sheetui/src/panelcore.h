@@ -123,3 +123,12 @@ LONG NotifyModelOwnerDraw(HWND control, PageState* state, INT controlId, LONG ca
 LONG NotifyModelPage(HWND window, PageState* state, const PageDescription* page, INT event);
 LONG DefaultEventHandler(HWND window, PCCD cd, PageState* state, LONG value, INT event, void* data, LONG result);
 LPCWSTR GetControlHelpText(HWND window, PCCD cd, PageState* state, INT id, const POINT* position);
+
+// The standard step of Update handlers: hides, shows, disables and enables the control by its
+// conditions, forcing its setting where the description says so.
+void UpdateControlState(HWND window, PCCD cd, PageState* state);
+LONG CtlDisable(HWND window, PCCD cd, PageState* state);
+LONG WINAPI UIDefCallbackHandler(UICallbackRecord* record);
+LONG WINAPI UIPromptDocumentProperties(MCB* mcb, HANDLE printer, LPWSTR deviceName, void* settings);
+// The registered messages "commdlg_help" and "Popup_Message".
+extern UINT g_uHelpMessage, g_uPopupMessage;

@@ -223,6 +223,14 @@ const void* WINAPI UIGetActionProgram(MCB* mcb, INT kind) {
     return field ? *static_cast<const void* const*>(field) : nullptr;
 }
 
+// Tells every top-level window that the device's settings changed: lParam is a terminated copy
+// of the DEVMODE's device name (it may fill all 32 characters).
+void BroadcastDevmodeChange(const DEVMODEW* dm) {
+    WCHAR name[CCHDEVICENAME + 1] = {};
+    std::memcpy(name, dm->dmDeviceName, sizeof dm->dmDeviceName);
+    SendMessageW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(name));
+}
+
 // The sync hooks work on a driver DEVMODE; another DEVMODE only has its public fields set.
 void RunSyncHook(MCB* mcb, PFN_ModelSync hook, PDEVMODEW dm) {
     if (hook && IsDriverDevmode(mcb, dm)) hook(mcb, dm);
@@ -307,7 +315,7 @@ BOOL WINAPI UISyncPaperSource(MCB* mcb, PDEVMODEW dm, const INT* value, INT* out
     if (value && (*value & 0x7FFF) != dm->dmDefaultSource) {
         dm->dmDefaultSource = SHORT(*value & 0x7FFF);
         RunSyncHook(mcb, mcb->pfnModelSyncPaperSource, dm);
-        // The WM_DEVMODECHANGE broadcast (unless bit 15 is set) comes with the window layer.
+        if (!(*value & 0x8000)) BroadcastDevmodeChange(dm);
         return FALSE;
     }
     return TRUE;
@@ -320,8 +328,8 @@ LONG WINAPI UISyncOrientation(MCB* mcb, PDEVMODEW dm, const INT* value) {
     LONG wanted = value ? *value : -1;
     if (wanted != DMORIENT_PORTRAIT && wanted != DMORIENT_LANDSCAPE) wanted = -1;
     if (wanted != -1 && wanted != current) {
-        // The WM_DEVMODECHANGE broadcast comes with the window layer; the caller's DEVMODE is
-        // never changed for its duration.
+        // The caller's DEVMODE is not changed for the broadcast: the windows get the name only.
+        BroadcastDevmodeChange(dm);
         RunSyncHook(mcb, mcb->pfnModelSyncOrientation, dm);
     }
     return current;
