@@ -46,6 +46,23 @@ TEST_F(EngineTest, FilledSlotsOfTheTable) {
     EXPECT_EQ(t.pfnReserved0(1, 2, 3, 4), 0);
 }
 
+TEST_F(EngineTest, TheModuleExportsItsTableAndCarriesItsResources) {
+    HMODULE module = LoadLibraryW(testsupport::W(testsupport::module_path("panelcore.DLL")).c_str());
+    ASSERT_NE(module, nullptr);
+    auto byName = testsupport::proc<void*(WINAPI*)()>(module, "GetUIFuncTable");
+    auto byOrdinal = testsupport::proc<void*(WINAPI*)()>(module, reinterpret_cast<LPCSTR>(2));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName, byOrdinal);
+    EXPECT_EQ(byName(), byName());
+    const std::pair<WORD, WORD> resources[] = {{200, 12}, {201, 12}, {26567, 2}, {124, 24}};
+    for (auto [id, type] : resources)
+        EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type)), nullptr) << id;
+    WCHAR name[64] = {};
+    ASSERT_GT(LoadStringW(module, 743, name, 64), 0);
+    EXPECT_EQ(std::u16string(name), u"pagehost.DLL");
+    FreeLibrary(module);
+}
+
 TEST_F(EngineTest, ModeZeroAllocatesNothing) {
     const DWORD before = TrackedHandleCount();
     DOCUMENTPROPERTYHEADER h{sizeof h, 0, nullptr, const_cast<LPWSTR>(kPrinter.c_str()), nullptr, nullptr, 0, 0};
