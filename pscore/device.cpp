@@ -220,7 +220,7 @@ void FreeDevice(PDEV* pdev) {
     PSPopAllFilters(pdev);
     PSChannelFree(pdev);
     PSFreeInjections(pdev);
-    PSForgetFonts(pdev);
+    PSFreeFontState(pdev);
     PSResetGState(pdev);
     PSSnapshotFreeAll(pdev);
     PSMemFree(d.pFontBits[0]);

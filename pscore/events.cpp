@@ -312,6 +312,7 @@ BOOL WINAPI PSEndDoc(SURFOBJ* surface, FLONG) {
     d.fSetupDone = FALSE;
     d.fSetupOpen = FALSE;
     PSForgetFonts(pdev);
+    PSClearSuppliedFonts(pdev);
     PSInvalidateShadow(pdev);
     return TRUE;
 }

@@ -22,7 +22,7 @@ void* Slot(F fn) {
 void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
     Slot(&PSEnablePDEV),   Slot(&PSResetPDEV),    Slot(&PSCompletePDEV), Slot(&PSDisablePDEV),  // 0-3
     Slot(&PSEnableSurface), Slot(&PSDisableSurface),                                          // 4, 5
-    nullptr, nullptr, nullptr, nullptr,                                                        // 6-9
+    Slot(&PSTextOut), nullptr, nullptr, nullptr,                                               // 6-9
     Slot(&PSGetGlyphMode), nullptr,                                                            // 10, 11
     Slot(&PSStartDoc), Slot(&PSStartPage), Slot(&PSSendPage), Slot(&PSEndDoc),                 // 12-15
     Slot(&PSGetGlyphMode), Slot(&PSGetGlyphMode),                                              // 16, 17

@@ -794,8 +794,3 @@ void PSSnapshotFreeAll(PDEV* pdev) {
     d.cSnapshots = d.cSnapshotCapacity = 0;
 }
 
-// ---- work of the font parts (replaced there) ----------------------------------------------------------
-
-__attribute__((weak)) void PSForgetFonts(PDEV*) {}
-__attribute__((weak)) void PSFinishFontDownload(PDEV*) {}
-__attribute__((weak)) void PSWriteFontResourceComments(PDEV*) {}

@@ -9,6 +9,7 @@
 #include "pdevstate.h"
 #include "psgstate.h"
 #include "psfontstate.h"
+#include "psfont.h"
 
 struct MCB;
 struct PSFilter;
@@ -132,6 +133,9 @@ struct PDEV {
 
     // ---- font programs --------------------------------------------------------------------------
     PSType1State type1;
+
+    // ---- downloaded fonts and the text state ------------------------------------------------
+    PSFontState fonts;
 };
 
 static_assert(offsetof(PDEV, pMCB) == 12 && offsetof(PDEV, pCoreFuncTable) == 16, "header words 4, 5");

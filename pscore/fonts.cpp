@@ -1,0 +1,692 @@
+// Font selection and downloading: the downloaded-font records, font memory, font names, the
+// Type 3 writer, large fonts made of chunk fonts under a Type 0 composite, the string
+// writers, the font save level and the font comments.
+#include <cmath>
+#include <cstring>
+
+#include "modeldata/programs.h"
+#include "psdevice.h"
+#include "psfont.h"
+#include "psfontfmt.h"
+
+namespace {
+
+constexpr DWORD SET_iDownloadFontFmt = 2051;
+constexpr DWORD kFontSentFlags = GSF_PATTERN_SENT | GSF_IMAGES_SENT;
+constexpr ULONG kMaxStringBytes = 65535;
+
+PSFontState& FS(PDEV* pdev) { return pdev->fonts; }
+
+bool Large(const DownloadedFont& r) { return r.glyphCount >= PS_LARGE_FONT && r.handles != nullptr; }
+
+void FreeRecord(DownloadedFont& r) {
+    PSMemFree(r.handles);
+    PSMemFree(r.sent);
+    PSMemFree(r.seqOf);
+    memset(&r, 0, sizeof r);
+}
+
+BOOL WriteText(PDEV* pdev, const CHAR* s) { return PSWriteString(pdev, s, PSWRITE_DRIVER); }
+
+// Binary integer tokens stay off while a font is written.
+struct TokensOff {
+    PDEV* pdev;
+    BOOL saved;
+    explicit TokensOff(PDEV* p) : pdev(p), saved(p->fBinaryTokens) { p->fBinaryTokens = FALSE; }
+    ~TokensOff() { pdev->fBinaryTokens = saved; }
+};
+
+
+// The length of the transformed vector (0, em units) in device pixels, rounded up.
+double EmPixels(FONTOBJ* font) {
+    XFORMOBJ* xo = FONTOBJ_pxoGetXform(font);
+    IFIMETRICS* ifi = FONTOBJ_pifi(font);
+    XFORML m{};
+    if (!xo || !ifi || XFORMOBJ_iGetXform(xo, &m) == GX_IDENTITY) return 0;
+    double units = ifi->fwdUnitsPerEm;
+    double x = units * m.eM21, y = units * m.eM22;
+    return std::sqrt(x * x + y * y);
+}
+
+}  // namespace
+
+// ---- memory and records -------------------------------------------------------------------------
+
+void PSForgetFonts(PDEV* pdev) {
+    if (!pdev)
+        return;
+    PSFontState& fs = FS(pdev);
+    for (ULONG i = 0; i < fs.count; ++i)
+        FreeRecord(fs.fonts[i]);
+    fs.count = 0;
+    fs.bytesSinceFlush = 0;
+    PSBitSetClear(pdev->dev.pFontBits[0]);
+    fs.haveLast = FALSE;
+    fs.cReencoded = 0;
+    fs.curName[0] = 0;
+    fs.derivedName[0] = 0;
+}
+
+void PSClearSuppliedFonts(PDEV* pdev) {
+    PSFontState& fs = FS(pdev);
+    for (ULONG i = 0; i < fs.cSupplied; ++i)
+        PSMemFree(fs.supplied[i]);
+    PSMemFree(fs.supplied);
+    fs.supplied = nullptr;
+    fs.cSupplied = fs.cSuppliedCapacity = 0;
+}
+
+void PSFreeFontState(PDEV* pdev) {
+    PSForgetFonts(pdev);
+    PSClearSuppliedFonts(pdev);
+    PSFontState& fs = FS(pdev);
+    PSMemFree(fs.reencoded);
+    fs.reencoded = nullptr;
+    fs.cReencodedCapacity = 0;
+    PSMemFree(fs.savedAnnounced);
+    fs.savedAnnounced = nullptr;
+    PSMemFree(fs.savedState);
+    fs.savedState = nullptr;
+    fs.saveOpen = FALSE;
+}
+
+ULONG PSFontVMReserve(PDEV* pdev, FONTOBJ*, ULONG bytes) {
+    PSFontState& fs = FS(pdev);
+    ULONG budget = pdev->dev.cbPrinterMemory;
+    if (fs.count > 0 &&
+        (fs.count >= PS_MAX_DOWNLOADED_FONTS || ULONGLONG(fs.bytesSinceFlush) + bytes > ULONGLONG(budget))) {
+        WriteText(pdev, "flushfonts\n");
+        PSForgetFonts(pdev);
+    }
+    ULONGLONG total = ULONGLONG(fs.bytesSinceFlush) + bytes;
+    fs.bytesSinceFlush = total > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(total);
+    return fs.bytesSinceFlush;
+}
+
+BOOL PSAddSuppliedFont(PDEV* pdev, const CHAR* name) {
+    PSFontState& fs = FS(pdev);
+    for (ULONG i = 0; i < fs.cSupplied; ++i)
+        if (!strcmp(fs.supplied[i], name))
+            return TRUE;
+    if (fs.cSupplied == fs.cSuppliedCapacity) {
+        ULONG cap = fs.cSuppliedCapacity ? fs.cSuppliedCapacity * 2 : 16;
+        auto** grown = static_cast<CHAR**>(PSMemAlloc(cap * sizeof(CHAR*)));
+        if (!grown)
+            return FALSE;
+        if (fs.cSupplied)
+            memcpy(grown, fs.supplied, fs.cSupplied * sizeof(CHAR*));
+        PSMemFree(fs.supplied);
+        fs.supplied = grown;
+        fs.cSuppliedCapacity = cap;
+    }
+    size_t len = strlen(name);
+    auto* copy = static_cast<CHAR*>(PSMemAlloc(ULONG(len + 1)));
+    if (!copy)
+        return FALSE;
+    memcpy(copy, name, len + 1);
+    fs.supplied[fs.cSupplied++] = copy;
+    return TRUE;
+}
+
+DownloadedFont* PSFindDownloadedFont(PDEV* pdev, FONTOBJ* font, ULONG outline) {
+    PSFontState& fs = FS(pdev);
+    ULONG sims = font->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC);
+    for (ULONG i = 0; i < fs.count; ++i) {
+        DownloadedFont& r = fs.fonts[i];
+        bool bitmap = (r.kind & PSFONT_BITMAP) != 0;
+        if (r.fontId == font->iUniq && bitmap == !outline)
+            return &r;
+        if (outline && !bitmap && r.ttId == font->iTTUniq && (r.kind & (FO_SIM_BOLD | FO_SIM_ITALIC)) == sims)
+            return &r;
+    }
+    return nullptr;
+}
+
+USHORT PSGlyphIndex(const DownloadedFont* r, HGLYPH handle) {
+    if (!r)
+        return PS_NO_GLYPH;
+    if (r->handlesAreIndexes || !r->handles)
+        return handle < r->glyphCount && handle < PS_NO_GLYPH ? USHORT(handle) : PS_NO_GLYPH;
+    for (ULONG i = 0; i < r->glyphCount && i < PS_NO_GLYPH; ++i)
+        if (r->handles[i] == handle)
+            return USHORT(i);
+    return PS_NO_GLYPH;
+}
+
+// ---- names ------------------------------------------------------------------------------------------
+
+void PSSanitizeName(CHAR* text) {
+    for (BYTE* p = reinterpret_cast<BYTE*>(text); *p; ++p) {
+        BYTE b = *p;
+        if (b < 32 || b >= 127)
+            *p = BYTE('a' + b % 26);
+        else if (strchr(" ,./\\", b))
+            *p = '_';
+        else if (b == '(' || b == ')')
+            *p = '*';
+        // PostScript delimiters would end the name's token.
+        else if (strchr("<>[]{}%", b))
+            *p = '_';
+    }
+}
+
+void PSMakeFontName(PDEV* pdev, FONTOBJ* font, XFORML* xform, IFIMETRICS* ifi, CHAR name[PS_FONT_NAME],
+                    BOOL plain) {
+    name[0] = 0;
+    if (PSSetting(pdev, SET_fDownloadingFont))
+        plain = TRUE;
+    // The suffixes first; the face part gets what is left of the field.
+    CHAR suffix[PS_FONT_NAME] = {};
+    ULONG sl = 0;
+    if (font->flFontType & FO_SIM_ITALIC)
+        suffix[sl++] = 'i';
+    if (font->flFontType & FO_SIM_BOLD)
+        suffix[sl++] = 'b';
+    if (!plain && xform && ifi) {
+        XFORMOBJ* xo = FONTOBJ_pxoGetXform(font);
+        POINTL in{0, ifi->fwdUnitsPerEm}, out{0, 0};
+        if (xo)
+            XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &in, &out);
+        sl += PSSprintf(suffix + sl, sizeof suffix - sl, "%d%d", out.x, out.y);
+        if (sl >= sizeof suffix) sl = sizeof suffix - 1;
+        sl += PSSprintf(suffix + sl, sizeof suffix - sl, "_%x", font->iUniq);
+        if (sl >= sizeof suffix) sl = sizeof suffix - 1;
+    } else if (!plain && ifi) {
+        sl += PSSprintf(suffix + sl, sizeof suffix - sl, "_%x", font->iUniq);
+        if (sl >= sizeof suffix) sl = sizeof suffix - 1;
+    }
+    ULONG faceMax = plain ? 59 : (xform ? 77 : 67);
+    if (faceMax + sl > PS_FONT_NAME - 1)
+        faceMax = PS_FONT_NAME - 1 - sl;
+    ULONG n = 0;
+    if (ifi) {
+        const WCHAR* face = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
+        for (; n < faceMax && face[n]; ++n)
+            name[n] = CHAR(face[n] & 0xFF);
+    }
+    if (n == 0)
+        name[n++] = 'F';  // a name is never empty
+    name[n] = 0;
+    PSSanitizeName(name);
+    memcpy(name + n, suffix, sl + 1);
+}
+
+// ---- document-structuring comments -------------------------------------------------------------------
+
+void PSBeginFont(PDEV* pdev, const CHAR* name) {
+    if (!PSSetting(pdev, SET_fDownloadingFont))
+        PSPrintf(pdev, "/%s addfontnm true setglobal", name);
+    PSPrintf(pdev, "\n%%%%BeginFont: %s\n", name);
+}
+
+void PSEndFont(PDEV* pdev) {
+    WriteText(pdev, "%%EndFont\n");
+    if (!PSSetting(pdev, SET_fDownloadingFont))
+        WriteText(pdev, "false setglobal\n");
+}
+
+void PSIncludeFont(PDEV* pdev, const CHAR* name) { PSPrintf(pdev, "%%%%IncludeFont: %s\n", name); }
+
+void PSWriteFontComments(PDEV* pdev) {
+    PSFontState& fs = FS(pdev);
+    // A comment without fonts is left out. Resident device fonts used in the document go under
+    // "%%DocumentNeededFonts:" (none until the printer has device fonts).
+    if (!fs.cSupplied)
+        return;
+    WriteText(pdev, "%%DocumentSuppliedFonts:\n");
+    for (ULONG i = 0; i < fs.cSupplied; ++i)
+        PSPrintf(pdev, "%%%%+ %s\n", fs.supplied[i]);
+}
+
+// The command programs' RESOURCE_COMMENTS and EndDoc call these names.
+void PSWriteFontResourceComments(PDEV* pdev) { PSWriteFontComments(pdev); }
+void PSFinishFontDownload(PDEV*) {}
+
+// ---- outline or bitmap --------------------------------------------------------------------------------
+
+ULONG PSUseOutlineFont(PDEV* pdev, FONTOBJ* font) {
+    if (!(font->flFontType & FO_TYPE_TRUETYPE))
+        return 0;
+    PSFontState& fs = FS(pdev);
+    if (!fs.thresholdsRead) {
+        fs.thresholdsRead = TRUE;
+        fs.lowerThreshold = 12;
+        fs.upperThreshold = 72;
+        fs.alwaysOutline = 0;
+        const PSL2DataBlock* psl2 = PSModelPSL2Data(pdev->pMCB);
+        if (psl2 && psl2->dwType1ThresholdWord) {
+            LONG mode = psl2->dwType1ThresholdModeWord ? PSSettingWordOf(pdev, pdev->pSettings, psl2->dwType1ThresholdModeWord) : 0;
+            LONG v = PSSettingWordOf(pdev, pdev->pSettings, psl2->dwType1ThresholdWord);
+            LONG res = PSDrawResolution(pdev);
+            if (mode == 1)
+                v = v * 72 / 100;
+            else if (mode == 2)
+                v = res > 0 ? v * 72 / res : v;
+            fs.lowerThreshold = v;
+        }
+    }
+    LONG size = PSFontSize(pdev, font, nullptr);
+    LONG points = size < 0 ? 0 : size >> 8;
+    switch (PSSetting(pdev, SET_iDownloadFontFmt)) {
+    case 1:
+    case 3:
+        return points >= fs.lowerThreshold && points > fs.upperThreshold;
+    case 2:
+        return fs.alwaysOutline == 0 ? 1 : points >= fs.lowerThreshold;
+    default:
+        return points >= fs.lowerThreshold;
+    }
+}
+
+// The outline writers (Type 1 and Type 42) are not part of the system yet: every font goes
+// out as a Type 3 bitmap font made at the run's size. This is the one place that decides it.
+BOOL PSServeAsBitmap(PDEV*, ULONG) { return TRUE; }
+
+// ---- strings and bitmap data ---------------------------------------------------------------------------
+
+BOOL PSWriteBitmapData(PDEV* pdev, const GLYPHBITS* bits) {
+    ULONGLONG row = (ULONGLONG(bits->sizlBitmap.cx > 0 ? bits->sizlBitmap.cx : 0) + 7) / 8;
+    ULONGLONG total = row * ULONGLONG(bits->sizlBitmap.cy > 0 ? bits->sizlBitmap.cy : 0);
+    if (total > 0x7FFFFFFFu)
+        return FALSE;
+    bool array = total > kMaxStringBytes;
+    if (array)
+        WriteText(pdev, "{null dup dup 0 get 1 add dup 3 1 roll 0 exch put get}bind dup 0 [0\n");
+    BOOL a85 = PSFontASCII85(pdev);
+    ULONGLONG at = 0;
+    BOOL ok = TRUE;
+    do {
+        ULONG n = ULONG(total - at > kMaxStringBytes ? kMaxStringBytes : total - at);
+        WriteText(pdev, a85 ? "<~" : "<");
+        if (!PSPushFilter(pdev, a85 ? FILTER_ASCII85 : FILTER_ASCIIHEX, nullptr))
+            return FALSE;
+        ok = PSWrite(pdev, bits->aj + at, n, PSWRITE_DRIVER) && ok;
+        PSPopFilter(pdev);
+        WriteText(pdev, array ? "\n" : "");
+        at += n;
+    } while (at < total);
+    if (array)
+        WriteText(pdev, "]put");
+    WriteText(pdev, " ");
+    return ok;
+}
+
+BOOL PSWriteCodes(PDEV* pdev, ULONG count, const USHORT* codes, ULONG kind, const DownloadedFont* record,
+                  ULONG deviceFlags) {
+    // Staged 255 bytes at a time; a wide code takes up to three, so the stage is flushed before it
+    // could overflow.
+    BYTE stage[255];
+    ULONG n = 0;
+    ULONG chunk = 0;
+    BOOL ok = TRUE;
+    auto flush = [&] {
+        if (n)
+            ok = PSWrite(pdev, stage, n, PSWRITE_DRIVER) && ok;
+        n = 0;
+    };
+    for (ULONG i = 0; i < count; ++i) {
+        if (n + 3 > sizeof stage)
+            flush();
+        USHORT c = codes[i];
+        if (kind == PSCODES_BYTES) {
+            stage[n++] = BYTE(c);
+        } else if (kind == PSCODES_LARGE) {
+            USHORT s = record && record->seqOf && c < record->glyphCount ? record->seqOf[c] : PS_NO_SEQUENCE;
+            if (s == PS_NO_SEQUENCE)
+                s = 0;  // never an index into the table; the caller shows such glyphs otherwise
+            ULONG ch = s / PS_CHUNK_GLYPHS;
+            if (ch != chunk) {
+                stage[n++] = 255;
+                stage[n++] = BYTE(ch);
+                chunk = ch;
+            }
+            stage[n++] = BYTE(s % PS_CHUNK_GLYPHS + 4);
+        } else {
+            if (deviceFlags & 0x40) {
+                if (c > 60223)
+                    c = 33093;
+                if ((deviceFlags & 0x20) && ((c > 33023 && c < 40960) || (c > 0xDFFF && c <= 64767))) {
+                    if (c <= 33791)
+                        c = USHORT(c + 0x6A00);
+                    else if ((c >> 8) == 0x87)
+                        c = USHORT(0xEE00 | (c & 0xFF));
+                }
+            }
+            if (c > 255)
+                stage[n++] = BYTE(c >> 8);
+            stage[n++] = BYTE(c);
+        }
+    }
+    flush();
+    return ok;
+}
+
+// ---- Type 3 fonts ---------------------------------------------------------------------------------------
+
+namespace {
+
+void Type3Header(PDEV* pdev, DownloadedFont& r, const HGLYPH* glyphList) {
+    WriteText(pdev, "10 dict dup begin\n/FontType 3 def\n");
+    PSPrintf(pdev, "/FontMatrix [1 %d div 0 0 1 %d div 0 0] def\n", r.cell, r.cell);
+    WriteText(pdev,
+              "/FontBBox [0 0 0 0] def\n/Encoding 256 array def\n0 1 255 {Encoding exch /.notdef put} for\n"
+              "/BuildGlyph {0 begin\nexch /CD get exch get /CI exch def\n"
+              "CI 0 get 0 CI 1 4 getinterval aload pop setcachedevice\nCI 5 get CI 6 get true\n"
+              "[1 0 0 -1 0 0] dup 4 CI 7 get put dup 5 CI 8 get put\nCI 9 get imagemask end}def\n"
+              "/BuildGlyph load 0 5 dict put\n/BuildChar {1 index /Encoding get exch get\n"
+              "1 index /BuildGlyph get exec} bind def\n");
+    ULONG entries = r.glyphCount < 255 ? r.glyphCount : 255;
+    PSPrintf(pdev, "/CD %d dict def\n", entries + (glyphList ? 0 : 1));
+    if (!glyphList)
+        WriteText(pdev, "CD /.notdef[.24 0 0 0 0 1 1 0 0 {<>}]put\n");
+}
+
+// One glyph of a Type 3 font under its code; false when the engine gives no bitmap.
+BOOL Type3Glyph(PDEV* pdev, FONTOBJ* font, HGLYPH handle, ULONG code, BOOL notdef) {
+    GLYPHDATA* gd = nullptr;
+    if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, reinterpret_cast<PVOID*>(&gd)) != 1 || !gd ||
+        !gd->gdf.pgb)
+        return FALSE;
+    const GLYPHBITS* gb = gd->gdf.pgb;
+    if (notdef)
+        WriteText(pdev, "CD /.notdef");
+    else
+        PSPrintf(pdev, "Encoding %d /c%d put CD /c%d", code, code, code);
+    // The advance along x (24.8) and the ink box in glyph space (y up).
+    LONG adv = LONG(gd->ptqD.x.QuadPart >> 28);
+    LONG left = gb->ptlOrigin.x, top = gb->ptlOrigin.y;
+    LONG right = left + gb->sizlBitmap.cx, bottom = top + gb->sizlBitmap.cy;
+    PSPrintf(pdev, " [%f %d %d %d %d", adv, left, -bottom, right, -top);
+    PSPrintf(pdev, " %d %d ", gb->sizlBitmap.cx, gb->sizlBitmap.cy);
+    PSPrintf(pdev, "%d %d\n", -gb->ptlOrigin.x, -gb->ptlOrigin.y);
+    BOOL ok = PSWriteBitmapData(pdev, gb);
+    WriteText(pdev, "]put\n");
+    return ok;
+}
+
+// The name of the open font program of a record (a chunk of a large font).
+void ProgramName(const DownloadedFont& r, ULONG chunk, CHAR out[PS_FONT_NAME + 8]) {
+    if (Large(r)) {
+        CHAR digits[4] = {CHAR('0' + chunk / 100 % 10), CHAR('0' + chunk / 10 % 10), CHAR('0' + chunk % 10), 0};
+        PSSprintf(out, PS_FONT_NAME + 8, "%s_%s", r.name, digits);
+    } else
+        PSSprintf(out, PS_FONT_NAME + 8, "%s", r.name);
+}
+
+}  // namespace
+
+void PSEndFontProgram(PDEV* pdev, DownloadedFont* record, BOOL, BOOL, BOOL define, const CHAR* name, ULONG) {
+    (void)record;
+    WriteText(pdev, "end\n");
+    if (define)
+        PSPrintf(pdev, "/%s exch definefont pop\n", name);
+    PSEndFont(pdev);
+}
+
+// ---- the download driver ---------------------------------------------------------------------------------
+
+BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* str, ULONG outline, BOOL* sent) {
+    if (sent)
+        *sent = FALSE;
+    TokensOff tokens(pdev);
+    PSFontState& fs = FS(pdev);
+    BOOL bitmap = !outline || PSServeAsBitmap(pdev, outline);
+    DownloadedFont temp{};
+    DownloadedFont* r = nullptr;
+    BOOL isNew = FALSE;
+    BOOL wholeFont = glyphList != nullptr;
+    if (wholeFont) {
+        r = &temp;
+        isNew = TRUE;
+        r->glyphCount = glyphList[0] < 256 ? glyphList[0] : 256;
+        r->latinNames = TRUE;
+        r->handlesAreIndexes = TRUE;
+    } else {
+        r = PSFindDownloadedFont(pdev, font, !bitmap);
+    }
+    if (!r) {
+        ULONG fileSize = 0;
+        FONTOBJ_pvTrueTypeFontFile(font, &fileSize);
+        PSFontVMReserve(pdev, font, fileSize);
+        ULONG glyphs = FONTOBJ_cGetAllGlyphHandles(font, nullptr);
+        if (glyphs == 0)
+            return FALSE;
+        r = &fs.fonts[fs.count];
+        memset(r, 0, sizeof *r);
+        r->glyphCount = glyphs;
+        r->handles = static_cast<HGLYPH*>(PSMemAlloc(glyphs * sizeof(HGLYPH)));
+        r->sent = PSBitSetCreate(glyphs);
+        if (!r->handles || !r->sent) {
+            FreeRecord(*r);
+            return FALSE;
+        }
+        FONTOBJ_cGetAllGlyphHandles(font, r->handles);
+        r->handlesAreIndexes = TRUE;
+        for (ULONG i = 0; i < glyphs && r->handlesAreIndexes; ++i)
+            if (r->handles[i] != i)
+                r->handlesAreIndexes = FALSE;
+        if (glyphs > PS_CHUNK_GLYPHS) {
+            r->seqOf = static_cast<USHORT*>(PSMemAlloc(glyphs * sizeof(USHORT)));
+            if (!r->seqOf) {
+                FreeRecord(*r);
+                return FALSE;
+            }
+            for (ULONG i = 0; i < glyphs; ++i)
+                r->seqOf[i] = PS_NO_SEQUENCE;
+        }
+        ++fs.count;
+        isNew = TRUE;
+    }
+    if (isNew) {
+        r->fontId = font->iUniq;
+        r->ttId = ULONG(font->iTTUniq);
+        r->kind = (font->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC)) | (bitmap ? PSFONT_BITMAP : 0);
+        XFORML xf{};
+        r->size = PSFontSize(pdev, font, &xf);
+        double em = EmPixels(font);
+        r->cell = em < 1 ? 1 : LONG(std::lround(em));
+        PSMakeFontName(pdev, font, &xf, FONTOBJ_pifi(font), r->name, wholeFont);
+        if (!wholeFont)
+            PSAddSuppliedFont(pdev, r->name);
+    }
+    PSCopyText(fs.curName, r->name, PS_FONT_NAME);
+    fs.derivedName[0] = 0;
+
+    if (wholeFont) {
+        // Every code of the list, closed and defined at once.
+        PSBeginFont(pdev, r->name);
+        Type3Header(pdev, *r, glyphList);
+        BOOL ok = Type3Glyph(pdev, font, glyphList[1], 0, TRUE);
+        for (ULONG code = 1; ok && code < r->glyphCount && code < 255; ++code)
+            if (glyphList[1 + code] != glyphList[1])
+                ok = Type3Glyph(pdev, font, glyphList[1 + code], code, FALSE);
+        PSEndFontProgram(pdev, r, FALSE, FALSE, TRUE, r->name, 0);
+        if (sent)
+            *sent = TRUE;
+        return ok;
+    }
+
+    bool large = Large(*r);
+    // The run's glyphs, each once.
+    ULONG count = 0;
+    GLYPHPOS* gp = nullptr;
+    if (str) {
+        if (str->pgp) {
+            count = str->cGlyphs;
+            gp = str->pgp;
+        } else {
+            STROBJ_vEnumStart(str);
+            STROBJ_bEnumPositionsOnly(str, &count, &gp);
+        }
+    }
+    BOOL closedAny = FALSE;
+    ULONG newChunksFrom = r->chunksMade;
+    if (!large && isNew) {
+        PSBeginFont(pdev, r->name);
+        Type3Header(pdev, *r, nullptr);
+    }
+    if (large) {
+        // New chunks: the sequence numbers the run's unsent glyphs will take, counted once each.
+        ULONG seq = r->nextSeq;
+        ULONG made = r->chunksMade;
+        BYTE* counted = PSBitSetCreate(r->glyphCount);
+        if (!counted)
+            return FALSE;
+        for (ULONG i = 0; i < count; ++i) {
+            USHORT g = PSGlyphIndex(r, gp[i].hg);
+            if (g == PS_NO_GLYPH || PSBitSetTest(r->sent, g) || PSBitSetTest(counted, g))
+                continue;
+            PSBitSetAdd(counted, g);
+            if (seq / PS_CHUNK_GLYPHS >= PS_MAX_CHUNKS)
+                break;
+            if (seq / PS_CHUNK_GLYPHS + 1 > made)
+                made = seq / PS_CHUNK_GLYPHS + 1;
+            ++seq;
+        }
+        PSMemFree(counted);
+        for (ULONG c = r->chunksMade; c < made; ++c) {
+            CHAR chunkName[PS_FONT_NAME + 8];
+            ProgramName(*r, c, chunkName);
+            PSBeginFont(pdev, chunkName);
+            Type3Header(pdev, *r, nullptr);
+            r->chunksMade = c + 1;
+            PSEndFontProgram(pdev, r, FALSE, FALSE, TRUE, chunkName, c);
+            closedAny = TRUE;
+        }
+    }
+    // Missing glyphs.
+    BOOL open = !large && isNew;
+    ULONG openChunk = 0;
+    BOOL ok = TRUE;
+    for (ULONG i = 0; i < count && ok; ++i) {
+        USHORT g = PSGlyphIndex(r, gp[i].hg);
+        if (g == PS_NO_GLYPH || PSBitSetTest(r->sent, g))
+            continue;
+        ULONG code = g;
+        if (large) {
+            if (r->nextSeq / PS_CHUNK_GLYPHS >= r->chunksMade)
+                continue;  // beyond the last chunk a composite can reach: shown as missing
+            if (open && r->nextSeq / PS_CHUNK_GLYPHS != openChunk) {
+                CHAR nm[PS_FONT_NAME + 8];
+                ProgramName(*r, openChunk, nm);
+                PSEndFontProgram(pdev, r, FALSE, FALSE, FALSE, nm, openChunk);
+                closedAny = TRUE;
+                open = FALSE;
+            }
+            code = r->nextSeq % PS_CHUNK_GLYPHS + 4;
+        } else if (code > 255) {
+            continue;
+        }
+        if (!open) {
+            openChunk = large ? r->nextSeq / PS_CHUNK_GLYPHS : 0;
+            CHAR nm[PS_FONT_NAME + 8];
+            ProgramName(*r, openChunk, nm);
+            PSBeginFont(pdev, nm);
+            PSPrintf(pdev, "/%s $origff begin\n", nm);
+            open = TRUE;
+        }
+        ok = Type3Glyph(pdev, font, r->handles ? r->handles[g] : g, code, FALSE);
+        if (!ok)
+            break;
+        PSBitSetAdd(r->sent, g);
+        if (large)
+            r->seqOf[g] = r->nextSeq++;
+    }
+    if (open) {
+        CHAR nm[PS_FONT_NAME + 8];
+        ProgramName(*r, openChunk, nm);
+        PSEndFontProgram(pdev, r, FALSE, FALSE, !large && isNew, nm, openChunk);
+        closedAny = TRUE;
+    }
+    if (large && (isNew || r->chunksMade > newChunksFrom)) {
+        PSBeginFont(pdev, r->name);
+        if (!r->compositeMade) {
+            DWORD length = 0;
+            const CHAR* tmpl = PSFindResource(pdev, 11, &length);
+            ULONG descendants = r->glyphCount / PS_CHUNK_GLYPHS + 1;
+            if (descendants > PS_MAX_CHUNKS)
+                descendants = PS_MAX_CHUNKS;
+            CHAR first[PS_FONT_NAME + 8];
+            ProgramName(*r, 0, first);
+            if (tmpl) {
+                CHAR* text = static_cast<CHAR*>(PSMemAlloc(length + 1));
+                if (text) {
+                    memcpy(text, tmpl, length);
+                    text[length] = 0;
+                    PSPrintf(pdev, text, r->name, descendants, r->name, first);
+                    PSMemFree(text);
+                }
+            }
+            r->compositeMade = TRUE;
+        }
+        for (ULONG c = newChunksFrom; c < r->chunksMade; ++c) {
+            CHAR nm[PS_FONT_NAME + 8];
+            ProgramName(*r, c, nm);
+            PSPrintf(pdev, "/%s $origff begin FDepVector %d /%s $origff put end\n", r->name, c, nm);
+        }
+        PSPrintf(pdev, "/%s %s 1 index undefinefont 10 dict copy definefont pop\n", r->name, r->name);
+        PSEndFont(pdev);
+        closedAny = TRUE;
+    }
+    if (sent)
+        *sent = closedAny;
+    return ok;
+}
+
+// ---- font save level -----------------------------------------------------------------------------------
+
+void PSFontSave(PDEV* pdev) {
+    PSFontState& fs = FS(pdev);
+    if (fs.saveOpen)
+        return;
+    PSGState* copy = static_cast<PSGState*>(PSMemAlloc(sizeof(PSGState)));
+    if (!copy)
+        return;
+    *copy = *PSCurrentGState(pdev);
+    copy->la.pstyle = nullptr;
+    copy->la.cstyle = 0;
+    copy->pNext = nullptr;
+    fs.savedState = copy;
+    fs.savedSentFlags = PSCurrentGState(pdev)->fFlags & kFontSentFlags;
+    PSPrintf(pdev, "%s /FontSV save put\n", "VKM_PS_97");
+    PSMemFree(fs.savedAnnounced);
+    fs.savedAnnounced = PSBitSetCopy(pdev->dev.pFontBits[0]);
+    fs.saveOpen = TRUE;
+}
+
+void PSFontRestore(PDEV* pdev) {
+    PSFontState& fs = FS(pdev);
+    if (!fs.saveOpen)
+        return;
+    while (PSCurrentGState(pdev)->pNext && (PSCurrentGState(pdev)->fFlags & GSF_GSAVE))
+        PSGRestore(pdev);
+    PSGState* g = PSCurrentGState(pdev);
+    auto* saved = static_cast<PSGState*>(fs.savedState);
+    if (saved) {
+        DWORD flags = g->fFlags & ~kFontSentFlags;
+        g->ulColour = saved->ulColour;
+        g->lLineWidth = saved->lLineWidth;
+        g->fFlags = flags | (g->fFlags & fs.savedSentFlags);
+    }
+    PSMemFree(fs.savedState);
+    fs.savedState = nullptr;
+    if (fs.savedAnnounced && pdev->dev.pFontBits[0]) {
+        PSMemFree(pdev->dev.pFontBits[0]);
+        pdev->dev.pFontBits[0] = fs.savedAnnounced;
+    } else {
+        PSMemFree(fs.savedAnnounced);
+    }
+    fs.savedAnnounced = nullptr;
+    WriteText(pdev, "FontSV restore\n");
+    fs.saveOpen = FALSE;
+    PSForgetFonts(pdev);
+}
+
+void PSFlushFonts(PDEV* pdev) {
+    WriteText(pdev, "flushfonts\n");
+    PSForgetFonts(pdev);
+    while (PSCurrentGState(pdev)->pNext && (PSCurrentGState(pdev)->fFlags & GSF_GSAVE))
+        PSGRestore(pdev);
+    if (FS(pdev).saveOpen)
+        PSFontRestore(pdev);
+}

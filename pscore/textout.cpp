@@ -1,0 +1,429 @@
+// Text output (slot 6): font selection, the font definition line, clip, opaque box and colour,
+// the glyph codes and their show forms, glyphs drawn as image masks, and the extra rectangles.
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "psdevice.h"
+#include "psfont.h"
+#include "psfontfmt.h"
+
+namespace {
+
+constexpr DWORD SET_fSlowFonts = 2059;
+constexpr DWORD SET_fBitmapSmoothing = 1113;
+constexpr ULONG kFixedCodes = 64;
+constexpr INT kMaxPendingNumbers = 61;
+
+PSFontState& FS(PDEV* pdev) { return pdev->fonts; }
+
+// The 32 values of code page 1252 at 128 or above that the test accepts, sorted.
+const USHORT kAnsiTable[32] = {128,  129,  141,  142,  143,  144,  157,  158,  338,  339,  352,
+                               353,  376,  402,  710,  732,  8211, 8212, 8216, 8217, 8218, 8220,
+                               8221, 8222, 8224, 8225, 8226, 8230, 8240, 8249, 8250, 8482};
+
+LONG Fixed24_8(double v) { return LONG(std::lround(v * 256)); }
+
+// The outline-text stroke width and the watermark-text mode of the watermark bracket.
+LONG OutlineWidth(PDEV* pdev) { return pdev->esc.fWatermark ? pdev->esc.iWatermarkPenWidth : 0; }
+BOOL WatermarkMode(PDEV* pdev) { return pdev->esc.fWatermark && pdev->esc.fWatermarkTransparent; }
+
+const CHAR* ShowOperator(PDEV* pdev, ULONG boldSim) {
+    if (OutlineWidth(pdev))
+        return boldSim ? "BTO" : "TO";
+    if (WatermarkMode(pdev))
+        return boldSim ? "BTT" : "TT";
+    return boldSim ? "BT" : "_T";
+}
+
+void ShowLine(PDEV* pdev, LONG x, LONG y, ULONG boldSim, BOOL newPath) {
+    if (LONG w = OutlineWidth(pdev))
+        PSPrintf(pdev, newPath ? "n %d %d M %d %s\n" : "%d %d M %d %s\n", x, y, w, ShowOperator(pdev, boldSim));
+    else
+        PSPrintf(pdev, "%d %d M %s\n", x, y, ShowOperator(pdev, boldSim));
+}
+
+// An open string: ASCII85 when the device allows it and the string has more than one glyph,
+// else a PostScript string.
+struct OpenString {
+    PDEV* pdev;
+    BOOL a85 = FALSE;
+    BOOL open = FALSE;
+    explicit OpenString(PDEV* p) : pdev(p) {}
+    BOOL Begin(ULONG glyphs) {
+        a85 = PSFontASCII85(pdev) && glyphs > 1;
+        PSWriteString(pdev, a85 ? "<~" : "(", PSWRITE_DRIVER);
+        open = PSPushFilter(pdev, a85 ? FILTER_ASCII85 : FILTER_PSSTRING, nullptr) != nullptr;
+        return open;
+    }
+    void End() {
+        if (!open)
+            return;
+        PSPopFilter(pdev);
+        if (!a85)
+            PSWriteString(pdev, ")", PSWRITE_DRIVER);
+        open = FALSE;
+    }
+};
+
+// A glyph drawn from its bitmap as an image mask at the current point.
+BOOL DrawGlyphMask(PDEV* pdev, FONTOBJ* font, HGLYPH handle) {
+    GLYPHDATA* gd = nullptr;
+    if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, reinterpret_cast<PVOID*>(&gd)) != 1 || !gd || !gd->gdf.pgb)
+        return FALSE;
+    const GLYPHBITS* gb = gd->gdf.pgb;
+    PSPrintf(pdev, "gsave %d %d rm a translate\n", gb->ptlOrigin.x, gb->ptlOrigin.y);
+    PSPrintf(pdev, "%d %d scale\n", gb->sizlBitmap.cx, gb->sizlBitmap.cy);
+    PSPrintf(pdev, "<</ImageType 1 /Width %d /Height %d /Decode [1 0] /ImageMatrix [%d 0 0 %d 0 0] /BitsPerComponent 1\n",
+             gb->sizlBitmap.cx, gb->sizlBitmap.cy, gb->sizlBitmap.cx, gb->sizlBitmap.cy);
+    PSWriteString(pdev, PSSetting(pdev, SET_fBitmapSmoothing) ? "/Interpolate true " : "/Interpolate false ",
+                  PSWRITE_DRIVER);
+    PSWriteString(pdev, "/DataSource ", PSWRITE_DRIVER);
+    BOOL ok = PSWriteBitmapData(pdev, gb);
+    PSWriteString(pdev, ">> im grestore\n", PSWRITE_DRIVER);
+    return ok;
+}
+
+void PaintText(PDEV* pdev) {
+    PSWriteString(pdev, "false charpath [] 0 setdash ", PSWRITE_DRIVER);
+    if (LONG w = OutlineWidth(pdev))
+        PSPrintf(pdev, "%d slwmark s\n", w);
+    else if (WatermarkMode(pdev))
+        PSWriteString(pdev, "SBWMark\n", PSWRITE_DRIVER);
+    else
+        PSWriteString(pdev, "t\n", PSWRITE_DRIVER);
+}
+
+// The font of a run is served as a bitmap font (Type 3 at the run's size).
+BOOL BitmapFont(PDEV* pdev, FONTOBJ* font) {
+    ULONG outline = PSUseOutlineFont(pdev, font);
+    return !outline || PSServeAsBitmap(pdev, outline);
+}
+
+}  // namespace
+
+// ---- code page 1252 ------------------------------------------------------------------------------
+
+BOOL PSIsAnsiChar(WCHAR c) {
+    if (c < 256 && (c < 0x80 || c > 0x9F))
+        return TRUE;
+    int lo = 0, hi = 31;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (kAnsiTable[mid] == c)
+            return TRUE;
+        if (kAnsiTable[mid] < c)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return FALSE;
+}
+
+BOOL PSIsAnsiText(STROBJ* str) {
+    if (DWORD cp = STROBJ_dwGetCodePage(str))
+        return cp == 1252;
+    if (!str->pwszOrg)
+        return TRUE;
+    for (ULONG i = 0; i < str->cGlyphs; ++i)
+        if (!PSIsAnsiChar(str->pwszOrg[i]))
+            return FALSE;
+    return TRUE;
+}
+
+// ---- font size and selection --------------------------------------------------------------------------
+
+LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform) {
+    XFORMOBJ* xo = FONTOBJ_pxoGetXform(font);
+    IFIMETRICS* ifi = FONTOBJ_pifi(font);
+    if (!xo || !ifi)
+        return -1;
+    XFORML m{};
+    XFORMOBJ_iGetXform(xo, &m);
+    if (xform)
+        *xform = m;
+    ULONG em = (font->flFontType & FO_TYPE_DEVICE) ? 1000 : ULONG(ifi->fwdUnitsPerEm);
+    POINTL in{0, LONG(em)}, out{0, 0};
+    if (!XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &in, &out))
+        return -1;
+    double length = std::ceil(std::sqrt(double(out.x) * out.x + double(out.y) * out.y));
+    LONG res = PSDrawResolution(pdev);
+    return LONG(length * 16 * 72 / res);
+}
+
+void PSWriteFontSelect(PDEV* pdev, BOOL underscorePrefix, ULONG boldSim, BOOL deviceMatrix, BOOL vertical) {
+    PSFontState& fs = FS(pdev);
+    LONG res = PSDrawResolution(pdev);
+    if (deviceMatrix) {
+        LONG d = LONG(LONGLONG(res) * fs.emSize / 72);
+        PSPrintf(pdev, "[%f %f %f %f %f %f]", d, 0, 0, -d, 0, 0);
+    } else {
+        const XFORML& m = fs.xform;
+        double em = fs.emUnits;
+        PSPrintf(pdev, "[%f %f %f %f %f %f]", Fixed24_8(m.eM11 * em), Fixed24_8(m.eM12 * em), Fixed24_8(-m.eM21 * em),
+                 Fixed24_8(-m.eM22 * em), 0, 0);
+    }
+    if (!fs.derivedName[0]) {
+        PSCopyText(fs.derivedName, fs.curName, PS_FONT_NAME);
+        PSSanitizeName(fs.derivedName);
+    }
+    // The name goes out in parts: prefix, name and suffix together may pass the 80-byte field.
+    PSWriteString(pdev, "/", PSWRITE_DRIVER);
+    if (underscorePrefix || vertical)
+        PSWriteString(pdev, "_", PSWRITE_DRIVER);
+    PSWriteString(pdev, fs.derivedName, PSWRITE_DRIVER);
+    if (vertical)
+        PSWriteString(pdev, "-V", PSWRITE_DRIVER);
+    // The mark text is always empty.
+    PSWriteString(pdev, " MF\n", PSWRITE_DRIVER);
+    if (boldSim) {
+        // resolution x size / 3000, to the thousandth.
+        LONGLONG t = (LONGLONG(res) * fs.emSize * 1000 + 3000LL * 128) / (3000LL * 256);
+        CHAR digits[16];
+        INT n = PSSprintf(digits, sizeof digits, "%d", LONG(t / 1000));
+        LONG frac = LONG(t % 1000);
+        if (frac) {
+            CHAR f[8];
+            PSSprintf(f, sizeof f, "%d", frac + 1000);
+            INT len = 4;
+            while (len > 1 && f[len - 1] == '0')
+                --len;
+            f[len] = 0;
+            PSSprintf(digits + n, sizeof digits - n, ".%s", f + 1);
+        }
+        PSPrintf(pdev, "%s _sbld\n", digits);
+    }
+}
+
+BOOL PSSelectFont(PDEV* pdev, FONTOBJ* font, STROBJ* str, TextRun* run) {
+    PSFontState& fs = FS(pdev);
+    XFORML xf{};
+    LONG size = PSFontSize(pdev, font, &xf);
+    fs.xform = xf;
+    fs.emSize = size;
+    IFIMETRICS* ifi = FONTOBJ_pifi(font);
+    fs.emUnits = run->deviceFont ? 1000 : (ifi ? ULONG(ifi->fwdUnitsPerEm) : 2048);
+    BOOL same = fs.haveLast && fs.lastFontId == font->iUniq && fs.lastSubstituted == run->substituted;
+    BOOL bitmap = BitmapFont(pdev, font);
+    BOOL downloaded = FALSE;
+    if (!run->deviceFont) {
+        if (!PSDownloadFont(pdev, font, nullptr, str, bitmap ? 0 : 1, &downloaded))
+            return FALSE;
+    }
+    if (!downloaded && same)
+        return TRUE;
+    PSWriteFontSelect(pdev, FALSE, run->boldSim, !run->deviceFont && bitmap, FALSE);
+    fs.haveLast = TRUE;
+    fs.lastFontId = font->iUniq;
+    fs.lastSubstituted = run->substituted;
+    return TRUE;
+}
+
+// ---- showing a batch -------------------------------------------------------------------------------
+
+BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* run, const WCHAR* text) {
+    (void)text;
+    if (!count)
+        return TRUE;
+    USHORT fixedCodes[kFixedCodes];
+    USHORT* codes = fixedCodes;
+    if (count > kFixedCodes) {
+        if (count > 0x7FFFFFFFu / sizeof(USHORT))
+            return FALSE;
+        codes = static_cast<USHORT*>(PSMemAlloc(ULONG(count * sizeof(USHORT))));
+        if (!codes)
+            return FALSE;
+    }
+    BOOL bitmap = BitmapFont(pdev, font);
+    DownloadedFont* r = PSFindDownloadedFont(pdev, font, bitmap ? 0 : 1);
+    BOOL wide = r && r->glyphCount >= PS_LARGE_FONT;
+    BOOL missing = FALSE;
+    std::unique_ptr<bool[]> absent(new bool[count]);
+    for (ULONG i = 0; i < count; ++i) {
+        USHORT g = PSGlyphIndex(r, gp[i].hg);
+        bool present = r && g != PS_NO_GLYPH && PSBitSetTest(r->sent, g);
+        absent[i] = !present;
+        if (!present) {
+            missing = TRUE;
+            codes[i] = wide ? PS_NO_GLYPH : 0;
+        } else {
+            codes[i] = g;
+        }
+    }
+    ULONG kind = wide ? PSCODES_LARGE : PSCODES_BYTES;
+    BOOL explicitPos = (count >= 2 && !(run->accel & SO_FLAG_DEFAULT_PLACEMENT)) ||
+                       (run->substituted && PSSetting(pdev, SET_fSlowFonts));
+    // A bitmap font's glyphs advance along x only: a run that is not horizontal is placed
+    // glyph by glyph.
+    if (count >= 2 && bitmap && !(run->accel & SO_HORIZONTAL))
+        explicitPos = TRUE;
+    BOOL styled = OutlineWidth(pdev) || WatermarkMode(pdev) || run->boldSim;
+    BOOL ok = TRUE;
+    OpenString s(pdev);
+    if (missing) {
+        for (ULONG i = 0; i < count && ok; ++i) {
+            if (i == 0 || explicitPos)
+                PSPrintf(pdev, "%d %d M\n", gp[i].ptl.x, gp[i].ptl.y);
+            if (!absent[i]) {
+                if (!s.open)
+                    s.Begin(1);
+                PSWriteCodes(pdev, 1, &codes[i], kind, r, 0);
+                if (explicitPos || i + 1 == count) {
+                    s.End();
+                    PaintText(pdev);
+                }
+                continue;
+            }
+            if (s.open) {
+                s.End();
+                PaintText(pdev);
+            }
+            if (gp[i].hg == 0xFFFFFFFF) {
+                ok = FALSE;
+                break;
+            }
+            ok = DrawGlyphMask(pdev, font, gp[i].hg);
+            if (!explicitPos) {
+                if (i + 1 < count)
+                    PSPrintf(pdev, "%d %d rm ", gp[i + 1].ptl.x - gp[i].ptl.x, gp[i + 1].ptl.y - gp[i].ptl.y);
+                else
+                    PSWriteString(pdev, "0 0 rm ", PSWRITE_DRIVER);
+            }
+        }
+        if (s.open) {
+            s.End();
+            PaintText(pdev);
+        }
+    } else if (!explicitPos) {
+        s.Begin(count);
+        ok = PSWriteCodes(pdev, count, codes, kind, r, 0);
+        s.End();
+        ShowLine(pdev, gp[0].ptl.x, gp[0].ptl.y, run->boldSim, FALSE);
+    } else if (styled || count == 1) {
+        for (ULONG i = 0; i < count && ok; ++i) {
+            s.Begin(1);
+            ok = PSWriteCodes(pdev, 1, &codes[i], kind, r, 0);
+            s.End();
+            ShowLine(pdev, gp[i].ptl.x, gp[i].ptl.y, run->boldSim, TRUE);
+        }
+    } else {
+        s.Begin(count);
+        ok = PSWriteCodes(pdev, count, codes, kind, r, 0);
+        s.End();
+        BOOL xy = FALSE;
+        for (ULONG i = 1; i < count; ++i)
+            if (gp[i].ptl.y != gp[i - 1].ptl.y)
+                xy = TRUE;
+        PSWriteString(pdev, "[", PSWRITE_DRIVER);
+        LONG pending[kMaxPendingNumbers + 2];
+        INT n = 0;
+        for (ULONG i = 0; i + 1 < count; ++i) {
+            pending[n++] = gp[i + 1].ptl.x - gp[i].ptl.x;
+            if (xy)
+                pending[n++] = gp[i + 1].ptl.y - gp[i].ptl.y;
+            if (n > kMaxPendingNumbers) {
+                PSWriteIntArray(pdev, pending, n);
+                PSWriteString(pdev, "\n", PSWRITE_DRIVER);
+                n = 0;
+            }
+        }
+        if (n)
+            PSWriteIntArray(pdev, pending, n);
+        PSWriteString(pdev, xy ? "0 0" : "0", PSWRITE_DRIVER);
+        PSPrintf(pdev, "]%d %d M %s\n", gp[0].ptl.x, gp[0].ptl.y, xy ? "Txy" : "Tx");
+    }
+    if (codes != fixedCodes)
+        PSMemFree(codes);
+    return ok;
+}
+
+// ---- slot 6 -----------------------------------------------------------------------------------------
+
+BOOL WINAPI PSTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                      BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* brushOrigin, MIX mix) {
+    PDEV* pdev = PSDeviceOfSurface(surface);
+    if (!pdev || !str || !font)
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+    int entry = PSDrawEntry(pdev, false);
+    if (entry)
+        return entry > 0;
+    if ((font->flFontType & FO_TYPE_DEVICE) && (font->iFace == 0 || font->iFace > pdev->dev.cFonts))
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+    PSFontState& fs = FS(pdev);
+    ++fs.markCounter;  // the mark text stays empty
+
+    TextRun run{};
+    run.accel = str->flAccel;
+    run.fontNumber = font->iFace;
+    run.deviceFont = (font->flFontType & FO_TYPE_DEVICE) != 0;
+    run.italicSim = run.deviceFont && (font->flFontType & FO_SIM_ITALIC);
+    run.boldSim = font->flFontType & FO_SIM_BOLD;
+    // Substitution needs resident device fonts; until the printer has them no run is substituted.
+    if (run.deviceFont)
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+
+    if (!PSSelectFont(pdev, font, str, &run))
+        return FALSE;
+
+    BOOL pushed = PSSetClip(pdev, clip, nullptr, nullptr);
+    ULONG rop = PSMixToRop(mix);
+    POINTL origin = brushOrigin ? *brushOrigin : POINTL{0, 0};
+    if (opaque && back) {
+        PSWriteString(pdev, "n\n", PSWRITE_DRIVER);
+        PSWriteRectPath(pdev, opaque, FALSE);
+        PSFillWithBrush(pdev, surface, FP_WINDINGMODE, back, &origin, rop, opaque, TRUE);
+    }
+    ULONG colour = fore && fore->iSolidColor != 0xFFFFFFFF ? fore->iSolidColor : 0;
+    PSSetColor(pdev, colour);
+    if (!PSPathsOnly(pdev)) {
+        PSWriteString(pdev, " n ", PSWRITE_DRIVER);
+        LINEATTRS la{};
+        la.fl = LA_GEOMETRIC;
+        la.iJoin = JOIN_MITER;
+        la.iEndCap = ENDCAP_BUTT;
+        la.elWidth.e = 0.0f;
+        la.eMiterLimit = 10.0f;
+        PSSetLineAttrs(pdev, &la, nullptr);
+    }
+
+    BOOL ok = TRUE;
+    if (str->pgp) {
+        ok = PSShowRun(pdev, str->cGlyphs, str->pgp, font, &run, str->pwszOrg);
+    } else {
+        STROBJ_vEnumStart(str);
+        const WCHAR* text = str->pwszOrg;
+        BOOL more;
+        do {
+            ULONG n = 0;
+            GLYPHPOS* gp = nullptr;
+            more = STROBJ_bEnum(str, &n, &gp);
+            if (n && gp)
+                ok = PSShowRun(pdev, n, gp, font, &run, text);
+            if (text)
+                text += n;
+        } while (more && ok);
+    }
+
+    if (ok && extra && fore) {
+        PSWriteString(pdev, "n\n", PSWRITE_DRIVER);
+        RECTL bounds{0, 0, 0, 0};
+        bool any = false;
+        for (RECTL* e = extra; e->left || e->top || e->right || e->bottom; ++e) {
+            PSWriteRectPath(pdev, e, FALSE);
+            if (!any) {
+                bounds = *e;
+                any = true;
+            } else {
+                bounds.left = bounds.left < e->left ? bounds.left : e->left;
+                bounds.top = bounds.top < e->top ? bounds.top : e->top;
+                bounds.right = bounds.right > e->right ? bounds.right : e->right;
+                bounds.bottom = bounds.bottom > e->bottom ? bounds.bottom : e->bottom;
+            }
+        }
+        if (any)
+            PSFillWithBrush(pdev, surface, FP_WINDINGMODE, fore, &origin, rop, &bounds, TRUE);
+    }
+    if (pushed)
+        PSGRestore(pdev);
+    return ok;
+}
