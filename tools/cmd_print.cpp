@@ -1,12 +1,15 @@
 // prnctl print: prints the built-in sample document on an installed printer through the whole
-// stack (printer DC, document, pages) into a job file.
+// stack (printer DC, document, pages) into a job file, or a UTF-8 text file (--text).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
 
+#include "sample_text.h"
 #include "windows.h"
 
 namespace {
@@ -58,8 +61,8 @@ bool draw_sample_images(HDC dc, int rampX, int rampY, int checkerX, int checkerY
 
 // One page of the sample, in inches from the printable area's top left corner: three lines, a
 // rectangle frame, a filled rectangle, a hatched rectangle, an ellipse clipped to its left
-// half and the two bitmaps right of them.
-bool draw_sample_page(HDC dc) {
+// half and the two bitmaps right of them; below them the sample's text.
+bool draw_sample_page(HDC dc, int page) {
     const int in = GetDeviceCaps(dc, LOGPIXELSX);
     auto at = [in](double inches) { return int(inches * in); };
     bool ok = true;
@@ -88,6 +91,7 @@ bool draw_sample_page(HDC dc) {
     ok &= SelectClipRgn(dc, nullptr) != ERROR;
 
     ok &= draw_sample_images(dc, at(6.4), at(1), at(6.4), at(2.5), at(1));
+    ok &= draw_sample_text(dc, page);
 
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
@@ -116,6 +120,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: prnctl print [--printer <name>] [--copies <1-999>] [--orientation portrait|landscape]\n"
                  "                    [--paper <name>] [--output <job file>]\n"
+                 "                    [--text <UTF-8 file> [--font <face>] [--size <points>] [--bold] [--italic]\n"
+                 "                     [--charset <n>]]\n"
                  "  papers: A3 A4 A5 B4 B5 Tabloid Legal Letter Statement Postcard\n");
     return 2;
 }
@@ -131,11 +137,31 @@ int cmd_print(int argc, char** argv) {
     std::string printer = "Vantor 9410 PS", output = "sample.prn";
     long copies = 1;
     short orientation = DMORIENT_PORTRAIT, paper = 9;
+    std::string text_file;
+    TextOptions text;
     for (int i = 0; i < argc; ++i) {
         std::string opt = argv[i];
+        if (opt == "--bold" || opt == "--italic") {
+            (opt == "--bold" ? text.bold : text.italic) = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         std::string value = argv[++i];
-        if (opt == "--printer") {
+        if (opt == "--text") {
+            text_file = value;
+        } else if (opt == "--font") {
+            text.face = wide(value);
+            if (text.face.empty() || text.face.size() >= LF_FACESIZE) return usage();
+        } else if (opt == "--size") {
+            char* end = nullptr;
+            text.points = std::strtod(value.c_str(), &end);
+            if (!end || *end || !(text.points >= 1 && text.points <= 1000)) return usage();
+        } else if (opt == "--charset") {
+            char* end = nullptr;
+            long cs = std::strtol(value.c_str(), &end, 10);
+            if (!end || *end || cs < 0 || cs > 255) return usage();
+            text.charset = int(cs);
+        } else if (opt == "--printer") {
             printer = value;
         } else if (opt == "--output") {
             output = value;
@@ -158,6 +184,19 @@ int cmd_print(int argc, char** argv) {
         }
     }
     if (output.empty()) return usage();
+    std::vector<std::u16string> lines;
+    if (!text_file.empty()) {
+        std::ifstream in(text_file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "prnctl print: cannot read %s\n", text_file.c_str());
+            return 1;
+        }
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(wide(line));
+        }
+    }
 
     std::u16string device = wide(printer);
     if (device.size() >= CCHDEVICENAME) return usage();
@@ -180,14 +219,18 @@ int cmd_print(int argc, char** argv) {
     doc.cbSize = sizeof doc;
     doc.lpszDocName = u"prnctl sample";
     doc.lpszOutput = target.c_str();
-    int rc = 0;
+    int rc = 0, pages = kSamplePages;
     if (StartDocW(dc, &doc) <= 0) {
         rc = failed("StartDoc");
     } else {
-        for (int page = 0; page < kSamplePages && rc == 0; ++page) {
-            if (StartPage(dc) <= 0) rc = failed("StartPage");
-            else if (!draw_sample_page(dc)) rc = failed("drawing");
-            else if (EndPage(dc) <= 0) rc = failed("EndPage");
+        if (!text_file.empty()) {
+            if (print_text_lines(dc, lines, text, &pages) != 0) rc = failed("printing the text");
+        } else {
+            for (int page = 0; page < kSamplePages && rc == 0; ++page) {
+                if (StartPage(dc) <= 0) rc = failed("StartPage");
+                else if (!draw_sample_page(dc, page)) rc = failed("drawing");
+                else if (EndPage(dc) <= 0) rc = failed("EndPage");
+            }
         }
         if (rc == 0) {
             if (EndDoc(dc) <= 0) rc = failed("EndDoc");
@@ -197,7 +240,7 @@ int cmd_print(int argc, char** argv) {
     }
     DeleteDC(dc);
     if (rc == 0) {
-        std::printf("printed %d pages on %s to %s\n", kSamplePages, printer.c_str(), path.c_str());
+        std::printf("printed %d pages on %s to %s\n", pages, printer.c_str(), path.c_str());
         std::printf("printable area at %d,%d pixels of %d dpi\n", offset_x, offset_y, dpi);
     }
     return rc;

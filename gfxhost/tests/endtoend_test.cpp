@@ -229,7 +229,7 @@ TEST(RenderhostEndToEnd, SampleShapesPutInkWhereTheyAre) {
         {"inside the frame", 2.0, 2.5, false},   {"filled rectangle", 5.0, 2.5, true},
         {"between the shapes", 3.5, 2.5, false}, {"clipped ellipse", 4.5, 5.0, true},
         {"ellipse cut by the clip", 5.5, 5.0, false}, {"outside the ellipse", 4.08, 4.08, false},
-        {"below everything", 3.5, 7.0, false},
+        {"below the shapes, above the text", 3.5, 6.3, false},
         {"ramp's dark left", 6.45, 1.5, true},   {"ramp's light right", 7.35, 1.5, false},
         {"above the ramp", 6.9, 0.9, false},     {"checker's first cell", 6.46, 2.56, true},
         {"checker's second cell", 6.59, 2.56, false}, {"checker's cell below", 6.46, 2.69, false},
