@@ -408,8 +408,30 @@ BOOL TbcpWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
     return WriteByteCodes(pdev, node, kTables.tbcp, bytes, length);
 }
 
+// A string's text is continued on the next line ("\\" and a newline, which the string does not
+// contain) before a line would pass 200 bytes.
+struct PSStringState {
+    OutBuffer out;
+    DWORD column;
+};
+
 BOOL PSStringWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
-    return WriteByteCodes(pdev, node, kTables.psString, bytes, length);
+    PSStringState* state = StateOf<PSStringState>(node);
+    if (!state)
+        return FALSE;
+    OutBuffer* out = &state->out;
+    out->failed = FALSE;
+    for (DWORD i = 0; i < length && !out->failed; ++i) {
+        const ByteCode& code = kTables.psString[bytes[i]];
+        if (state->column + code.length > 200) {
+            const BYTE wrap[2] = {'\\', '\n'};
+            out->Put(pdev, node, wrap, 2);
+            state->column = 0;
+        }
+        out->Put(pdev, node, reinterpret_cast<const BYTE*>(code.text), code.length);
+        state->column += code.length;
+    }
+    return out->HandOn(pdev, node);
 }
 
 BOOL FlushNextOnly(PDEV* pdev, PSFilter* node) { return PSFilterFlushNext(pdev, node); }
@@ -722,7 +744,7 @@ PSFilter* PSPushFilter(PDEV* pdev, USHORT type, const void* parameter) {
         Setup<OutBuffer>(node, TbcpWrite, FlushNextOnly, CloseFree);
         break;
     case FILTER_PSSTRING:
-        Setup<OutBuffer>(node, PSStringWrite, FlushNextOnly, CloseFree);
+        Setup<PSStringState>(node, PSStringWrite, FlushBuffered<PSStringState>, CloseFree);
         break;
     case FILTER_ASCIIHEX:
         Setup<AsciiHexState>(node, AsciiHexWrite, AsciiHexFlush, AsciiHexClose);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr DWORD SET_iDownloadFontFmt = 2051;
-constexpr DWORD kFontSentFlags = GSF_PATTERN_SENT | GSF_IMAGES_SENT;
+constexpr DWORD kFontSentFlags = GSF_VM_RESOURCES;
 constexpr ULONG kMaxStringBytes = 65535;
 
 PSFontState& FS(PDEV* pdev) { return pdev->fonts; }
@@ -85,8 +85,6 @@ void PSFreeFontState(PDEV* pdev) {
     fs.cReencodedCapacity = 0;
     PSMemFree(fs.savedAnnounced);
     fs.savedAnnounced = nullptr;
-    PSMemFree(fs.savedState);
-    fs.savedState = nullptr;
     fs.saveOpen = FALSE;
 }
 
@@ -297,7 +295,8 @@ BOOL PSWriteBitmapData(PDEV* pdev, const GLYPHBITS* bits) {
     BOOL ok = TRUE;
     do {
         ULONG n = ULONG(total - at > kMaxStringBytes ? kMaxStringBytes : total - at);
-        WriteText(pdev, a85 ? "<~" : "<");
+        // A long string starts on a line of its own: the encoder counts its lines from there.
+        WriteText(pdev, a85 ? (n > 40 ? "<~\n" : "<~") : (n > 40 ? "<\n" : "<"));
         if (!PSPushFilter(pdev, a85 ? FILTER_ASCII85 : FILTER_ASCIIHEX, nullptr))
             return FALSE;
         ok = PSWrite(pdev, bits->aj + at, n, PSWRITE_DRIVER) && ok;
@@ -307,7 +306,8 @@ BOOL PSWriteBitmapData(PDEV* pdev, const GLYPHBITS* bits) {
     } while (at < total);
     if (array)
         WriteText(pdev, "]put");
-    WriteText(pdev, " ");
+    // Long data ends its last line, so that what follows cannot push it past 255 bytes.
+    WriteText(pdev, total > 40 ? "\n" : " ");
     return ok;
 }
 
@@ -639,15 +639,10 @@ void PSFontSave(PDEV* pdev) {
     PSFontState& fs = FS(pdev);
     if (fs.saveOpen)
         return;
-    PSGState* copy = static_cast<PSGState*>(PSMemAlloc(sizeof(PSGState)));
-    if (!copy)
-        return;
-    *copy = *PSCurrentGState(pdev);
-    copy->la.pstyle = nullptr;
-    copy->la.cstyle = 0;
-    copy->pNext = nullptr;
-    fs.savedState = copy;
-    fs.savedSentFlags = PSCurrentGState(pdev)->fFlags & kFontSentFlags;
+    PSGState* g = PSCurrentGState(pdev);
+    fs.savedColour = g->ulColour;
+    fs.savedLineWidth = g->lLineWidth;
+    fs.savedSentFlags = g->fFlags & kFontSentFlags;
     PSPrintf(pdev, "%s /FontSV save put\n", "VKM_PS_97");
     PSMemFree(fs.savedAnnounced);
     fs.savedAnnounced = PSBitSetCopy(pdev->dev.pFontBits[0]);
@@ -660,16 +655,11 @@ void PSFontRestore(PDEV* pdev) {
         return;
     while (PSCurrentGState(pdev)->pNext && (PSCurrentGState(pdev)->fFlags & GSF_GSAVE))
         PSGRestore(pdev);
+    // The state at the save; resources sent inside the level are gone with it.
     PSGState* g = PSCurrentGState(pdev);
-    auto* saved = static_cast<PSGState*>(fs.savedState);
-    if (saved) {
-        DWORD flags = g->fFlags & ~kFontSentFlags;
-        g->ulColour = saved->ulColour;
-        g->lLineWidth = saved->lLineWidth;
-        g->fFlags = flags | (g->fFlags & fs.savedSentFlags);
-    }
-    PSMemFree(fs.savedState);
-    fs.savedState = nullptr;
+    g->ulColour = fs.savedColour;
+    g->lLineWidth = fs.savedLineWidth;
+    g->fFlags = (g->fFlags & ~kFontSentFlags) | (g->fFlags & fs.savedSentFlags);
     if (fs.savedAnnounced && pdev->dev.pFontBits[0]) {
         PSMemFree(pdev->dev.pFontBits[0]);
         pdev->dev.pFontBits[0] = fs.savedAnnounced;

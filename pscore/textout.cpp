@@ -50,9 +50,11 @@ struct OpenString {
     BOOL a85 = FALSE;
     BOOL open = FALSE;
     explicit OpenString(PDEV* p) : pdev(p) {}
+    ULONG count = 0;
     BOOL Begin(ULONG glyphs) {
+        count = glyphs;
         a85 = PSFontASCII85(pdev) && glyphs > 1;
-        PSWriteString(pdev, a85 ? "<~" : "(", PSWRITE_DRIVER);
+        PSWriteString(pdev, a85 ? (glyphs > 40 ? "<~\n" : "<~") : "(", PSWRITE_DRIVER);
         open = PSPushFilter(pdev, a85 ? FILTER_ASCII85 : FILTER_PSSTRING, nullptr) != nullptr;
         return open;
     }
@@ -62,6 +64,8 @@ struct OpenString {
         PSPopFilter(pdev);
         if (!a85)
             PSWriteString(pdev, ")", PSWRITE_DRIVER);
+        else if (count > 40)
+            PSWriteString(pdev, "\n", PSWRITE_DRIVER);  // the encoder's last line may be full
         open = FALSE;
     }
 };
@@ -314,17 +318,31 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
         for (ULONG i = 1; i < count; ++i)
             if (gp[i].ptl.y != gp[i - 1].ptl.y)
                 xy = TRUE;
-        PSWriteString(pdev, "[", PSWRITE_DRIVER);
+        // A long string's last line leaves no room for the widths.
+        PSWriteString(pdev, count > 25 ? "\n[" : "[", PSWRITE_DRIVER);
         LONG pending[kMaxPendingNumbers + 2];
         INT n = 0;
+        ULONG width = 0;  // bytes the pending numbers take
+        auto digits = [](LONG v) {
+            ULONG d = v < 0 ? 2 : 1;
+            for (ULONG m = v < 0 ? 0u - ULONG(v) : ULONG(v); m >= 10; m /= 10)
+                ++d;
+            return d + 1;
+        };
         for (ULONG i = 0; i + 1 < count; ++i) {
-            pending[n++] = gp[i + 1].ptl.x - gp[i].ptl.x;
-            if (xy)
-                pending[n++] = gp[i + 1].ptl.y - gp[i].ptl.y;
-            if (n > kMaxPendingNumbers) {
+            pending[n] = gp[i + 1].ptl.x - gp[i].ptl.x;
+            width += digits(pending[n++]);
+            if (xy) {
+                pending[n] = gp[i + 1].ptl.y - gp[i].ptl.y;
+                width += digits(pending[n++]);
+            }
+            // A group goes out when more than 61 numbers are pending, or earlier when its line
+            // would grow long.
+            if (n > kMaxPendingNumbers || width > 200) {
                 PSWriteIntArray(pdev, pending, n);
                 PSWriteString(pdev, "\n", PSWRITE_DRIVER);
                 n = 0;
+                width = 0;
             }
         }
         if (n)

@@ -75,8 +75,9 @@ struct PSFontState {
     // Font save level.
     BOOL saveOpen;
     BYTE* savedAnnounced;
-    DWORD savedSentFlags;
-    void* savedState;       // the cached graphics state at the save
+    DWORD savedSentFlags;   // resources the printer held at the save
+    ULONG savedColour;      // the cached colour and line width at the save
+    LONG savedLineWidth;
 
     // Thresholds of PSUseOutlineFont, read on first use.
     BOOL thresholdsRead;

@@ -1,0 +1,315 @@
+// Text through pagewriter's slot 6 with the engine's font objects: the font definition line,
+// the show forms, Type 3 downloads, chunk fonts of large faces, font memory and the trailer's
+// font list; exact texts, and every job through Ghostscript.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "drawing_fixture.h"
+#include "dsc.h"
+#include "font_fixture.h"
+#include "job_fixture.h"
+#include "modeldata/uicb.h"
+#include "pdev.h"
+#include "psfont.h"
+#include "test_support.h"
+#include "win/gdi_testing.h"
+
+namespace {
+
+typedef BOOL(WINAPI* TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
+                                MIX);
+constexpr MIX kCopy = 0x0D0D;
+
+size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+
+LOGFONTW Font(const char16_t* face, LONG height, LONG weight = FW_NORMAL, BYTE charset = DEFAULT_CHARSET) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfCharSet = charset;
+    for (int i = 0; face[i]; ++i) lf.lfFaceName[i] = face[i];
+    return lf;
+}
+
+// An engine font at 600 dpi.
+struct Fo {
+    FONTOBJ* fo;
+    explicit Fo(const LOGFONTW& lf) : fo(WinLayerFontCreate(&lf, 600)) {}
+    ~Fo() { WinLayerFontDelete(fo); }
+};
+
+// A run of glyph handles at origins.
+struct Str {
+    STROBJ* so;
+    Str(FONTOBJ* fo, const std::vector<HGLYPH>& g, const std::vector<POINTL>& p, ULONG accel, const WCHAR* text = nullptr)
+        : so(WinLayerStrCreate(fo, g.data(), p.data(), ULONG(g.size()), text, accel, nullptr)) {}
+    ~Str() { WinLayerStrDelete(so); }
+};
+
+struct Brush {
+    BRUSHOBJ* bo;
+    explicit Brush(ULONG solid) : bo(WinLayerBrushCreate(solid, 0, nullptr, 0, nullptr, nullptr, nullptr)) {}
+    ~Brush() { WinLayerBrushDelete(bo); }
+};
+
+// Origins along a line at the given x steps.
+std::vector<POINTL> Along(LONG x, LONG y, const std::vector<LONG>& steps, LONG dy = 0) {
+    std::vector<POINTL> p{{x, y}};
+    for (LONG s : steps) p.push_back({p.back().x + s, p.back().y + dy});
+    return p;
+}
+
+// The bytes of ASCII85 text.
+std::string FromAscii85(const std::string& a) {
+    std::string out;
+    unsigned long v = 0;
+    int n = 0;
+    for (char c : a) {
+        if (c == 'z' && n == 0) {
+            out.append(4, '\0');
+            continue;
+        }
+        if (c < '!' || c > 'u') continue;
+        v = v * 85 + (c - '!');
+        if (++n == 5) {
+            for (int i = 3; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
+            v = 0;
+            n = 0;
+        }
+    }
+    if (n) {
+        for (int i = n; i < 5; ++i) v = v * 85 + 84;
+        for (int i = 3; i >= 4 - (n - 1); --i) out += char((v >> (8 * i)) & 0xFF);
+    }
+    return out;
+}
+
+// The bytes of the string shown by the first show line that ends with `op`.
+std::string ShownBytes(const std::string& ps, const std::string& op) {
+    size_t at = ps.find(" M " + op + "\n");
+    if (at == std::string::npos) return "<no show>";
+    size_t a = ps.rfind("<~", at), p = ps.rfind("(", at);
+    if (a != std::string::npos && (p == std::string::npos || a > p)) {
+        size_t e = ps.find("~>", a);
+        return FromAscii85(ps.substr(a + 2, e - a - 2));
+    }
+    std::string out;
+    for (size_t i = p + 1; i < at && ps[i] != ')'; ++i) {
+        if (ps[i] == '\\') {
+            ++i;
+            if (ps[i] >= '0' && ps[i] <= '7') {
+                int v = 0;
+                for (int k = 0; k < 3 && ps[i] >= '0' && ps[i] <= '7'; ++k, ++i) v = v * 8 + (ps[i] - '0');
+                --i;
+                out += char(v);
+                continue;
+            }
+        }
+        out += ps[i];
+    }
+    return out;
+}
+
+class Text : public jobtest::DrawingPageTest {
+protected:
+    void Open(const std::function<void(DriverDevmode&)>& edit = nullptr) { OpenPage(u"Text", edit); }
+    TextOutFn Out() { return reinterpret_cast<TextOutFn>(host.table()[6]); }
+    BOOL Show(FONTOBJ* fo, STROBJ* so, BRUSHOBJ* fore = nullptr, RECTL* extra = nullptr, RECTL* opaque = nullptr,
+              BRUSHOBJ* back = nullptr) {
+        Brush black(0);
+        return Out()(&this->so, so, fo, nullptr, extra, opaque, fore ? fore : black.bo, back, nullptr, kCopy);
+    }
+    void ExpectPrints(const std::string& name) {
+        std::string why;
+        EXPECT_EQ(jobtest::GsPageCount(job, name + ".ps", &why), 1) << why;
+        auto problems = dsctest::Problems(job);
+        EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
+        // Every font definition line ends with the operator.
+        for (size_t at = 0; (at = job.find("MF", at)) != std::string::npos; at += 2)
+            if (job[at - 1] == ' ' && job.compare(at, 3, "MF\n") != 0 && job.compare(at, 3, "MF ") != 0)
+                ADD_FAILURE() << "MF followed by " << job.substr(at, 5);
+    }
+};
+
+TEST_F(Text, SlotIsFilledAndBadArgumentsFail) {
+    Open();
+    EXPECT_NE(host.table()[6], nullptr);
+    Fo arial(Font(u"Arial", -100));
+    SetLastError(0);
+    EXPECT_FALSE(Out()(&so, nullptr, arial.fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kCopy));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    Str s(arial.fo, {36}, {{10, 10}}, SO_FLAG_DEFAULT_PLACEMENT);
+    EXPECT_FALSE(Out()(&so, s.so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kCopy));
+    FinishPage();
+}
+
+TEST_F(Text, ShowFormsAndNumberGroups) {
+    Open();
+    Fo arial(Font(u"Arial", -100));
+    struct Case {
+        const char* what;
+        std::vector<HGLYPH> glyphs;
+        std::vector<POINTL> at;
+        ULONG accel;
+        std::string expect;
+    } cases[] = {
+        {"default placement", {36, 68}, Along(100, 200, {67}), SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL,
+         "100 200 M _T\n"},
+        {"two glyphs sharing y", {36, 68}, Along(100, 300, {70}), SO_HORIZONTAL, "[70 0]100 300 M Tx\n"},
+        {"two glyphs on two y", {36, 68}, Along(100, 400, {70}, 5), 0, "[70 5 0 0]100 400 M Txy\n"},
+        {"one glyph", {36}, {{100, 500}}, 0, "100 500 M _T\n"},
+    };
+    for (auto& c : cases) {
+        Str s(arial.fo, c.glyphs, c.at, c.accel);
+        EXPECT_TRUE(Show(arial.fo, s.so)) << c.what;
+    }
+    // 61 pending numbers stay on the line, 62 are flushed first.
+    for (int n : {62, 63}) {
+        std::vector<HGLYPH> g(size_t(n), 36);
+        std::vector<LONG> steps(size_t(n - 1), 9);
+        Str s(arial.fo, g, Along(100, 600 + n, steps), SO_HORIZONTAL);
+        EXPECT_TRUE(Show(arial.fo, s.so));
+    }
+    std::string page = FinishPage();
+    for (auto& c : cases) EXPECT_NE(page.find(c.expect), std::string::npos) << c.what << "\n" << page;
+    std::string nines;
+    for (int i = 0; i < 61; ++i) nines += "9 ";
+    EXPECT_NE(page.find("[" + nines + "0]100 662 M Tx\n"), std::string::npos);
+    EXPECT_NE(page.find("[" + nines + "9 \n0]100 663 M Tx\n"), std::string::npos) << page.substr(page.size() - 600);
+    // One font, one definition line; every glyph of the font downloaded once.
+    EXPECT_EQ(Count(page, " MF\n"), 1u);
+    EXPECT_EQ(Count(page, "[100 0 0 -100 0 0]/Arial"), 1u);
+    EXPECT_EQ(Count(page, "Encoding 4 /c4 put"), 1u);
+    ExpectPrints("showforms");
+}
+
+TEST_F(Text, BoldPatternBrushAndType3Lines) {
+    Open();
+    Fo bold(Font(u"MS Gothic", -100, FW_BOLD, SHIFTJIS_CHARSET));
+    ASSERT_TRUE(bold.fo->flFontType & FO_SIM_BOLD);
+    Str s(bold.fo, {40, 41}, Along(100, 200, {50}), SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL);
+    Brush red(0x0000FF);
+    EXPECT_TRUE(Show(bold.fo, s.so, red.bo));
+    BRUSHOBJ* pattern = WinLayerBrushCreate(0xFFFFFFFF, 2, nullptr, 0, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(Show(bold.fo, s.so, pattern));
+    WinLayerBrushDelete(pattern);
+    std::string page = FinishPage();
+    EXPECT_NE(page.find(" MF\n2.4 _sbld\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("100 200 M BT\n"), std::string::npos);
+    size_t red_at = page.find("0.301 g\n");
+    ASSERT_NE(red_at, std::string::npos);
+    EXPECT_NE(page.find("0 g\n", red_at), std::string::npos);  // the pattern brush prints black
+    // The Type 3 program: its header, a glyph line and the chunk of a large face.
+    EXPECT_NE(page.find("10 dict dup begin\n/FontType 3 def\n/FontMatrix [1 100 div 0 0 1 100 div 0 0] def\n"),
+              std::string::npos);
+    EXPECT_NE(page.find("CD /.notdef[.24 0 0 0 0 1 1 0 0 {<>}]put\n"), std::string::npos);
+    EXPECT_NE(page.find("Encoding 4 /c4 put CD /c4 ["), std::string::npos);
+    EXPECT_NE(page.find("_000 exch definefont pop\n"), std::string::npos);
+    EXPECT_NE(page.find("/FDepVector"), std::string::npos);
+    ExpectPrints("bold");
+}
+
+TEST_F(Text, ChunksOfALargeFace) {
+    Open();
+    Fo arial(Font(u"Arial", -40));
+    ASSERT_GT(FONTOBJ_cGetAllGlyphHandles(arial.fo, nullptr), 500u);
+    // 250 new glyphs fill chunk 0 (sequence numbers 0-249); the next one starts chunk 1.
+    std::vector<HGLYPH> first;
+    for (HGLYPH g = 1; g <= 250; ++g) first.push_back(g);
+    std::vector<LONG> steps(first.size() - 1, 20);
+    Str a(arial.fo, first, Along(100, 200, steps), SO_HORIZONTAL);
+    EXPECT_TRUE(Show(arial.fo, a.so));
+    Str b(arial.fo, {250, 251, 251}, Along(100, 400, {30, 30}), SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL);
+    EXPECT_TRUE(Show(arial.fo, b.so));
+    std::string page = FinishPage();
+    size_t second = page.find("100 400 M _T\n");
+    ASSERT_NE(second, std::string::npos);
+    std::string before = page.substr(0, second);
+    EXPECT_EQ(Count(page, "%%BeginFont: Arial0640_"), Count(page, "%%EndFont") - 0);
+    EXPECT_NE(page.find("_001 exch definefont pop\n"), std::string::npos);
+    EXPECT_EQ(page.find("_002"), std::string::npos);  // a repeated glyph makes no chunk
+    EXPECT_NE(page.find("FDepVector 1 /"), std::string::npos);
+    // Glyph 250 is sequence 249 (chunk 0, code 253); 251 is sequence 250: escape 255 1, code 4.
+    EXPECT_EQ(ShownBytes(page.substr(second - 200), "_T"), std::string("\xFD\xFF\x01\x04\x04", 5));
+    ExpectPrints("chunks");
+}
+
+TEST_F(Text, LargeBitmapsGoAsArraysOfStrings) {
+    Open();
+    Fo huge(Font(u"Arial", -2400));
+    Str s(huge.fo, {58}, {{200, 3000}}, SO_FLAG_DEFAULT_PLACEMENT);  // 'W'
+    EXPECT_TRUE(Show(huge.fo, s.so));
+    std::string page = FinishPage();
+    EXPECT_NE(page.find("{null dup dup 0 get 1 add dup 3 1 roll 0 exch put get}bind dup 0 [0\n"), std::string::npos);
+    EXPECT_NE(page.find("]put\n]put\n"), std::string::npos);
+    ExpectPrints("bigglyph");
+}
+
+TEST_F(Text, FontMemoryFlushesForTheJapaneseFace) {
+    for (int memory : {0, 1}) {  // 1 MB and 8 MB
+        SCOPED_TRACE(memory);
+        std::vector<BYTE> saved = jobtest::Host::PrinterData();
+        memcpy(jobtest::Host::PrinterData().data() + (sw_prt::iPrinterMemory & 0x3FFF), &memory, 4);
+        Open();
+        Fo latin(Font(u"Arial", -100)), japanese(Font(u"MS Gothic", -100, FW_NORMAL, SHIFTJIS_CHARSET));
+        Str a(latin.fo, {36}, {{100, 200}}, SO_FLAG_DEFAULT_PLACEMENT);
+        Str b(japanese.fo, {1000}, {{100, 400}}, SO_FLAG_DEFAULT_PLACEMENT);
+        EXPECT_TRUE(Show(latin.fo, a.so));
+        EXPECT_TRUE(Show(japanese.fo, b.so));
+        std::string page = FinishPage();
+        jobtest::Host::PrinterData() = saved;
+        size_t jp = page.find("%%BeginFont: IPAGothic");
+        ASSERT_NE(jp, std::string::npos);
+        EXPECT_EQ(page.substr(0, jp).find("flushfonts\n") != std::string::npos, memory == 0);
+        // The trailer lists both.
+        EXPECT_NE(job.find("%%DocumentSuppliedFonts:\n%%+ Arial"), std::string::npos);
+        EXPECT_NE(job.find("%%+ IPAGothic"), std::string::npos);
+        ExpectPrints("memory");
+        host.Disable(pdev);
+        pdev = nullptr;
+    }
+}
+
+TEST_F(Text, NamesAreSanitized) {
+    // A face whose name holds PostScript delimiters, made from a Liberation file.
+    std::string dir = testsupport::layer_root();
+    std::string src = testsupport::read_file(fontref::file_of("Liberation Sans"));
+    testsupport::write_file(dir + "/odd.ttf", fontref::renamed(src, "Odd]{}%<>(x) y/z"));
+    ASSERT_EQ(AddFontResourceW(testsupport::W(dir + "/odd.ttf").c_str()), 1);
+    Open();
+    Fo odd(Font(u"Odd]{}%<>(x) y/z", -100));
+    Str s(odd.fo, {36}, {{100, 200}}, SO_FLAG_DEFAULT_PLACEMENT);
+    EXPECT_TRUE(Show(odd.fo, s.so));
+    std::string page = FinishPage();
+    EXPECT_NE(page.find("%%BeginFont: Odd______*x*_y_z"), std::string::npos) << page.substr(0, 400);
+    ExpectPrints("odd");
+    RemoveFontResourceW(testsupport::W(dir + "/odd.ttf").c_str());
+}
+
+TEST_F(Text, OpaqueBoxAndExtraRectangles) {
+    Open();
+    Fo arial(Font(u"Arial", -100));
+    Str s(arial.fo, {36, 68}, Along(100, 200, {67}), SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL);
+    RECTL extra[3] = {{100, 210, 240, 217}, {100, 170, 240, 177}, {0, 0, 0, 0}};
+    RECTL opaque{90, 120, 250, 230};
+    Brush grey(0x808080);
+    EXPECT_TRUE(Show(arial.fo, s.so, nullptr, extra, &opaque, grey.bo));
+    std::string page = FinishPage();
+    size_t box = page.find("n\n160 110 90 120 B\n"), text = page.find(" M _T\n"),
+           under = page.find("n\n140 7 100 210 B\n140 7 100 170 B\n");
+    EXPECT_NE(box, std::string::npos) << page;
+    EXPECT_NE(under, std::string::npos) << page;
+    EXPECT_LT(box, text);
+    EXPECT_LT(text, under);
+    ExpectPrints("opaque");
+}
+
+}  // namespace
