@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "installed.h"
+#include "inprocess.h"
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
 #include "panelcore.h"
@@ -15,16 +15,10 @@ using pctest::kPrinter;
 class EngineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        pctest::InstallPrinters();
-        PanelcoreAttach(nullptr);
-        ModelLibraryInit(MODEL_SIDE_UI, nullptr, nullptr);
-        mcb = GetModelDataControlBlock(kPrinter.c_str(), nullptr, nullptr);
+        mcb = pctest::StartInProcess();
         ASSERT_NE(mcb, nullptr);
     }
-    static void TearDownTestSuite() {
-        ModelLibraryTerm();
-        PanelcoreDetach();
-    }
+    static void TearDownTestSuite() { pctest::StopInProcess(); }
     static std::vector<BYTE> DriverDevmode() {
         std::vector<BYTE> dm(mcb->dwDevmodeSize);
         std::memcpy(dm.data(), mcb->pDefaults, dm.size());

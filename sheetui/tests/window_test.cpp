@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "installed.h"
+#include "inprocess.h"
 #include "modeldata/depexpr.h"
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
@@ -32,20 +32,14 @@ LRESULT CALLBACK TopProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        pctest::InstallPrinters();
-        PanelcoreAttach(nullptr);
-        ModelLibraryInit(MODEL_SIDE_UI, nullptr, nullptr);
-        mcb = GetModelDataControlBlock(kPrinter.c_str(), nullptr, nullptr);
+        mcb = pctest::StartInProcess();
         ASSERT_NE(mcb, nullptr);
         WNDCLASSW wc{};
         wc.lpfnWndProc = &TopProc;
         wc.lpszClassName = u"PanelcoreTestTop";
         ASSERT_NE(RegisterClassW(&wc), 0);
     }
-    static void TearDownTestSuite() {
-        ModelLibraryTerm();
-        PanelcoreDetach();
-    }
+    static void TearDownTestSuite() { pctest::StopInProcess(); }
     void SetUp() override {
         top = CreateWindowExW(0, u"PanelcoreTestTop", u"top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
                               nullptr, nullptr, nullptr, nullptr);
