@@ -13,7 +13,10 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include "pscore.h"
+#include "heap.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
 #include "win/winddi.h"
 
 namespace {

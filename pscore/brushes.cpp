@@ -2,8 +2,12 @@
 // a pattern.
 #include <cstring>
 
-#include "psdevice.h"
-#include "psgstate.h"
+#include "heap.h"
+#include "writers.h"
+#include "convert.h"
+#include "device.h"
+#include "gstate.h"
+#include "settings.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // IFIMETRICS, and the TrueType substitution table.  Records come from outside the driver
 // (fontpack, the font database, PFM files), so every offset is checked before it is used.
 #include "psdevfont.h"
-#include "pscore.h"
+#include "heap.h"
+#include "convert.h"
 #include <cstring>
 #include <initializer_list>
 

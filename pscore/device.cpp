@@ -2,7 +2,15 @@
 // reset, surface, disable, and the job-finishing record check.
 #include <cstring>
 
-#include "psdevice.h"
+#include "heap.h"
+#include "convert.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
+#include "events.h"
+#include "interp.h"
+#include "settings.h"
+#include "gstate.h"
 #include "modeldata/mcb.h"
 #include "modeldata/programs.h"
 
@@ -18,14 +26,12 @@ PDEV* Checked(DHPDEV device) {
     return (pdev && pdev->dwSignature == PDEV_SIGNATURE) ? pdev : nullptr;
 }
 
-typedef INT(WINAPI* JobFinishCallBack)(MCB*, PDEV*, BYTE*, HDC, DWORD, void*);
-
 // Asks the model's job-finishing callback (code 4) whether job finishing arranges the pages;
 // the answer block is preset to {1, 1}; returns its second word.
 LONG JobFinishArranges(MCB* mcb, PDEV* pdev, BYTE* settings) {
     LONG answer[2] = {1, 1};
     if (mcb && mcb->pfnModelJobFinishCallBack)
-        reinterpret_cast<JobFinishCallBack>(mcb->pfnModelJobFinishCallBack)(mcb, pdev, settings, nullptr, 4, answer);
+        mcb->pfnModelJobFinishCallBack(mcb, pdev, settings, nullptr, JFCB_ARRANGES_PAGES, answer);
     return answer[1];
 }
 

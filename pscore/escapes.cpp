@@ -4,10 +4,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "escapes.h"
-#include "gfxhost/modelhooks.h"
-#include "psdevice.h"
-#include "psoption.h"
+#include "printui/escapes.h"
+#include "convert.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
+#include "heap.h"
+#include "events.h"
+#include "interp.h"
+#include "settings.h"
+#include "gstate.h"
 #include "modeldata/mcb.h"
 #include "modeldata/programs.h"
 #include "win/wingdi.h"
@@ -531,7 +537,7 @@ ULONG HeaderDownload(PDEV* pdev) {
 
 ULONG FaxData(PDEV* pdev, ULONG cjIn, void* pvIn, ULONG cjOut, void* pvOut) {
     MCB* mcb = pdev->pMCB;
-    auto hook = mcb ? reinterpret_cast<PFN_ModelGenericCallBack>(mcb->pfnModelGenericCallBack) : nullptr;
+    PFN_ModelGenericCallBack hook = mcb ? mcb->pfnModelGenericCallBack : nullptr;
     if (!hook)
         return Refuse(ERROR_NOT_SUPPORTED, 0);
     GenericCallBackBuffers io{pvIn, pvOut, pvIn ? cjIn : 0, pvOut ? cjOut : 0};

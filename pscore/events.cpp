@@ -2,7 +2,13 @@
 // start, SendPage, EndDoc, the page setup line and the document title.
 #include <cstring>
 
-#include "psdevice.h"
+#include "convert.h"
+#include "writers.h"
+#include "device.h"
+#include "events.h"
+#include "interp.h"
+#include "settings.h"
+#include "gstate.h"
 #include "modeldata/mcb.h"
 #include "modeldata/programs.h"
 

@@ -1,6 +1,7 @@
 // FILTER_DCT: DCTEncode through the JPEG library, with the core heap as its memory, the next
 // filter as its destination, and an error exit that leaves the library by exception.
 #include "filters_internal.h"
+#include "heap.h"
 #include <cstdio>
 #include <cstring>
 #include <new>

@@ -1,5 +1,6 @@
 // FILTER_FLATE: FlateEncode through zlib, with the core heap as its memory.
 #include "filters_internal.h"
+#include "heap.h"
 #include <cstring>
 #include <zlib.h>
 

@@ -1,7 +1,11 @@
 // The output filter stack and its encoders: spool buffer, RunLength, ASCII85, TBCP quoting,
 // LZW, PostScript string, ASCIIHex and callback; the compressed sections.
+#include "heap.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
+#include "settings.h"
 #include "filters_internal.h"
-#include "psoption.h"
 #include "win/winddi.h"
 #include <cstring>
 #include <initializer_list>

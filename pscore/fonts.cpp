@@ -5,7 +5,14 @@
 #include <cstring>
 
 #include "modeldata/programs.h"
-#include "psdevice.h"
+#include "heap.h"
+#include "convert.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
+#include "events.h"
+#include "settings.h"
+#include "gstate.h"
 #include "psfont.h"
 #include "psfontfmt.h"
 

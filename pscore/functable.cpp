@@ -1,41 +1,53 @@
 // The core's entry table and its export.
-#include "psdevice.h"
-#include "psgstate.h"
-#include "psimage.h"
-
-void PSSetCoreModule(HMODULE module);
+#include "heap.h"
+#include "writers.h"
+#include "device.h"
+#include "events.h"
+#include "interp.h"
+#include "gstate.h"
+#include "images.h"
 
 namespace {
 bool g_firstCall = true;
 HSEMAPHORE g_fontListLock = nullptr;    // the device Type 1 font list
 HSEMAPHORE g_glyphSetLock = nullptr;    // the glyph-set cache
 
-template <typename F>
-void* Slot(F fn) {
-    return reinterpret_cast<void*>(fn);
-}
+// Slots 16 and 17: banding answers 1.
+BOOL WINAPI PSStartBanding(SURFOBJ*, POINTL*) { return TRUE; }
+BOOL WINAPI PSNextBand(SURFOBJ*, POINTL*) { return TRUE; }
 }  // namespace
 
-// Slots 0-5 device, 10, 16, 17 glyph mode, 12-15 document and page, 18, 19 escapes, 20 and
-// 25-28 brushes and paths, 21 dithering, 22-24 bitmaps, 29 the evaluator, 49 the job-finishing record check;
-// text, bitmap and font slots are filled by their parts.
-void* const CoreFuncTable[CORE_FUNC_SLOTS] = {
-    Slot(&PSEnablePDEV),   Slot(&PSResetPDEV),    Slot(&PSCompletePDEV), Slot(&PSDisablePDEV),  // 0-3
-    Slot(&PSEnableSurface), Slot(&PSDisableSurface),                                          // 4, 5
-    Slot(&PSTextOut), nullptr, nullptr, nullptr,                                               // 6-9
-    Slot(&PSGetGlyphMode), nullptr,                                                            // 10, 11
-    Slot(&PSStartDoc), Slot(&PSStartPage), Slot(&PSSendPage), Slot(&PSEndDoc),                 // 12-15
-    Slot(&PSGetGlyphMode), Slot(&PSGetGlyphMode),                                              // 16, 17
-    Slot(&PSEscape), Slot(&PSDrawEscape), Slot(&PSRealizeBrush),                               // 18-20
-    Slot(&PSDitherColor),                                                                      // 21
-    Slot(&PSBitBlt), Slot(&PSStretchBlt), Slot(&PSCopyBits),                                   // 22-24
-    Slot(&PSPaint), Slot(&PSStrokePath), Slot(&PSFillPath), Slot(&PSStrokeAndFillPath),       // 25-28
-    Slot(&PSEvaluateDependencies),                                                             // 29
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 30-39
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,           // 40-48
-    Slot(&PSValidateJobFinishRec),                                                             // 49
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 50-59
-    nullptr, nullptr,                                                                          // 60, 61
+// Slots 0-5 device, 10, 16, 17 glyph mode and bands, 12-15 document and page, 18, 19 escapes,
+// 20 and 25-28 brushes and paths, 21 dithering, 22-24 bitmaps, 29 the evaluator, 49 the
+// job-finishing record check; text and font slots are filled by their parts.
+const CoreFuncTable gCoreFuncTable = {
+    .pfnEnablePDEV = &PSEnablePDEV,
+    .pfnResetPDEV = &PSResetPDEV,
+    .pfnCompletePDEV = &PSCompletePDEV,
+    .pfnDisablePDEV = &PSDisablePDEV,
+    .pfnEnableSurface = &PSEnableSurface,
+    .pfnDisableSurface = &PSDisableSurface,
+    .pfnTextOut = &PSTextOut,
+    .pfnGetGlyphMode = &PSGetGlyphMode,
+    .pfnStartDoc = &PSStartDoc,
+    .pfnStartPage = &PSStartPage,
+    .pfnSendPage = &PSSendPage,
+    .pfnEndDoc = &PSEndDoc,
+    .pfnStartBanding = &PSStartBanding,
+    .pfnNextBand = &PSNextBand,
+    .pfnEscape = &PSEscape,
+    .pfnDrawEscape = &PSDrawEscape,
+    .pfnRealizeBrush = &PSRealizeBrush,
+    .pfnDitherColor = &PSDitherColor,
+    .pfnBitBlt = &PSBitBlt,
+    .pfnStretchBlt = &PSStretchBlt,
+    .pfnCopyBits = &PSCopyBits,
+    .pfnPaint = &PSPaint,
+    .pfnStrokePath = &PSStrokePath,
+    .pfnFillPath = &PSFillPath,
+    .pfnStrokeAndFillPath = &PSStrokeAndFillPath,
+    .pfnEvaluateDependencies = &PSEvaluateDependencies,
+    .pfnValidateJobFinishRec = &PSValidateJobFinishRec,
 };
 
 // The module's detach: everything the first GetFuncTable built for the process goes, and the
@@ -51,7 +63,7 @@ void PSCoreTerm() {
     g_firstCall = true;
 }
 
-extern "C" void* WINAPI GetFuncTable(HMODULE module) {
+extern "C" const CoreFuncTable* WINAPI GetFuncTable(HMODULE module) {
     if (g_firstCall) {
         g_fontListLock = EngCreateSemaphore();
         g_glyphSetLock = EngCreateSemaphore();
@@ -59,5 +71,5 @@ extern "C" void* WINAPI GetFuncTable(HMODULE module) {
         g_firstCall = false;
     }
     PSSetCoreModule(module);
-    return const_cast<void**>(CoreFuncTable);
+    return &gCoreFuncTable;
 }

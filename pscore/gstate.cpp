@@ -2,8 +2,12 @@
 // the clip of a drawing call.
 #include <cstring>
 
-#include "psdevice.h"
-#include "psgstate.h"
+#include "heap.h"
+#include "writers.h"
+#include "convert.h"
+#include "device.h"
+#include "settings.h"
+#include "gstate.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // block is in use.  Free blocks keep the links of a circular list in their payload.  Every
 // region begins and ends with an in-use marker, so merging never leaves a region.
 #include "heap.h"
-#include "pscore.h"
 #include "win/winddi.h"
 #include <mutex>
 #include <new>

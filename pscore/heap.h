@@ -1,6 +1,33 @@
-// The core heap: regions from the engine, boundary-tagged blocks, best fit.
+// The core heap (regions from the engine, boundary-tagged blocks, best fit) and the bit sets
+// kept in it.
 #pragma once
 #include "windows.h"
+
+BOOL PSHeapInit();
+// Gives the heap's regions back to the engine (the module's detach); every block is gone.
+void PSHeapTerm();
+void* PSMemAlloc(ULONG size);
+void PSMemFree(void* block);
+
+// Bit sets: u32 bit count, then the bits.
+BYTE* PSBitSetCreate(ULONG bits);
+BYTE* PSBitSetCopy(const BYTE* set);
+void PSBitSetClear(BYTE* set);
+void PSBitSetAdd(BYTE* set, ULONG bit);
+BOOL PSBitSetTest(const BYTE* set, ULONG bit);
+
+// Frees a heap block when the scope ends, unless released.
+class PSHeapBlock {
+public:
+    explicit PSHeapBlock(void* block = nullptr) : m_block(block) {}
+    ~PSHeapBlock() { if (m_block) PSMemFree(m_block); }
+    PSHeapBlock(const PSHeapBlock&) = delete;
+    PSHeapBlock& operator=(const PSHeapBlock&) = delete;
+    void* get() const { return m_block; }
+    void* release() { void* b = m_block; m_block = nullptr; return b; }
+private:
+    void* m_block;
+};
 
 class PSHeap {
 public:

@@ -3,10 +3,14 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "psdevice.h"
-#include "psgstate.h"
-#include "psimage.h"
-#include "psoption.h"
+#include "heap.h"
+#include "convert.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
+#include "settings.h"
+#include "gstate.h"
+#include "images.h"
 
 namespace {
 
@@ -19,9 +23,6 @@ constexpr DWORD kConvShift = 0x01;
 constexpr DWORD kConvXlate = 0x02;
 constexpr DWORD kConvSwap = 0x04;
 constexpr DWORD kConvStrip = 0x08;
-
-typedef INT(WINAPI* ModelOutputBitmapFn)(MCB*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
-                                         POINTL*, RECTL*, RECTL*, POINTL*, ULONG);
 
 ULONG SourceBits(ULONG format) {
     static const ULONG kBits[] = {0, 1, 4, 8, 16, 24, 32};
@@ -498,7 +499,7 @@ BOOL CopyBitsOf(PDEV* pdev, SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ
     MCB* mcb = pdev->pMCB;
     if (mcb && mcb->pfnModelOutputBitmap) {
         RECTL a = *dst, b = *dst;
-        auto hook = reinterpret_cast<ModelOutputBitmapFn>(mcb->pfnModelOutputBitmap);
+        PFN_ModelOutputBitmap hook = mcb->pfnModelOutputBitmap;
         if (hook(mcb, dest, src, nullptr, clip, xlate, nullptr, nullptr, &a, &b, nullptr, 0))
             return TRUE;
     }
@@ -655,7 +656,7 @@ BOOL WINAPI PSStretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* cl
         return entry > 0;
     MCB* mcb = pdev->pMCB;
     if (mcb && mcb->pfnModelOutputBitmap) {
-        auto hook = reinterpret_cast<ModelOutputBitmapFn>(mcb->pfnModelOutputBitmap);
+        PFN_ModelOutputBitmap hook = mcb->pfnModelOutputBitmap;
         if (hook(mcb, dest, src, mask, clip, xlate, adjust, htOrigin, dst, srcRect, maskPoint, mode))
             return TRUE;
     }

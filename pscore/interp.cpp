@@ -2,9 +2,18 @@
 // typed records, settings snapshots and the injection list.
 #include <cstring>
 
-#include "psdevice.h"
+#include "heap.h"
+#include "writers.h"
+#include "filters.h"
+#include "convert.h"
+#include "device.h"
+#include "events.h"
+#include "interp.h"
+#include "settings.h"
+#include "gstate.h"
 #include "modeldata/mcb.h"
 #include "modeldata/programs.h"
+#include "watermark/addon.h"
 
 namespace {
 
@@ -337,10 +346,9 @@ RunResult RunList(Run& r, const ActStep* list, int depth) {
         case ACT_WRITE_CALLBACK: {
             const ActCallbackOperand* op = static_cast<const ActCallbackOperand*>(operand);
             MCB* mcb = pdev->pMCB;
-            typedef INT(WINAPI * WriteCallBack)(MCB*, PDEV*, BYTE*, DWORD, DWORD, DWORD);
             if (op && mcb && mcb->pfnModelWriteCallBack)
-                reinterpret_cast<WriteCallBack>(mcb->pfnModelWriteCallBack)(mcb, pdev, r.block, op->dwValue1,
-                                                                            op->dwValue2, pdev->dwSheetCounter);
+                mcb->pfnModelWriteCallBack(mcb, pdev, r.block, INT(op->dwValue1), INT(op->dwValue2),
+                                           pdev->dwSheetCounter);
             break;
         }
         case ACT_ADDON: {
@@ -348,14 +356,12 @@ RunResult RunList(Run& r, const ActStep* list, int depth) {
             MCB* mcb = pdev->pMCB;
             if (!op || !mcb)
                 break;
-            typedef void(WINAPI * AddOnCommand)(MCB*, PDEV*, BYTE*, DWORD, DWORD, DWORD, DWORD, BYTE*, BYTE*);
             AddOnRecord* records = MCBAddOns(mcb);
             for (DWORD i = 0; i < mcb->nAddOns; ++i) {
-                const AddOnTableHead* table = static_cast<const AddOnTableHead*>(records[i].pFuncTable);
+                const AddOnFuncTable* table = records[i].pFuncTable;
                 if (!table || table->dwAddOnId != op->dwAddOnId)
                     continue;
-                AddOnCommand hook = *reinterpret_cast<const AddOnCommand*>(reinterpret_cast<const BYTE*>(table) + 0x40);
-                if (hook)
+                if (PFN_AddOnCommand hook = table->pfnCommand)
                     hook(mcb, pdev, r.block, op->dwArg1, op->dwAddOnId, op->dwArg2, pdev->dwSheetCounter,
                          r.block + records[i].dwDocBlockOffset, r.block + records[i].dwPrtBlockOffset);
                 break;

@@ -1,6 +1,9 @@
 // Option access: setting ids through the model's ModelGetOffsetUICB, remapped settings, the
 // paper geometry and the values the core derives from the model data.
-#include "psoption.h"
+#include "convert.h"
+#include "filters.h"
+#include "device.h"
+#include "settings.h"
 #include "modeldata/depexpr.h"
 #include <cstring>
 
@@ -129,10 +132,11 @@ BOOL PSGetPaperGeometry(PDEV* pdev, const BYTE* block, LONG geometry[6], LONG* u
             row = &root->pPapers[i];
     bool fromCallback = false;
     if (!row && mcb->pfnModelGenericCallBack) {
-        typedef INT(WINAPI * Generic)(const MCB*, PDEV*, DWORD, DWORD, const BYTE*, void*);
         LONG answer[6] = {};
         void* io[2] = {nullptr, answer};
-        if (reinterpret_cast<Generic>(mcb->pfnModelGenericCallBack)(mcb, pdev, 0, 2, block, io) == 1) {
+        // The hook reads the block; it takes the model's own (non-const) view of both.
+        if (mcb->pfnModelGenericCallBack(const_cast<MCB*>(mcb), pdev, 0, GENERICCB_PAPER_GEOMETRY,
+                                         const_cast<BYTE*>(block), io) == 1) {
             memcpy(size, answer, sizeof(size));
             fromCallback = true;
         }
@@ -328,9 +332,7 @@ LONG PSGetMaxCopies(PDEV* pdev) {
     const ModelData* root = Root(mcb);
     if (!root || !root->pMaxCopiesDeps)
         return 1;
-    PFN_EvaluateDependencies evaluate = nullptr;
-    if (mcb->pCoreFuncTable)
-        evaluate = reinterpret_cast<PFN_EvaluateDependencies>(static_cast<void* const*>(mcb->pCoreFuncTable)[29]);
+    PFN_EvaluateDependencies evaluate = mcb->pCoreFuncTable ? mcb->pCoreFuncTable->pfnEvaluateDependencies : nullptr;
     LONG copies = 1;
     for (const MaxCopiesRow* row = root->pMaxCopiesDeps; row->lMaxCopies != kTableEnd; ++row) {
         bool holds = !row->pCondition ||

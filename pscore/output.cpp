@@ -1,6 +1,9 @@
 // The write path of the job stream: PSWrite and the text, number and hex writers, the
 // output channel with its spool records, and the spooler call.
-#include "pscore.h"
+#include "heap.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
 #include "win/winddi.h"
 #include <cstring>
 
@@ -281,7 +284,8 @@ BOOL PSWriteString(PDEV* pdev, const CHAR* text, INT mode) {
 
 void PSSetPassthroughMode(PDEV* pdev, INT mode) { PSWrite(pdev, nullptr, 0, mode); }
 
-BOOL WINAPI pdlWriteDev(PDEV* pdev, DWORD, const BYTE* bytes, DWORD length) {
+BOOL WINAPI pdlWriteDev(PDEVHeader* header, DWORD, const BYTE* bytes, DWORD length) {
+    PDEV* pdev = static_cast<PDEV*>(header);
     return PSWrite(pdev, bytes, length, PSWRITE_DRIVER);
 }
 

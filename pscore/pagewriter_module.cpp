@@ -1,5 +1,6 @@
 // pagewriter.DLL: the module's exports and entry point.
-#include "psdevice.h"
+#include "writers.h"
+#include "device.h"
 #include "win/module.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Paths: the path writer and the stroke, fill and paint calls (slots 25-28).
-#include "psdevice.h"
-#include "psgstate.h"
+#include "writers.h"
+#include "device.h"
+#include "gstate.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Type-259 PostScript text resources: looked up in fontpack, then langpack, then pagewriter.
-#include "psdevice.h"
+#include "writers.h"
+#include "device.h"
+#include "settings.h"
 #include "modeldata/mcb.h"
 
 namespace {

@@ -2,8 +2,9 @@
 // settings copy and the graphics-side dependency-expression evaluator.
 #include <cstring>
 
-#include "psdevice.h"
-#include "psoption.h"
+#include "device.h"
+#include "interp.h"
+#include "settings.h"
 #include "modeldata/mcb.h"
 #include "modeldata/programs.h"
 
@@ -99,7 +100,10 @@ bool ReadAt(const BYTE* block, DWORD size, LONG offset, DWORD width, LONG* out) 
 
 // Values that an expression cannot compute (a division by 0, an address outside the block, a
 // pop of an empty stack) make the whole expression false.
-INT WINAPI PSEvaluateDependencies(MCB* mcb, const INT* expression, BYTE* block1, BYTE* block2, INT parameter) {
+INT WINAPI PSEvaluateDependencies(const MCB* mcb, DependencyExpression expression, void* block1Arg,
+                                  void* block2Arg, INT parameter) {
+    BYTE* block1 = static_cast<BYTE*>(block1Arg);
+    BYTE* block2 = static_cast<BYTE*>(block2Arg);
     if (!expression)
         return 1;
     if (reinterpret_cast<ULONG_PTR>(expression) == static_cast<ULONG_PTR>(-1))

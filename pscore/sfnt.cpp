@@ -2,8 +2,9 @@
 // kept tables copied and given a new directory, the character map read and the glyf strings
 // planned.  Every offset and length that comes from the file is checked before it is used.
 #include "pssfnt.h"
-#include "pscore.h"
-#include "psdevice.h"
+#include "heap.h"
+#include "device.h"
+#include "settings.h"
 #include "modeldata/programs.h"
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Type 1 font files: the PFB segment chain is walked and checked whole before anything of the
 // font goes out, so a bad file leaves no half font program in the job.
 #include "pssoftfont.h"
-#include "pscore.h"
-#include "psdevice.h"
+#include "writers.h"
+#include "device.h"
 #include <cstring>
 
 namespace {

@@ -1,5 +1,6 @@
 // Small shared routines: bit sets, charsets and code pages, text conversion, units.
-#include "pscore.h"
+#include "heap.h"
+#include "convert.h"
 #include "win/winddi.h"
 #include <cstring>
 

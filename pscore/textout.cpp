@@ -4,7 +4,13 @@
 #include <cstring>
 #include <memory>
 
-#include "psdevice.h"
+#include "heap.h"
+#include "convert.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
+#include "settings.h"
+#include "gstate.h"
 #include "psfont.h"
 #include "psfontfmt.h"
 

@@ -1,8 +1,10 @@
 // Type 1 font programs from glyph outlines: the clear-text dictionary, the eexec-encrypted
 // private part and one encrypted charstring per glyph, built from the engine's glyph paths.
 #include "psfontfmt.h"
-#include "pscore.h"
-#include "psdevice.h"
+#include "heap.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
 #include <cmath>
 #include <cstring>
 

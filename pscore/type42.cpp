@@ -2,7 +2,11 @@
 // glyph outlines added one by one ("AddGlyf") and the characters entered ("AddChar").
 #include "pssfnt.h"
 #include "psfontfmt.h"
-#include "pscore.h"
+#include "heap.h"
+#include "convert.h"
+#include "writers.h"
+#include "filters.h"
+#include "device.h"
 #include <cstring>
 
 namespace {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "jobfile.h"
+#include "jobstream.h"
 
 extern char** environ;
 
@@ -77,12 +77,12 @@ int cmd_preview(int argc, char** argv) {
     }
 
     std::string bytes, error;
-    if (!jobfile::ReadFile(job, bytes)) {
+    if (!jobstream::ReadFile(job, bytes)) {
         std::fprintf(stderr, "prnctl preview: cannot read %s\n", job.c_str());
         return 1;
     }
-    jobfile::Job parsed;
-    if (!jobfile::Parse(bytes, parsed, error)) {
+    jobstream::Job parsed;
+    if (!jobstream::Parse(bytes, parsed, error)) {
         std::fprintf(stderr, "prnctl preview: %s: %s\n", job.c_str(), error.c_str());
         return 1;
     }
@@ -104,7 +104,7 @@ int cmd_preview(int argc, char** argv) {
                      "-r" + std::to_string(resolution), "-sOutputFile=" + prefix + "-%d.png", ps},
                     log);
     std::string output;
-    jobfile::ReadFile(log, output);
+    jobstream::ReadFile(log, output);
     if (rc != 0 || output.find("Error:") != std::string::npos) {
         std::fprintf(stderr, "prnctl preview: Ghostscript failed (exit %d):\n%s", rc, output.c_str());
         return 1;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "psdevfont.h"
-#include "pscore.h"
+#include "heap.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
-#include "escapes.h"
+#include "printui/escapes.h"
 #include "renderhost.h"
 
 namespace {
@@ -24,10 +24,10 @@ void SetField(BYTE* block, size_t offset, T v) {
 #define DOC_OFFSET(name) offsetof(DriverDevmode, doc.name)
 #define DOC_CHARS(name) (sizeof(DocSettings::name) / (sizeof(WCHAR)))
 
-void Emit(PDEV* pdev, const CHAR* bytes, size_t length) {
+void Emit(PDEVHeader* pdev, const CHAR* bytes, size_t length) {
     if (length && pdev->pfnWrite) pdev->pfnWrite(pdev, 1, reinterpret_cast<const BYTE*>(bytes), DWORD(length));
 }
-void Emit(PDEV* pdev, const std::string& s) { Emit(pdev, s.data(), s.size()); }
+void Emit(PDEVHeader* pdev, const std::string& s) { Emit(pdev, s.data(), s.size()); }
 
 // A settings block whose DEVMODE holds every document field.
 bool HasDocFields(const BYTE* block) {
@@ -53,7 +53,7 @@ std::string PjlValue(const BYTE* block, size_t offset, size_t chars, size_t maxB
 }
 
 // One "@PJL SET PCFAXNUM=" line per line of the numbers text (after its 32-bit flag).
-void WriteFaxNumbers(PDEV* pdev, const BYTE* blob) {
+void WriteFaxNumbers(PDEVHeader* pdev, const BYTE* blob) {
     if (!blob) return;
     DWORD size = Field<DWORD>(blob, 0);
     if (size < 4) return;
@@ -75,7 +75,7 @@ void WriteFaxNumbers(PDEV* pdev, const BYTE* blob) {
 }
 
 // The fax blob words of the settings block and of the device's own copy.
-void UpdateFaxWords(PDEV* pdev, BYTE* settings) {
+void UpdateFaxWords(PDEVHeader* pdev, BYTE* settings) {
     const BYTE* numbers = DeviceFaxBlob(pdev, FAXBLOB_NUMBERS);
     const BYTE* recipients = DeviceFaxBlob(pdev, FAXBLOB_RECIPIENTS);
     UICBBounds b;
@@ -85,7 +85,7 @@ void UpdateFaxWords(PDEV* pdev, BYTE* settings) {
     if (own && own != settings) StoreFaxWords(own, size, numbers, recipients);
 }
 
-INT FaxData(PDEV* pdev, BYTE* settings, const GenericCallBackBuffers* io) {
+INT FaxData(PDEVHeader* pdev, BYTE* settings, const GenericCallBackBuffers* io) {
     if (!io || !io->pvIn || io->cjIn < sizeof(FaxDataPacketHeader)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -142,7 +142,7 @@ INT FaxData(PDEV* pdev, BYTE* settings, const GenericCallBackBuffers* io) {
 
 namespace {
 
-void WriteRequest(PDEV* pdev, BYTE* settings, INT request) {
+void WriteRequest(PDEVHeader* pdev, BYTE* settings, INT request) {
     switch (request) {
         case WRITECB_USER_NAME: {
             const size_t cap = sizeof(DocSettings::szUser);
@@ -187,7 +187,7 @@ void WriteRequest(PDEV* pdev, BYTE* settings, INT request) {
 
 }  // namespace
 
-VOID WINAPI ModelWriteCallBack(MCB* mcb, PDEV* pdev, BYTE* settings, INT request, INT argument, DWORD context) {
+VOID WINAPI ModelWriteCallBack(MCB* mcb, PDEVHeader* pdev, BYTE* settings, INT request, INT argument, DWORD context) {
     if (!bValidatePDEV(pdev) || !HasDocFields(settings)) return;
     // Out of memory: nothing is written for this request.
     try {
@@ -196,7 +196,7 @@ VOID WINAPI ModelWriteCallBack(MCB* mcb, PDEV* pdev, BYTE* settings, INT request
     }
 }
 
-INT WINAPI ModelGenericCallBack(MCB* mcb, PDEV* pdev, DWORD reserved, INT kind, BYTE* settings, void* data) {
+INT WINAPI ModelGenericCallBack(MCB* mcb, PDEVHeader* pdev, DWORD reserved, INT kind, BYTE* settings, void* data) {
     if (kind != GENERICCB_FAX_DATA) return 0;
     if (!bValidatePDEV(pdev)) return 0;
     return FaxData(pdev, settings, static_cast<const GenericCallBackBuffers*>(data));
@@ -232,7 +232,7 @@ void MacroEnablePDEV(MCB* mcb, DEVMODEW* dm, HANDLE printer) {
     if (clear) SetField<INT>(block, DOC_OFFSET(fEMFEnabled), 0);
 }
 
-BOOL MacroResetPDEV(PDEV* oldDevice, PDEV* newDevice) {
+BOOL MacroResetPDEV(PDEVHeader* oldDevice, PDEVHeader* newDevice) {
     newDevice->fRHOverlayDocStarted = oldDevice->fRHOverlayDocStarted;
     if (!newDevice->fRHOverlayDocStarted) return TRUE;
     DWORD oldSize, newSize;
@@ -251,13 +251,13 @@ BOOL MacroResetPDEV(PDEV* oldDevice, PDEV* newDevice) {
     return TRUE;
 }
 
-ULONG EscJobFinishCallback(MCB* mcb, PDEV* pdev, ULONG escape, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+ULONG EscJobFinishCallback(MCB* mcb, PDEVHeader* pdev, ULONG escape, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
     if (cjIn != cjOut || !pvIn || !pvOut || (escape != ESCAPE_JF_QUERY && escape != ESCAPE_JF_PAGE_MARK)) return 0;
     const ULONG codeAt = escape == ESCAPE_JF_QUERY ? 0 : 4;
     if (cjIn < codeAt + sizeof(WORD)) return 0;
     WORD code = Field<WORD>(static_cast<const BYTE*>(pvIn), codeAt);
     if (code != 8 && code != 13) return 0;
-    auto query = reinterpret_cast<PFN_ModelJobFinishCallBack>(mcb ? mcb->pfnModelJobFinishCallBack : nullptr);
+    PFN_ModelJobFinishCallBack query = mcb ? mcb->pfnModelJobFinishCallBack : nullptr;
     if (!query) return 0;
     void* answer = pvOut;
     if (escape == ESCAPE_JF_QUERY) {

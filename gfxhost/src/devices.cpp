@@ -29,13 +29,13 @@ void FreeBlob(BYTE*& blob) {
 
 }  // namespace
 
-void RegisterDevice(PDEV* pdev) {
+void RegisterDevice(PDEVHeader* pdev) {
     if (!pdev) return;
     std::lock_guard<std::mutex> g(Devices().mu);
     Devices().map.emplace(pdev, DeviceRecord{});
 }
 
-void UnregisterDevice(PDEV* pdev) {
+void UnregisterDevice(PDEVHeader* pdev) {
     DeviceRecord rec;
     {
         std::lock_guard<std::mutex> g(Devices().mu);
@@ -64,14 +64,14 @@ BOOL IsRegisteredDevice(const void* pdev) {
 }
 
 BOOL bValidatePDEV(const void* pdev) {
-    if (!IsRegisteredDevice(pdev) || static_cast<const PDEV*>(pdev)->dwSignature != PDEV_SIGNATURE) {
+    if (!IsRegisteredDevice(pdev) || static_cast<const PDEVHeader*>(pdev)->dwSignature != PDEV_SIGNATURE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL bCancelledJob(const PDEV* pdev) {
+BOOL bCancelledJob(const PDEVHeader* pdev) {
     if (pdev->dwCancel) {
         SetLastError(ERROR_CANCELLED);
         return TRUE;
@@ -79,22 +79,22 @@ BOOL bCancelledJob(const PDEV* pdev) {
     return FALSE;
 }
 
-MCB* FindMCB(const PDEV* pdev) { return pdev->pMCB; }
+MCB* FindMCB(const PDEVHeader* pdev) { return pdev->pMCB; }
 
-BYTE* SettingsCopy(PDEV* pdev, DWORD* size) {
+BYTE* SettingsCopy(PDEVHeader* pdev, DWORD* size) {
     if (size) *size = 0;
     if (!pdev || !pdev->offSettings || pdev->cbSettings < kDocSettingsOffset) return nullptr;
     if (size) *size = pdev->cbSettings;
     return reinterpret_cast<BYTE*>(pdev) + pdev->offSettings;
 }
 
-BYTE* DeviceFaxBlob(const PDEV* pdev, FaxBlobKind kind) {
+BYTE* DeviceFaxBlob(const PDEVHeader* pdev, FaxBlobKind kind) {
     std::lock_guard<std::mutex> g(Devices().mu);
     auto it = Devices().map.find(pdev);
     return it == Devices().map.end() ? nullptr : it->second.blobs[kind];
 }
 
-BOOL SetDeviceFaxBlob(PDEV* pdev, FaxBlobKind kind, BYTE* blob) {
+BOOL SetDeviceFaxBlob(PDEVHeader* pdev, FaxBlobKind kind, BYTE* blob) {
     BYTE* old;
     {
         std::lock_guard<std::mutex> g(Devices().mu);
@@ -107,12 +107,12 @@ BOOL SetDeviceFaxBlob(PDEV* pdev, FaxBlobKind kind, BYTE* blob) {
     return TRUE;
 }
 
-void FreeDeviceFaxBlobs(PDEV* pdev) {
+void FreeDeviceFaxBlobs(PDEVHeader* pdev) {
     SetDeviceFaxBlob(pdev, FAXBLOB_NUMBERS, nullptr);
     SetDeviceFaxBlob(pdev, FAXBLOB_RECIPIENTS, nullptr);
 }
 
-void MoveDeviceFaxBlobs(PDEV* from, PDEV* to) {
+void MoveDeviceFaxBlobs(PDEVHeader* from, PDEVHeader* to) {
     if (from == to) return;
     BYTE* freed[2] = {};
     {

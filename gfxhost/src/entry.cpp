@@ -39,15 +39,14 @@ bool DriverPath(LPCWSTR fileName, WCHAR (&path)[MAX_PATH]) {
 const ModelHostHooks kHooks = {
     nullptr,                                            // MiniLibDriverCallBack (setupui)
     nullptr, nullptr,                                   // property pages (setupui)
-    reinterpret_cast<void*>(&ModelWriteCallBack),
-    reinterpret_cast<void*>(&ModelOutputBitmap),
+    &ModelWriteCallBack,
+    &ModelOutputBitmap,
     nullptr,                                            // ModelJobFinishCallBack
-    reinterpret_cast<void*>(&ModelGenericCallBack),
+    &ModelGenericCallBack,
     &LibLoadModule,
     &LibFreeModule,
 };
 
-typedef void*(WINAPI* PFN_GetFuncTable)(HMODULE module);
 
 // Builds gadrvfn from the PostScript core's table: one entry per hook whose slot is filled.
 bool CreateDispatchTable(ULONG* count) {
@@ -59,13 +58,13 @@ bool CreateDispatchTable(ULONG* count) {
         return false;
     }
     HMODULE engineLoad = LibLoadModule(coreName);
-    auto get = reinterpret_cast<PFN_GetFuncTable>(reinterpret_cast<void*>(GetProcAddress(image, "GetFuncTable")));
-    void* const* table = get ? static_cast<void* const*>(get(engineLoad ? engineLoad : image)) : nullptr;
+    auto get = reinterpret_cast<PFN_GetCoreFuncTable>(reinterpret_cast<void*>(GetProcAddress(image, "GetFuncTable")));
+    const CoreFuncTable* table = get ? get(engineLoad ? engineLoad : image) : nullptr;
     bool ok = table != nullptr;
     if (ok) {
         ULONG n = 0;
         for (const HookRow& row : entire_fn_table)
-            if (row.slot < kCoreSlots && table[row.slot]) gadrvfn[n++] = DRVFN{row.index, row.hook};
+            if (row.filled(*table)) gadrvfn[n++] = DRVFN{row.index, row.hook};
         *count = n;
     }
     if (engineLoad) EngFreeModule(engineLoad);

@@ -1,18 +1,16 @@
 // The hook table of renderhost: core slot, DDI function index and hook for every DDI function
 // that a core may serve.
 #pragma once
+#include "pscore/functable.h"
 #include "renderhost.h"
 
 struct HookRow {
-    ULONG slot;     // slot of the core's entry table
-    ULONG index;    // DDI function index
+    bool (*filled)(const CoreFuncTable& table);     // the slot of the core's entry table is set
+    ULONG index;                                    // DDI function index
     PFN hook;
 };
 constexpr int kHookRows = 42;
 extern const HookRow entire_fn_table[kHookRows];
-
-// Slots of the core's entry table.
-constexpr ULONG kCoreSlots = 62;
 
 VOID WINAPI DrvDisableDriver(VOID);
 // QUERYESCSUPPORT of DrvFontManagement: 1 for the modes answered (8, 256, 513, 514).

@@ -6,8 +6,7 @@
 
 #include "windows.h"
 #include "win/winddi.h"
-#include "gfxhost/modelhooks.h"
-#include "pdev.h"
+#include "pscore/pdev.h"
 
 struct MCB;
 
@@ -21,47 +20,47 @@ void LibFreeModule(HMODULE module);
 BOOL LibInitialise(DHPDEV device);
 
 // ---- devices ----------------------------------------------------------------------------------
-// Every PDEV that DrvEnablePDEV returned, until DrvDisablePDEV; with each the fax files the
+// Every PDEVHeader that DrvEnablePDEV returned, until DrvDisablePDEV; with each the fax files the
 // device keeps.
-void RegisterDevice(PDEV* pdev);
-void UnregisterDevice(PDEV* pdev);
+void RegisterDevice(PDEVHeader* pdev);
+void UnregisterDevice(PDEVHeader* pdev);
 BOOL IsRegisteredDevice(const void* pdev);
 // Forgets every device and frees what they kept (the module's detach).
 void ReleaseDevices();
 // A device renderhost created whose signature is intact; otherwise ERROR_INVALID_PARAMETER.
 BOOL bValidatePDEV(const void* pdev);
 // The cancel word is set: ERROR_CANCELLED.
-BOOL bCancelledJob(const PDEV* pdev);
-MCB* FindMCB(const PDEV* pdev);
+BOOL bCancelledJob(const PDEVHeader* pdev);
+MCB* FindMCB(const PDEVHeader* pdev);
 
 // The settings copy of a device and its size (null when the device has none).
-BYTE* SettingsCopy(PDEV* pdev, DWORD* size = nullptr);
+BYTE* SettingsCopy(PDEVHeader* pdev, DWORD* size = nullptr);
 
 // Fax files kept per device: {u32 data size, data bytes} in one global block.
 enum FaxBlobKind { FAXBLOB_NUMBERS = 0, FAXBLOB_RECIPIENTS = 1 };
-BYTE* DeviceFaxBlob(const PDEV* pdev, FaxBlobKind kind);
+BYTE* DeviceFaxBlob(const PDEVHeader* pdev, FaxBlobKind kind);
 // Replaces (and frees) the device's blob; false when the device is not registered.
-BOOL SetDeviceFaxBlob(PDEV* pdev, FaxBlobKind kind, BYTE* blob);
+BOOL SetDeviceFaxBlob(PDEVHeader* pdev, FaxBlobKind kind, BYTE* blob);
 // Frees both blobs of the device.
-void FreeDeviceFaxBlobs(PDEV* pdev);
+void FreeDeviceFaxBlobs(PDEVHeader* pdev);
 // Hands the blobs of one device to another (a reset), freeing what the new one held.
-void MoveDeviceFaxBlobs(PDEV* from, PDEV* to);
+void MoveDeviceFaxBlobs(PDEVHeader* from, PDEVHeader* to);
 // Writes the blob words (NumbersFax, QkuiIni) of a settings block.
 void StoreFaxWords(BYTE* settings, DWORD size, const BYTE* numbers, const BYTE* recipients);
 
 // ---- model callbacks ------------------------------------------------------------------------------
 extern "C" {
-VOID WINAPI ModelWriteCallBack(MCB* mcb, PDEV* pdev, BYTE* settings, INT request, INT argument, DWORD context);
-INT WINAPI ModelGenericCallBack(MCB* mcb, PDEV* pdev, DWORD reserved, INT kind, BYTE* settings, void* data);
+VOID WINAPI ModelWriteCallBack(MCB* mcb, PDEVHeader* pdev, BYTE* settings, INT request, INT argument, DWORD context);
+INT WINAPI ModelGenericCallBack(MCB* mcb, PDEVHeader* pdev, DWORD reserved, INT kind, BYTE* settings, void* data);
 INT WINAPI ModelOutputBitmap(MCB* mcb, SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                              COLORADJUSTMENT* ca, POINTL* htOrigin, RECTL* destRect, RECTL* srcRect,
                              POINTL* maskOrigin, ULONG mode);
 }
 // Overlay state: before a device is created, and after a reset.
 void MacroEnablePDEV(MCB* mcb, DEVMODEW* devmode, HANDLE printer);
-BOOL MacroResetPDEV(PDEV* oldDevice, PDEV* newDevice);
+BOOL MacroResetPDEV(PDEVHeader* oldDevice, PDEVHeader* newDevice);
 // ESCAPE_JF_QUERY and ESCAPE_JF_PAGE_MARK.
-ULONG EscJobFinishCallback(MCB* mcb, PDEV* pdev, ULONG escape, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
+ULONG EscJobFinishCallback(MCB* mcb, PDEVHeader* pdev, ULONG escape, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
 
 // The DEVMODE of a job that jobplayer replays.
 BOOL HasJFReplayMark(const DEVMODEW* devmode);

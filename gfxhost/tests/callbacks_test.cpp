@@ -6,12 +6,13 @@
 
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
+#include "printui/escapes.h"
 #include "renderhost.h"
 
 namespace {
 
 std::string g_job;
-BOOL WINAPI Capture(PDEV*, DWORD reserved, const BYTE* bytes, DWORD length) {
+BOOL WINAPI Capture(PDEVHeader*, DWORD reserved, const BYTE* bytes, DWORD length) {
     EXPECT_EQ(reserved, 1u);
     g_job.append(reinterpret_cast<const char*>(bytes), length);
     return TRUE;
@@ -19,7 +20,7 @@ BOOL WINAPI Capture(PDEV*, DWORD reserved, const BYTE* bytes, DWORD length) {
 
 // A registered device whose settings block is a UICB of the model without add-ons.
 struct FakeDevice {
-    PDEV pdev{};
+    PDEVHeader pdev{};
     std::unique_ptr<ModelUICB> ui = std::make_unique<ModelUICB>();
     explicit FakeDevice(bool registered = true) {
         pdev.dwSignature = PDEV_SIGNATURE;
@@ -327,14 +328,14 @@ TEST(RenderhostReplayMark, AllFourParts) {
 // Overlay state: the flag and, once the document started, the overlay of the job.
 TEST(RenderhostOverlay, ResetKeepsTheOverlayOfAStartedDocument) {
     struct Device {
-        std::unique_ptr<BYTE[]> mem = std::make_unique<BYTE[]>(sizeof(PDEV) + kModelUICBSize);
-        PDEV* pdev = reinterpret_cast<PDEV*>(mem.get());
+        std::unique_ptr<BYTE[]> mem = std::make_unique<BYTE[]>(sizeof(PDEVHeader) + kModelUICBSize);
+        PDEVHeader* pdev = reinterpret_cast<PDEVHeader*>(mem.get());
         Device() {
-            std::memset(mem.get(), 0, sizeof(PDEV) + kModelUICBSize);
-            pdev->offSettings = sizeof(PDEV);
+            std::memset(mem.get(), 0, sizeof(PDEVHeader) + kModelUICBSize);
+            pdev->offSettings = sizeof(PDEVHeader);
             pdev->cbSettings = kModelUICBSize;
         }
-        DocSettings& doc() { return reinterpret_cast<DriverDevmode*>(mem.get() + sizeof(PDEV))->doc; }
+        DocSettings& doc() { return reinterpret_cast<DriverDevmode*>(mem.get() + sizeof(PDEVHeader))->doc; }
     };
     for (BOOL started : {FALSE, TRUE}) {
         Device from, to;
@@ -395,7 +396,7 @@ TEST(RenderhostOverlay, EnableTurnsOffEmfForAnOverlayJob) {
 
 INT g_lastCode;
 void* g_lastAnswer;
-INT WINAPI FakeQuery(MCB*, PDEV*, BYTE*, HDC, INT code, void* answer) {
+INT WINAPI FakeQuery(MCB*, PDEVHeader*, BYTE*, HDC, INT code, void* answer) {
     g_lastCode = code;
     g_lastAnswer = answer;
     return code == 8 ? 1 : 2;
@@ -403,7 +404,7 @@ INT WINAPI FakeQuery(MCB*, PDEV*, BYTE*, HDC, INT code, void* answer) {
 
 TEST(RenderhostJobFinishEscapes, FramingOfTheTwoQueries) {
     MCB mcb{};
-    mcb.pfnModelJobFinishCallBack = reinterpret_cast<void*>(&FakeQuery);
+    mcb.pfnModelJobFinishCallBack = &FakeQuery;
     FakeDevice d;
     BYTE in[10] = {8, 0, 7, 0, 0, 0, 0, 0, 0, 0}, out[10] = {};
     EXPECT_EQ(EscJobFinishCallback(&mcb, &d.pdev, 15206, 10, in, 10, out), 1u);

@@ -6,11 +6,10 @@
 #include <set>
 #include <gtest/gtest.h>
 
-#include "escapes.h"
-#include "gfxhost/modelhooks.h"
+#include "printui/escapes.h"
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
+#include "pscore/pdev.h"
 #include "test_support.h"
 #include "win/winddi.h"
 
@@ -70,13 +69,13 @@ protected:
     void SetCoreSlot(int slot, bool on) { Proc<VOID(WINAPI*)(INT, BOOL)>(core_, "StandInSetSlot")(slot, on); }
     LONG JFCalls(int slot) { return Proc<LONG(WINAPI*)(INT)>(jf_, "StubCalls")(slot); }
 
-    PDEV* EnablePDEV(DEVMODEW* dm = nullptr) {
+    PDEVHeader* EnablePDEV(DEVMODEW* dm = nullptr) {
         auto enable = Hook<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV);
         WCHAR name[] = u"Vantor 9420 PS";
-        return reinterpret_cast<PDEV*>(enable(dm, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, name, nullptr));
+        return reinterpret_cast<PDEVHeader*>(enable(dm, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, name, nullptr));
     }
-    void DisablePDEV(PDEV* pdev) { Hook<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(pdev)); }
-    static INT JobFinishType(PDEV* pdev) {
+    void DisablePDEV(PDEVHeader* pdev) { Hook<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(reinterpret_cast<DHPDEV>(pdev)); }
+    static INT JobFinishType(PDEVHeader* pdev) {
         const BYTE* s = reinterpret_cast<const BYTE*>(pdev) + pdev->offSettings;
         DWORD run;
         std::memcpy(&run, s + kOffOffsetSS, 4);
@@ -173,7 +172,7 @@ TEST_F(RenderhostDriver, QueryDriverInfo) {
 
 // Calls the hook of a DDI index with a device (or a SURFOBJ naming it) and empty arguments;
 // returns the hook's result as a number (1 for hooks without a result that reached the core).
-ULONG_PTR CallHook(ULONG index, PFN pfn, PDEV* pdev) {
+ULONG_PTR CallHook(ULONG index, PFN pfn, PDEVHeader* pdev) {
     static SURFOBJ so;
     so = SURFOBJ{};
     so.dhpdev = reinterpret_cast<DHPDEV>(pdev);
@@ -243,7 +242,7 @@ bool PassesCancel(ULONG index) {
 TEST_F(RenderhostDriver, EveryHookForwardsToItsSlot) {
     Start();
     Enable();
-    PDEV* pdev = EnablePDEV();
+    PDEVHeader* pdev = EnablePDEV();
     ASSERT_NE(pdev, nullptr);
     EXPECT_EQ(CoreCalls(0), 1);
     for (auto& [index, pfn] : fn_) {
@@ -262,14 +261,14 @@ TEST_F(RenderhostDriver, EveryHookForwardsToItsSlot) {
 TEST_F(RenderhostDriver, EveryHookRefusesDevicesItDidNotCreate) {
     Start();
     Enable();
-    PDEV* mine = EnablePDEV();
+    PDEVHeader* mine = EnablePDEV();
     ASSERT_NE(mine, nullptr);
     // A copy of a real device: right signature and header, but not one renderhost created.
-    std::vector<BYTE> copy(sizeof(PDEV));
-    std::memcpy(copy.data(), mine, sizeof(PDEV));
-    PDEV* foreign = reinterpret_cast<PDEV*>(copy.data());
+    std::vector<BYTE> copy(sizeof(PDEVHeader));
+    std::memcpy(copy.data(), mine, sizeof(PDEVHeader));
+    PDEVHeader* foreign = reinterpret_cast<PDEVHeader*>(copy.data());
     for (int round = 0; round < 3; ++round) {
-        PDEV* target = round == 0 ? foreign : round == 1 ? mine : nullptr;
+        PDEVHeader* target = round == 0 ? foreign : round == 1 ? mine : nullptr;
         if (round == 1) mine->dwSignature = 0x00564B4E;
         for (auto& [index, pfn] : fn_) {
             int slot = SlotOf(index);
@@ -297,7 +296,7 @@ TEST_F(RenderhostDriver, EveryHookRefusesDevicesItDidNotCreate) {
 TEST_F(RenderhostDriver, CancelledJobIsRefused) {
     Start();
     Enable();
-    PDEV* pdev = EnablePDEV();
+    PDEVHeader* pdev = EnablePDEV();
     ASSERT_NE(pdev, nullptr);
     pdev->dwCancel = 1;
     for (auto& [index, pfn] : fn_) {
@@ -322,7 +321,7 @@ TEST_F(RenderhostDriver, CancelledJobIsRefused) {
 TEST_F(RenderhostDriver, EscapesAnsweredHereAndFontQuerySupport) {
     Start();
     Enable();
-    PDEV* pdev = EnablePDEV();
+    PDEVHeader* pdev = EnablePDEV();
     ASSERT_NE(pdev, nullptr);
     EXPECT_EQ(pdev->iRHCoreMode, 0);
     EXPECT_FALSE(pdev->fRHOverlayDocStarted);
@@ -354,8 +353,8 @@ TEST_F(RenderhostDriver, EscapesAnsweredHereAndFontQuerySupport) {
 TEST_F(RenderhostDriver, StartPageMarksTheOverlayDocumentAndResetCarriesIt) {
     Start();
     Enable();
-    PDEV* a = EnablePDEV();
-    PDEV* b = EnablePDEV();
+    PDEVHeader* a = EnablePDEV();
+    PDEVHeader* b = EnablePDEV();
     ASSERT_TRUE(a && b);
     SURFOBJ so{};
     so.dhpdev = reinterpret_cast<DHPDEV>(a);
@@ -372,22 +371,22 @@ TEST_F(RenderhostDriver, StartPageMarksTheOverlayDocumentAndResetCarriesIt) {
 TEST_F(RenderhostDriver, ModelHooksOfTheMcbAndFaxFilesAcrossAReset) {
     Start();
     Enable();
-    PDEV* a = EnablePDEV();
+    PDEVHeader* a = EnablePDEV();
     ASSERT_NE(a, nullptr);
     MCB* mcb = a->pMCB;
     ASSERT_NE(mcb->pfnModelWriteCallBack, nullptr);
     ASSERT_NE(mcb->pfnModelGenericCallBack, nullptr);
     ASSERT_NE(mcb->pfnModelOutputBitmap, nullptr);
-    auto write = reinterpret_cast<PFN_ModelWriteCallBack>(mcb->pfnModelWriteCallBack);
-    auto generic = reinterpret_cast<PFN_ModelGenericCallBack>(mcb->pfnModelGenericCallBack);
-    auto bitmap = reinterpret_cast<PFN_ModelOutputBitmap>(mcb->pfnModelOutputBitmap);
+    PFN_ModelWriteCallBack write = mcb->pfnModelWriteCallBack;
+    PFN_ModelGenericCallBack generic = mcb->pfnModelGenericCallBack;
+    PFN_ModelOutputBitmap bitmap = mcb->pfnModelOutputBitmap;
     auto output = [&] {
         char buf[512];
         INT n = Proc<INT(WINAPI*)(CHAR*, INT)>(core_, "StandInOutput")(buf, sizeof buf);
         return std::string(buf, size_t(n < 512 ? n : 512));
     };
-    auto settings = [](PDEV* p) { return reinterpret_cast<BYTE*>(p) + p->offSettings; };
-    auto doc = [&](PDEV* p) { return &reinterpret_cast<DriverDevmode*>(settings(p))->doc; };
+    auto settings = [](PDEVHeader* p) { return reinterpret_cast<BYTE*>(p) + p->offSettings; };
+    auto doc = [&](PDEVHeader* p) { return &reinterpret_cast<DriverDevmode*>(settings(p))->doc; };
 
     std::memcpy(doc(a)->szUser, "carol", 6);
     write(mcb, a, settings(a), 5001, 0, 0);
@@ -409,7 +408,7 @@ TEST_F(RenderhostDriver, ModelHooksOfTheMcbAndFaxFilesAcrossAReset) {
     EXPECT_EQ(output(), "@PJL SET PCFAXNUM=\"0311,1,0,1\"\r\n");
 
     // A reset hands the fax files to the new device; the old one keeps none.
-    PDEV* b = EnablePDEV();
+    PDEVHeader* b = EnablePDEV();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(doc(b)->NumbersFax, 0);
     ASSERT_TRUE(Hook<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(reinterpret_cast<DHPDEV>(a), reinterpret_cast<DHPDEV>(b)));
@@ -438,7 +437,7 @@ TEST_F(RenderhostDriver, DirectJobWithoutTheJobFinishingCore) {
     Start();
     Enable();
     DEVMODEW dm = ReplayDevmode();
-    PDEV* pdev = EnablePDEV(&dm);  // the mark alone does not make a replay
+    PDEVHeader* pdev = EnablePDEV(&dm);  // the mark alone does not make a replay
     ASSERT_NE(pdev, nullptr);
     EXPECT_EQ(pdev->iRHCoreMode, 0);
     EXPECT_EQ(JobFinishType(pdev), 0);
@@ -452,7 +451,7 @@ TEST_F(RenderhostDriver, JobFinishingCoreRecordsAndReplaysGoToThePostScriptCore)
     Enable();
     // A replay (mark present) goes to the PostScript core in mode 2.
     DEVMODEW replay = ReplayDevmode();
-    PDEV* replayed = EnablePDEV(&replay);
+    PDEVHeader* replayed = EnablePDEV(&replay);
     ASSERT_NE(replayed, nullptr);
     EXPECT_EQ(CoreCalls(0), 1);
     EXPECT_EQ(JFCalls(0), 0);
@@ -462,7 +461,7 @@ TEST_F(RenderhostDriver, JobFinishingCoreRecordsAndReplaysGoToThePostScriptCore)
 
     // Without "DSPL" the job is recorded by the job-finishing core.
     DEVMODEW recorded = ReplayDevmode("DSPX");
-    PDEV* rec = EnablePDEV(&recorded);
+    PDEVHeader* rec = EnablePDEV(&recorded);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(JFCalls(0), 1);
     EXPECT_EQ(CoreCalls(0), 1);
@@ -476,7 +475,7 @@ TEST_F(RenderhostDriver, JobFinishingCoreRecordsAndReplaysGoToThePostScriptCore)
     EXPECT_EQ(JFCalls(12), 1);
     EXPECT_EQ(CoreCalls(12), 0);
     // A reset goes through the job-finishing core, which hands the PostScript core's devices on.
-    PDEV* second = EnablePDEV(&replay);
+    PDEVHeader* second = EnablePDEV(&replay);
     auto reset = Hook<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
     EXPECT_TRUE(reset(reinterpret_cast<DHPDEV>(replayed), reinterpret_cast<DHPDEV>(second)));
     EXPECT_EQ(JFCalls(1), 1);

@@ -13,7 +13,7 @@
 
 #include "dsc.h"
 #include "ghostscript.h"
-#include "jobfile.h"
+#include "jobstream.h"
 #include "test_support.h"
 
 namespace {
@@ -64,7 +64,7 @@ std::vector<PageSeen> Pages(const std::string& psPath, std::string* failure) {
 // Width and height of a PNG file (its IHDR chunk).
 bool PngSize(const std::string& path, unsigned* w, unsigned* h) {
     std::string bytes;
-    if (!jobfile::ReadFile(path, bytes) || bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
+    if (!jobstream::ReadFile(path, bytes) || bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
     auto be = [&](size_t at) {
         return unsigned(uint8_t(bytes[at])) << 24 | unsigned(uint8_t(bytes[at + 1])) << 16 |
                unsigned(uint8_t(bytes[at + 2])) << 8 | unsigned(uint8_t(bytes[at + 3]));
@@ -99,9 +99,9 @@ TEST(RenderhostEndToEnd, SampleOnEveryModel) {
                          c.orientation + " --copies " + std::to_string(c.copies) + " --output " + Quote(job)),
                   0);
         std::string bytes, error;
-        ASSERT_TRUE(jobfile::ReadFile(job, bytes));
-        jobfile::Job parsed;
-        ASSERT_TRUE(jobfile::Parse(bytes, parsed, error)) << error;
+        ASSERT_TRUE(jobstream::ReadFile(job, bytes));
+        jobstream::Job parsed;
+        ASSERT_TRUE(jobstream::Parse(bytes, parsed, error)) << error;
         // The job file is what the printer reads: job control first, no spool records.
         EXPECT_FALSE(parsed.framed);
         EXPECT_EQ(bytes.rfind("\x1B%-12345X@PJL JOB\n", 0), 0u) << bytes.substr(0, 40);
@@ -149,7 +149,7 @@ struct Grey {
 
 bool ReadPgm(const std::string& path, Grey* g) {
     std::string bytes;
-    if (!jobfile::ReadFile(path, bytes) || bytes.compare(0, 2, "P5") != 0) return false;
+    if (!jobstream::ReadFile(path, bytes) || bytes.compare(0, 2, "P5") != 0) return false;
     size_t pos = 2;
     int fields[3];
     for (int& f : fields) {
@@ -188,9 +188,9 @@ TEST(RenderhostEndToEnd, SampleShapesPutInkWhereTheyAre) {
     ASSERT_GT(dpi, 0);
 
     std::string bytes, error;
-    ASSERT_TRUE(jobfile::ReadFile(job, bytes));
-    jobfile::Job parsed;
-    ASSERT_TRUE(jobfile::Parse(bytes, parsed, error)) << error;
+    ASSERT_TRUE(jobstream::ReadFile(job, bytes));
+    jobstream::Job parsed;
+    ASSERT_TRUE(jobstream::Parse(bytes, parsed, error)) << error;
     const std::string ps = dir + "/shapes.ps", pgm = dir + "/shapes.pgm";
     ASSERT_TRUE(gstest::WriteFile(ps, parsed.postscript.data(), parsed.postscript.size()));
     const int kRes = 36;
@@ -252,22 +252,22 @@ TEST(RenderhostEndToEnd, SampleShapesPutInkWhereTheyAre) {
 }
 
 TEST(RenderhostEndToEnd, DamagedJobFilesAreRefused) {
-    jobfile::Job job;
+    jobstream::Job job;
     std::string error;
     // A record that claims more bytes than the file holds.
     std::string bytes = std::string("\x0e\x00\x00\x00\xff\x00\x00\x00\xd1\xad\x00\x00", 12) + "%!PS";
-    EXPECT_FALSE(jobfile::Parse(bytes, job, error));
+    EXPECT_FALSE(jobstream::Parse(bytes, job, error));
     // A header cut off after the first record.
     bytes = std::string("\x0e\x00\x00\x00\x04\x00\x00\x00\xd1\xad\x00\x00", 12) + "%!PS" + "\x0e\x00";
-    EXPECT_FALSE(jobfile::Parse(bytes, job, error));
+    EXPECT_FALSE(jobstream::Parse(bytes, job, error));
     // Text records and snapshot markers are not job data.
     bytes = std::string("\x0e\x00\x00\x00\x04\x00\x00\x00\xd1\xad\x00\x00", 12) + "%!PS" +
             std::string("\x05\x00\x00\x00\x02\x00\x00\x00\xd1\xad\x00\x00", 12) + "x" + std::string(1, '\0') +
             std::string("\x03\x00\x00\x00\x07\x00\x00\x00\xd1\xad\x00\x00", 12) +
             std::string("\x0e\x00\x00\x00\x03\x00\x00\x00\xd1\xad\x00\x00", 12) + " 1\n";
-    ASSERT_TRUE(jobfile::Parse(bytes, job, error)) << error;
+    ASSERT_TRUE(jobstream::Parse(bytes, job, error)) << error;
     EXPECT_EQ(job.postscript, "%!PS 1\n");
-    EXPECT_FALSE(jobfile::Parse("@PJL JOB\r\n", job, error));
+    EXPECT_FALSE(jobstream::Parse("@PJL JOB\r\n", job, error));
     EXPECT_EQ(Prnctl("preview " + Quote(testsupport::layer_root() + "/missing.prn")), 1);
 }
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ghostscript.h"
-#include "jobfile.h"
+#include "jobstream.h"
 #include "test_support.h"
 #include "windows.h"
 
@@ -40,9 +40,9 @@ protected:
         EXPECT_GT(EndPage(dc), 0);
         EXPECT_GT(EndDoc(dc), 0);
         std::string bytes, error;
-        EXPECT_TRUE(jobfile::ReadFile(file, bytes));
-        jobfile::Job job;
-        EXPECT_TRUE(jobfile::Parse(bytes, job, error)) << error;
+        EXPECT_TRUE(jobstream::ReadFile(file, bytes));
+        jobstream::Job job;
+        EXPECT_TRUE(jobstream::Parse(bytes, job, error)) << error;
         gstest::GsResult r = gstest::RunProgram(testsupport::layer_root(), base + ".ps", job.postscript);
         EXPECT_TRUE(r.ok()) << r.describe();
         return job.postscript;

@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include "escapes.h"
+#include "printui/escapes.h"
 #include "ghostscript.h"
-#include "jobfile.h"
+#include "jobstream.h"
 #include "modeldata/devmode.h"
 #include "modeldata/uicb.h"
 #include "test_support.h"
@@ -84,9 +84,9 @@ protected:
         DeleteDC(dc);
         if (!res.printed) return res;
         std::string bytes, error;
-        jobfile::Job job;
-        EXPECT_TRUE(jobfile::ReadFile(file, bytes));
-        EXPECT_TRUE(jobfile::Parse(bytes, job, error)) << error;
+        jobstream::Job job;
+        EXPECT_TRUE(jobstream::ReadFile(file, bytes));
+        EXPECT_TRUE(jobstream::Parse(bytes, job, error)) << error;
         res.postscript = job.postscript;
         for (size_t at = 0; (at = job.postscript.find("\n%%Page:", at)) != std::string::npos; ++at)
             if (job.postscript.compare(at, 9, "\n%%Pages:") != 0) ++res.pages;

@@ -2,6 +2,8 @@
 #include <climits>
 #include <cstring>
 #include "modeldata/depexpr.h"
+#include "pscore/functable.h"
+#include "sheetui/uifunctable.h"
 
 namespace {
 
@@ -222,9 +224,12 @@ INT EvaluateDependencies(const MCB* mcb, DependencyExpression expr, void* block1
     if (!expr || expr == kDepAlwaysTrue) return 1;
     if (!mcb) return 0;
     const bool ui = mcb->pUIFuncTable != nullptr;
-    void* const* table = static_cast<void* const*>(ui ? mcb->pUIFuncTable : mcb->pCoreFuncTable);
-    auto slot = table ? reinterpret_cast<PFN_EvaluateDependencies>(table[ui ? kUISlotEvaluate : kCoreSlotEvaluate])
-                      : nullptr;
+    PFN_EvaluateDependencies slot = nullptr;
+    if (ui) {
+        slot = mcb->pUIFuncTable->pfnEvaluateDependencies;
+    } else if (mcb->pCoreFuncTable) {
+        slot = mcb->pCoreFuncTable->pfnEvaluateDependencies;
+    }
     if (slot) return slot(mcb, expr, block1, block2, param);
     return EvaluateExpression(ui ? DEP_SIDE_UI : DEP_SIDE_GRAPHICS, mcb, expr, block1, block2, param);
 }

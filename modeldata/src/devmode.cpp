@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 #include "modeldata/devmode.h"
+#include "watermark/addon.h"
 
 namespace {
 
@@ -548,7 +549,7 @@ void CreateDefaultDM(MCB* mcb, INT model) {
 
     const AddOnRecord* rec = MCBAddOns(mcb);
     for (DWORD i = 0; i < mcb->nAddOns; ++i) {
-        const AddOnTableHead* t = static_cast<const AddOnTableHead*>(rec[i].pFuncTable);
+        const AddOnFuncTable* t = rec[i].pFuncTable;
         if (!t) continue;
         const DWORD at[3] = {rec[i].dwDocBlockOffset, rec[i].dwPrtBlockOffset, rec[i].dwRunBlockOffset};
         for (int b = 0; b < 3; ++b)

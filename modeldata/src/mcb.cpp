@@ -6,6 +6,8 @@
 #include "modeldata/devmode.h"
 #include "modeldata/mcb.h"
 #include "modeldata/printerdata.h"
+#include "pscore/functable.h"
+#include "watermark/addon.h"
 
 namespace {
 
@@ -109,13 +111,11 @@ T Proc(HMODULE h, const char* name) {
     return h ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(h, name))) : nullptr;
 }
 
-typedef void*(WINAPI* PFN_GetUIFuncTable)();
-typedef void*(WINAPI* PFN_GetCoreFuncTable)(HMODULE self);
-typedef const void*(WINAPI* PFN_GetAddOnFuncTable)();
+typedef const UIFuncTable*(WINAPI* PFN_GetUIFuncTable)();
 
 // An add-on table whose blocks would push the DEVMODE past what its 16-bit size fields or
 // the setting words can address is not used.
-bool UsableAddOnTable(const AddOnTableHead* t, DWORD devmodeSize, DWORD uicbSize) {
+bool UsableAddOnTable(const AddOnFuncTable* t, DWORD devmodeSize, DWORD uicbSize) {
     constexpr DWORD kMaxBlock = 0x3FFF;
     for (DWORD cb : t->cbBlock)
         if (cb > kMaxBlock) return false;
@@ -271,15 +271,15 @@ MCB* CreateModelControlBlock(INT model, LPCWSTR printerName) {
         const void* const* jfData = static_cast<const void* const*>(jf.pData);
         if (jf.pwszFileName && jfData && jfData[model]) {
             h->hJFCore = LoadRow(root, MODROW_JFCORE);
-            auto getJF = Proc<PFN_GetAddOnFuncTable>(h->hJFCore, "GetFuncTable");
+            auto getJF = Proc<PFN_GetJFCoreFuncTable>(h->hJFCore, "GetFuncTable");
             if (getJF) {
-                h->pJFFuncTable = const_cast<void*>(getJF());
+                h->pJFFuncTable = getJF();
                 h->pJFData = jfData[model];
             } else {
                 FreeModule(h->hJFCore);
             }
         }
-        h->pCoreSlot61 = static_cast<void**>(h->pCoreFuncTable)[61];
+        h->pCoreSlot61 = h->pCoreFuncTable->pSlot61;
     }
     h->hLangPack = LoadRow(root, MODROW_LANGPACK);
     h->hFontPack = LoadRow(root, MODROW_FONTPACK);
@@ -287,7 +287,7 @@ MCB* CreateModelControlBlock(INT model, LPCWSTR printerName) {
     // Add-on records: row 7 when it names a file, then the pairs from the first add-on row;
     // the interface side takes the second file of a pair, the graphics side the first.
     AddOnRecord* rec = MCBAddOns(h);
-    std::vector<const AddOnTableHead*> tables(size_t(nAddOns), nullptr);
+    std::vector<const AddOnFuncTable*> tables(size_t(nAddOns), nullptr);
     INT used = 0;
     const INT count = INT(root->nModules);
     const INT first = INT(root->pModules[0].dwModuleId);
@@ -302,7 +302,7 @@ MCB* CreateModelControlBlock(INT model, LPCWSTR printerName) {
         r.lAboutId = m.lAboutId;
         r.pDependency = m.pDependency;
         auto get = Proc<PFN_GetAddOnFuncTable>(r.hModule, "GetFuncTable");
-        const AddOnTableHead* t = get ? static_cast<const AddOnTableHead*>(get()) : nullptr;
+        const AddOnFuncTable* t = get ? get() : nullptr;
         if (t && UsableAddOnTable(t, devmodeSize, uicbSize)) {
             r.pFuncTable = t;
             r.dwDocBlockOffset = devmodeSize;
@@ -423,7 +423,7 @@ INT* GetWatermarkDS(void* devmode, const MCB* mcb) {
     if (!devmode || !mcb) return nullptr;
     const AddOnRecord* rec = MCBAddOns(mcb);
     for (DWORD i = 0; i < mcb->nAddOns; ++i) {
-        const AddOnTableHead* t = static_cast<const AddOnTableHead*>(rec[i].pFuncTable);
+        const AddOnFuncTable* t = rec[i].pFuncTable;
         if (!t) continue;
         if ((t->dwAddOnId == ADDON_ID_WATERMARK || mcb->nAddOns == 1) && t->cbBlock[0] >= 7 * sizeof(INT))
             return reinterpret_cast<INT*>(static_cast<BYTE*>(devmode) + rec[i].dwDocBlockOffset);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "fake_spooler.h"
 #include "modeldata/mcb.h"
+#include "pscore/functable.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -133,18 +134,26 @@ TEST_F(ModelMcb, InterfaceSideWithAndWithoutWatermark) {
     }
 }
 
+// Hooks of a host that only mark their place.
+INT WINAPI MarkUICallBack(DWORD, UICallbackRecord*, MCB*, BYTE*) { return 0; }
+VOID WINAPI MarkWrite(MCB*, PDEVHeader*, BYTE*, INT, INT, DWORD) {}
+INT WINAPI MarkGeneric(MCB*, PDEVHeader*, DWORD, INT, BYTE*, void*) { return 0; }
+INT WINAPI MarkBitmap(MCB*, SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
+                      RECTL*, POINTL*, ULONG) {
+    return 0;
+}
+
 TEST_F(ModelMcb, GraphicsSide) {
     struct Case {
         bool finishcore;
     };
     for (const Case& c : {Case{true}, Case{false}}) {
         SCOPED_TRACE(c.finishcore);
-        static int marks[4];
         ModelHostHooks hooks{};
-        hooks.pfnMiniLibDriverCallBack = &marks[0];
-        hooks.pfnModelWriteCallBack = &marks[1];
-        hooks.pfnModelGenericCallBack = &marks[2];
-        hooks.pfnModelOutputBitmap = &marks[3];
+        hooks.pfnMiniLibDriverCallBack = &MarkUICallBack;
+        hooks.pfnModelWriteCallBack = &MarkWrite;
+        hooks.pfnModelGenericCallBack = &MarkGeneric;
+        hooks.pfnModelOutputBitmap = &MarkBitmap;
         if (c.finishcore) Start(MODEL_SIDE_GRAPHICS, {"pagewriter.DLL", "langpack.DLL", "fontpack.DLL",
                                                       "stampkernel.DLL", "finishcore.DLL"}, &hooks);
         else Start(MODEL_SIDE_GRAPHICS, {"pagewriter.DLL", "langpack.DLL", "stampkernel.DLL"}, &hooks);
@@ -160,7 +169,7 @@ TEST_F(ModelMcb, GraphicsSide) {
             reinterpret_cast<void*>(GetProcAddress(m->hPSCore, "StandInHandle")));
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(handle(), m->hPSCore);
-        EXPECT_EQ(m->pCoreSlot61, static_cast<void**>(m->pCoreFuncTable)[61]);
+        EXPECT_EQ(m->pCoreSlot61, m->pCoreFuncTable->pSlot61);
         EXPECT_NE(m->pCoreSlot61, nullptr);
         EXPECT_EQ(m->hUICore, nullptr);
         EXPECT_EQ(m->pUIFuncTable, nullptr);
@@ -169,9 +178,9 @@ TEST_F(ModelMcb, GraphicsSide) {
         EXPECT_EQ(m->pfnRegisterPrinterIniFile, nullptr);
         EXPECT_NE(m->pfnSavePrinterDataToRegistry, nullptr);
         // The host's hooks of this side, and none of the other side's.
-        EXPECT_EQ(m->pfnModelWriteCallBack, &marks[1]);
-        EXPECT_EQ(m->pfnModelGenericCallBack, &marks[2]);
-        EXPECT_EQ(m->pfnModelOutputBitmap, &marks[3]);
+        EXPECT_EQ(m->pfnModelWriteCallBack, &MarkWrite);
+        EXPECT_EQ(m->pfnModelGenericCallBack, &MarkGeneric);
+        EXPECT_EQ(m->pfnModelOutputBitmap, &MarkBitmap);
         EXPECT_EQ(m->pfnMiniLibDriverCallBack, nullptr);
         EXPECT_EQ(m->hJFCore != nullptr, c.finishcore);
         EXPECT_EQ(m->pJFFuncTable != nullptr, c.finishcore);

@@ -1,7 +1,7 @@
 // The model data tables, the field tables derived from the field list, and the id map.
 #include <cstring>
 #include <gtest/gtest.h>
-#include "escapes.h"
+#include "printui/escapes.h"
 #include "modeldata/modeldata.h"
 
 namespace {

@@ -5,14 +5,15 @@
 
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
+#include "pscore/functable.h"
+#include "pscore/pdev.h"
 #include "win/winddi.h"
 
 namespace {
 
-constexpr int kSlots = 62;
+constexpr int kSlots = kCoreFuncSlots;
 LONG g_calls[kSlots];
-void* g_table[kSlots];
+CoreFuncTable g_table;
 
 void Hit(int slot) { InterlockedIncrement(&g_calls[slot]); }
 
@@ -20,15 +21,15 @@ DHPDEV WINAPI StubEnablePDEV(MCB* mcb, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, 
                              HANDLE) {
     Hit(0);
     const DWORD size = mcb->dwUICBSize;
-    PDEV* pdev = static_cast<PDEV*>(GlobalAlloc(GPTR, sizeof(PDEV) + size));
+    PDEVHeader* pdev = static_cast<PDEVHeader*>(GlobalAlloc(GPTR, sizeof(PDEVHeader) + size));
     if (!pdev) return nullptr;
     pdev->dwSignature = PDEV_SIGNATURE;
     pdev->pMCB = mcb;
-    pdev->pCoreFuncTable = g_table;
-    pdev->offSettings = sizeof(PDEV);
-    pdev->offPrtSticky = sizeof(PDEV) + mcb->dwDevmodeSize;
+    pdev->pCoreFuncTable = &g_table;
+    pdev->offSettings = sizeof(PDEVHeader);
+    pdev->offPrtSticky = sizeof(PDEVHeader) + mcb->dwDevmodeSize;
     pdev->cbSettings = size;
-    BYTE* settings = reinterpret_cast<BYTE*>(pdev) + sizeof(PDEV);
+    BYTE* settings = reinterpret_cast<BYTE*>(pdev) + sizeof(PDEVHeader);
     std::memcpy(settings, mcb->pDefaults, size);
     INT recorded = 1;
     std::memcpy(settings + mcb->dwRunTimeOffset + offsetof(RunTimeSettings, iJobFinishType), &recorded, 4);
@@ -38,11 +39,10 @@ DHPDEV WINAPI StubEnablePDEV(MCB* mcb, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, 
 
 BOOL WINAPI StubResetPDEV(DHPDEV oldDevice, DHPDEV newDevice) {
     Hit(1);
-    PDEV* from = reinterpret_cast<PDEV*>(oldDevice);
-    if (from->pCoreFuncTable == g_table) return TRUE;
-    auto core = static_cast<void**>(from->pMCB->pCoreFuncTable);
-    auto reset = reinterpret_cast<BOOL(WINAPI*)(DHPDEV, DHPDEV)>(core[1]);
-    return reset ? reset(oldDevice, newDevice) : FALSE;
+    PDEVHeader* from = reinterpret_cast<PDEVHeader*>(oldDevice);
+    if (from->pCoreFuncTable == &g_table) return TRUE;
+    const CoreFuncTable* core = from->pMCB->pCoreFuncTable;
+    return core && core->pfnResetPDEV ? core->pfnResetPDEV(oldDevice, newDevice) : FALSE;
 }
 
 VOID WINAPI StubCompletePDEV(DHPDEV, HDEV) { Hit(2); }
@@ -76,19 +76,19 @@ ULONG WINAPI StubEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
     return 1;
 }
 
-void* WINAPI GetFuncTable() {
-    g_table[0] = reinterpret_cast<void*>(&StubEnablePDEV);
-    g_table[1] = reinterpret_cast<void*>(&StubResetPDEV);
-    g_table[2] = reinterpret_cast<void*>(&StubCompletePDEV);
-    g_table[3] = reinterpret_cast<void*>(&StubDisablePDEV);
-    g_table[4] = reinterpret_cast<void*>(&StubEnableSurface);
-    g_table[5] = reinterpret_cast<void*>(&StubDisableSurface);
-    g_table[12] = reinterpret_cast<void*>(&StubStartDoc);
-    g_table[13] = reinterpret_cast<void*>(&StubStartPage);
-    g_table[14] = reinterpret_cast<void*>(&StubSendPage);
-    g_table[15] = reinterpret_cast<void*>(&StubEndDoc);
-    g_table[18] = reinterpret_cast<void*>(&StubEscape);
-    return g_table;
+const CoreFuncTable* WINAPI GetFuncTable() {
+    g_table.pfnEnablePDEV = &StubEnablePDEV;
+    g_table.pfnResetPDEV = &StubResetPDEV;
+    g_table.pfnCompletePDEV = &StubCompletePDEV;
+    g_table.pfnDisablePDEV = &StubDisablePDEV;
+    g_table.pfnEnableSurface = &StubEnableSurface;
+    g_table.pfnDisableSurface = &StubDisableSurface;
+    g_table.pfnStartDoc = &StubStartDoc;
+    g_table.pfnStartPage = &StubStartPage;
+    g_table.pfnSendPage = &StubSendPage;
+    g_table.pfnEndDoc = &StubEndDoc;
+    g_table.pfnEscape = &StubEscape;
+    return &g_table;
 }
 
 LONG WINAPI StubCalls(INT slot) { return slot >= 0 && slot < kSlots ? g_calls[slot] : -1; }

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "layer.h"
-#include "store.h"
+#include "registry_store.h"
 #include "win/registry.h"
 
 namespace {

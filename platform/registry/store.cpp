@@ -14,7 +14,7 @@
 // Inside quotes: \\ \" \n \r \t and \xHHHH (one UTF-16 unit) for controls, lone surrogates and
 // U+FFFE/U+FFFF; everything else is plain UTF-8. In key names '%' starts %HHHH instead.
 // A file without its "end" line is a cut-off file and is reported as corrupt.
-#include "store.h"
+#include "registry_store.h"
 
 #include <cerrno>
 #include <cstdio>

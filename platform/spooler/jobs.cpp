@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "../kernel/file_util.h"
-#include "../registry/store.h"
+#include "registry_store.h"
 #include "layer.h"
 #include "spooler_impl.h"
 #include "win/winspool.h"

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../registry/store.h"
+#include "registry_store.h"
 #include "layer.h"
 #include "spooler.h"
 #include "win/registry.h"

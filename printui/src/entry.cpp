@@ -20,13 +20,13 @@ BOOL MiniPrinterEvent() { return TRUE; }
 
 const ModelHostHooks kHooks = {
     nullptr,  // MiniLibDriverCallBack: the model's UI callback is not there yet
-    reinterpret_cast<void*>(&ModelAddPropertyPage),
-    reinterpret_cast<void*>(&ModelApplyPropertyPage),
+    &ModelAddPropertyPage,
+    &ModelApplyPropertyPage,
     nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 const UIFuncTable* Table(const MCB* mcb) {
-    return mcb ? static_cast<const UIFuncTable*>(mcb->pUIFuncTable) : nullptr;
+    return mcb ? mcb->pUIFuncTable : nullptr;
 }
 
 BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID) {

@@ -8,7 +8,7 @@
 
 #include "font_support.h"
 #include "psdevfont.h"
-#include "pscore.h"
+#include "heap.h"
 #include "test_support.h"
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
+#include "device.h"
 
 namespace jobtest {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "escapes.h"
+#include "printui/escapes.h"
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
 #include "test_support.h"

@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "dsc.h"
-#include "escapes.h"
-#include "gfxhost/modelhooks.h"
+#include "printui/escapes.h"
 #include "ghostscript.h"
 #include "job_fixture.h"
 #include "test_support.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
-#include "psdevice.h"
+#include "device.h"
+#include "settings.h"
 #include "modeldata/programs.h"
 #include "win/gdi_testing.h"
 #include "win/wingdi.h"
@@ -92,13 +91,13 @@ protected:
 
     ULONG Esc(ULONG code, const std::string& in = {}, void* out = nullptr, ULONG cjOut = 0) {
         EngSetLastError(0);
-        auto fn = reinterpret_cast<PFN_DrvEscape>(host.table()[18]);
+        PFN_DrvEscape fn = host.table()->pfnEscape;
         return fn(&so, code, static_cast<ULONG>(in.size()), in.empty() ? nullptr : const_cast<char*>(in.data()),
                   cjOut, out);
     }
     ULONG Draw(ULONG code, const std::string& in, RECTL* rect = nullptr) {
         EngSetLastError(0);
-        auto fn = reinterpret_cast<PFN_DrvDrawEscape>(host.table()[19]);
+        PFN_DrvDrawEscape fn = host.table()->pfnDrawEscape;
         return fn(&so, code, nullptr, rect, static_cast<ULONG>(in.size()),
                   in.empty() ? nullptr : const_cast<char*>(in.data()));
     }
@@ -511,15 +510,14 @@ TEST_F(CoreEscape, WatermarkInAnApplicationOwnedJob) {
 }
 
 // Draws a filled box through the path slot (27); its result.
-BOOL FillBox(void** table, SURFOBJ* so, LONG l, LONG t, LONG r, LONG b) {
-    typedef BOOL(WINAPI * FillFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+BOOL FillBox(const CoreFuncTable* table, SURFOBJ* so, LONG l, LONG t, LONG r, LONG b) {
     PATHOBJ* po = WinLayerPathCreate();
     POINTFIX p[4] = {{r * 16, t * 16}, {l * 16, t * 16}, {l * 16, b * 16}, {r * 16, b * 16}};
     WinLayerPathAdd(po, 0, p, 1);
     WinLayerPathAdd(po, 1, p + 1, 3);
     WinLayerPathAdd(po, 3, nullptr, 0);
     BRUSHOBJ* black = WinLayerBrushCreate(0, 0, nullptr, 0, nullptr, nullptr, nullptr);
-    BOOL ok = reinterpret_cast<FillFn>(table[27])(so, po, nullptr, black, nullptr, 0x0D0D, FP_WINDINGMODE);
+    BOOL ok = table->pfnFillPath(so, po, nullptr, black, nullptr, 0x0D0D, FP_WINDINGMODE);
     WinLayerBrushDelete(black);
     EngDeletePath(po);
     return ok;
@@ -885,7 +883,7 @@ struct FaxCall {
 };
 FaxCall g_fax;
 
-INT WINAPI FaxHook(MCB*, PDEV*, DWORD, INT kind, BYTE* settings, void* data) {
+INT WINAPI FaxHook(MCB*, PDEVHeader*, DWORD, INT kind, BYTE* settings, void* data) {
     if (kind != GENERICCB_FAX_DATA)
         return 0;
     ++g_fax.calls;
@@ -896,7 +894,7 @@ INT WINAPI FaxHook(MCB*, PDEV*, DWORD, INT kind, BYTE* settings, void* data) {
 }
 
 TEST_F(CoreEscape, FaxDataReachesTheModelCallback) {
-    host.mcb()->pfnModelGenericCallBack = reinterpret_cast<void*>(&FaxHook);
+    host.mcb()->pfnModelGenericCallBack = &FaxHook;
     Enable();
     g_fax = {};
     std::string in = U32(0) + U32(FAXDATA_INI_SIZE);

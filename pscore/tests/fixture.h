@@ -3,7 +3,10 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "pscore.h"
+#include "device.h"
+#include "filters.h"
+#include "heap.h"
+#include "writers.h"
 
 namespace pstest {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 #include "heap.h"
-#include "pscore.h"
+#include "convert.h"
 
 namespace {
 

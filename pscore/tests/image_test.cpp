@@ -10,7 +10,6 @@
 #include "drawing_fixture.h"
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
 #include "test_support.h"
 #include "win/gdi_testing.h"
 
@@ -18,11 +17,6 @@ using jobtest::Host;
 
 namespace {
 
-typedef BOOL(WINAPI* BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
-                               BRUSHOBJ*, POINTL*, ROP4);
-typedef BOOL(WINAPI* StretchFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                                RECTL*, RECTL*, POINTL*, ULONG);
-typedef BOOL(WINAPI* CopyFn)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
 
 // A source bitmap the engine would hand over: rows of `stride` bytes, bottom-up when asked.
 struct Bitmap {
@@ -183,9 +177,9 @@ protected:
         return page.at(ox + (x - 100) / 2, oy + (y - 100) / 2);
     }
 
-    BitBltFn BitBlt() { return reinterpret_cast<BitBltFn>(host.table()[22]); }
-    StretchFn Stretch() { return reinterpret_cast<StretchFn>(host.table()[23]); }
-    CopyFn Copy() { return reinterpret_cast<CopyFn>(host.table()[24]); }
+    PFN_DrvBitBlt BitBlt() { return host.table()->pfnBitBlt; }
+    PFN_DrvStretchBlt Stretch() { return host.table()->pfnStretchBlt; }
+    PFN_DrvCopyBits Copy() { return host.table()->pfnCopyBits; }
 
     BOOL Draw(Bitmap& b, XLATEOBJ* x, RECTL dst, ROP4 rop = 0xCCCC, BRUSHOBJ* brush = nullptr) {
         POINTL src{0, 0};
@@ -198,8 +192,9 @@ protected:
 };
 
 TEST_F(Images, SlotsAreFilled) {
-    for (int slot : {22, 23, 24})
-        EXPECT_NE(host.table()[slot], nullptr) << slot;
+    EXPECT_NE(host.table()->pfnBitBlt, nullptr);
+    EXPECT_NE(host.table()->pfnStretchBlt, nullptr);
+    EXPECT_NE(host.table()->pfnCopyBits, nullptr);
 }
 
 // The header lines as written, with the procedures sent once before the first image.

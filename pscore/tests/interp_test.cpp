@@ -7,7 +7,10 @@
 #include "job_fixture.h"
 #include "modeldata/programs.h"
 #include "modeldata/uicb.h"
-#include "psdevice.h"
+#include "writers.h"
+#include "device.h"
+#include "events.h"
+#include "interp.h"
 
 namespace {
 

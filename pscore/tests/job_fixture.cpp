@@ -58,7 +58,6 @@ std::string PostScriptOf(const std::string& data) {
 }
 
 namespace {
-typedef void*(WINAPI* GetFuncTableProc)(HMODULE);
 
 BOOL WINAPI PrinterDataHook(HANDLE, LPDWORD size, void* buffer) {
     const std::vector<BYTE>& data = Host::PrinterData();
@@ -84,10 +83,10 @@ Host::Host() {
     langpack_ = LoadLibraryW(testsupport::W(testsupport::module_path("langpack.DLL")).c_str());
     if (!dll_)
         return;
-    auto get = reinterpret_cast<GetFuncTableProc>(reinterpret_cast<void*>(GetProcAddress(dll_, "GetFuncTable")));
+    auto get = reinterpret_cast<PFN_GetCoreFuncTable>(reinterpret_cast<void*>(GetProcAddress(dll_, "GetFuncTable")));
     if (!get)
         return;
-    table_ = static_cast<void**>(get(dll_));
+    table_ = get(dll_);
     MCB& m = mcb_.header;
     m.dwTypeId = 105;
     m.dwSize = 220;
@@ -129,36 +128,33 @@ std::vector<BYTE> Host::DefaultDevmode() const {
 }
 
 DHPDEV Host::Enable(const DEVMODEW* devmode, GDIINFO* gdi, DEVINFO* devInfo) {
-    typedef DHPDEV(WINAPI * Slot0)(MCB*, const DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
-                                   LPWSTR, HANDLE);
     GDIINFO g{};
     DEVINFO d{};
     HSURF patterns[4] = {};
     char16_t name[] = u"Vantor 9410 PS";
-    return reinterpret_cast<Slot0>(table_[0])(mcb(), devmode, nullptr, 4, patterns, sizeof(GDIINFO),
-                                              reinterpret_cast<ULONG*>(gdi ? gdi : &g), sizeof(DEVINFO),
-                                              devInfo ? devInfo : &d, reinterpret_cast<HDEV>(1), name,
-                                              reinterpret_cast<HANDLE>(0x4711));
+    return table_->pfnEnablePDEV(mcb(), const_cast<DEVMODEW*>(devmode), nullptr, 4, patterns, sizeof(GDIINFO),
+                                 reinterpret_cast<ULONG*>(gdi ? gdi : &g), sizeof(DEVINFO), devInfo ? devInfo : &d,
+                                 reinterpret_cast<HDEV>(1), name, reinterpret_cast<HANDLE>(0x4711));
 }
 
-void Host::Disable(DHPDEV pdev) { reinterpret_cast<PFN_DrvDisablePDEV>(table_[3])(pdev); }
+void Host::Disable(DHPDEV pdev) { table_->pfnDisablePDEV(pdev); }
 
 BOOL Host::StartDoc(DHPDEV pdev, const char16_t* name) {
     surface_.dhpdev = pdev;
     std::u16string copy = name ? name : u"";
-    return reinterpret_cast<PFN_DrvStartDoc>(table_[12])(&surface_, name ? copy.data() : nullptr, 1);
+    return table_->pfnStartDoc(&surface_, name ? copy.data() : nullptr, 1);
 }
 BOOL Host::StartPage(DHPDEV pdev) {
     surface_.dhpdev = pdev;
-    return reinterpret_cast<PFN_DrvStartPage>(table_[13])(&surface_);
+    return table_->pfnStartPage(&surface_);
 }
 BOOL Host::SendPage(DHPDEV pdev) {
     surface_.dhpdev = pdev;
-    return reinterpret_cast<PFN_DrvSendPage>(table_[14])(&surface_);
+    return table_->pfnSendPage(&surface_);
 }
 BOOL Host::EndDoc(DHPDEV pdev) {
     surface_.dhpdev = pdev;
-    return reinterpret_cast<PFN_DrvEndDoc>(table_[15])(&surface_, 0);
+    return table_->pfnEndDoc(&surface_, 0);
 }
 
 std::string Host::PrintDocument(DHPDEV pdev, int pages, const char16_t* name) {

@@ -8,6 +8,7 @@
 #include "windows.h"
 #include "win/winddi.h"
 #include "modeldata/mcb.h"
+#include "pscore/functable.h"
 
 namespace jobtest {
 
@@ -40,7 +41,7 @@ public:
     Host();
     ~Host();
     bool ok() const { return table_ != nullptr; }
-    void** table() { return table_; }
+    const CoreFuncTable* table() { return table_; }
     MCB* mcb() { return &mcb_.header; }
     HMODULE module() const { return dll_; }
     // The model's default DEVMODE (a whole driver DEVMODE) for tests to change.
@@ -65,7 +66,7 @@ private:
     } mcb_{};
     HMODULE dll_ = nullptr;
     HMODULE langpack_ = nullptr;
-    void** table_ = nullptr;
+    const CoreFuncTable* table_ = nullptr;
     SURFOBJ surface_{};
 };
 

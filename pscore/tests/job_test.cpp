@@ -9,7 +9,7 @@
 #include "job_fixture.h"
 #include "test_support.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
+#include "device.h"
 
 #include <algorithm>
 
@@ -258,14 +258,19 @@ TEST_F(CoreJob, PrinterWithoutStoredSettingsHasThemAllZero) {
 }
 
 TEST_F(CoreJob, SlotsOfTheTable) {
-    void** t = host.table();
-    for (int slot : {0, 1, 2, 3, 4, 5, 10, 12, 13, 14, 15, 16, 17, 21, 29, 49})
-        EXPECT_NE(t[slot], nullptr) << slot;
-    for (int slot = 31; slot < 62; ++slot) {
-        if (slot != 49) {
-            EXPECT_EQ(t[slot], nullptr) << slot;
-        }
-    }
+    const CoreFuncTable& t = *host.table();
+    EXPECT_TRUE(t.pfnEnablePDEV && t.pfnResetPDEV && t.pfnCompletePDEV && t.pfnDisablePDEV);
+    EXPECT_TRUE(t.pfnEnableSurface && t.pfnDisableSurface && t.pfnGetGlyphMode && t.pfnDitherColor);
+    EXPECT_TRUE(t.pfnStartDoc && t.pfnStartPage && t.pfnSendPage && t.pfnEndDoc);
+    EXPECT_TRUE(t.pfnStartBanding && t.pfnNextBand && t.pfnEvaluateDependencies && t.pfnValidateJobFinishRec);
+    // Slots 31-48 and 50-61 are empty, so renderhost offers none of their DDI functions.
+    EXPECT_EQ(t.pfnQuerySpoolType, nullptr);
+    for (const void* reserved : t.apReserved32)
+        EXPECT_EQ(reserved, nullptr);
+    EXPECT_TRUE(!t.pfnAlphaBlend && !t.pfnDisableDriver && !t.pfnGradientFill && !t.pfnIcmCheckBitmapBits);
+    EXPECT_TRUE(!t.pfnIcmCreateColorTransform && !t.pfnIcmDeleteColorTransform && !t.pfnPlgBlt);
+    EXPECT_TRUE(!t.pfnQueryDeviceSupport && !t.pfnQueryPerBandInfo && !t.pfnStretchBltROP && !t.pfnTransparentBlt);
+    EXPECT_EQ(t.pSlot61, nullptr);
 }
 
 TEST_F(CoreJob, GdiInfoAndDevInfo) {
@@ -412,15 +417,14 @@ TEST_F(CoreJob, OverlayFormCreationIsFramedByRecords) {
     EXPECT_GE(jobtest::GsPageCount(jobtest::PostScriptOf(job.data), "form.ps", &why), 0) << why;
 }
 
-typedef BOOL(WINAPI* ValidateProc)(MCB*, BYTE*, BYTE*, INT*);
-INT WINAPI NoArrangement(MCB*, void*, BYTE*, HDC, DWORD code, void* answer) {
+INT WINAPI NoArrangement(MCB*, PDEVHeader*, BYTE*, HDC, INT code, void* answer) {
     if (code == 4)
         static_cast<LONG*>(answer)[1] = 0;
     return 0;
 }
 
 TEST_F(CoreJob, JobFinishingRecordCheck) {
-    auto validate = reinterpret_cast<ValidateProc>(host.table()[49]);
+    PFN_CoreValidateJobFinishRec validate = host.table()->pfnValidateJobFinishRec;
     std::vector<BYTE> settings = host.DefaultDevmode();
     settings.resize(kModelUICBSize);
     BYTE record[80] = {};
@@ -434,7 +438,7 @@ TEST_F(CoreJob, JobFinishingRecordCheck) {
     EXPECT_FALSE(validate(host.mcb(), settings.data(), record, &result));
     EXPECT_EQ(result, 1);
     // A model that does not arrange pages: the page-arrangement bits go.
-    host.mcb()->pfnModelJobFinishCallBack = reinterpret_cast<void*>(&NoArrangement);
+    host.mcb()->pfnModelJobFinishCallBack = &NoArrangement;
     EXPECT_FALSE(validate(host.mcb(), settings.data(), record, &result));
     host.mcb()->pfnModelJobFinishCallBack = nullptr;
     memcpy(&flags, record + 78, 2);

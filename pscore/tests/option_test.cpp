@@ -4,7 +4,9 @@
 #include <string>
 #include "fixture.h"
 #include "ghostscript.h"
-#include "psoption.h"
+#include "writers.h"
+#include "filters.h"
+#include "settings.h"
 #include "modeldata/depexpr.h"
 #include "test_support.h"
 
@@ -235,9 +237,9 @@ TEST_F(Options, FontThresholdsAndCopies) {
     const ValueMapRow bins[] = {{7, 20}, {kTableEnd, 0}};
     model.root.pMaxCopiesDeps = rows;
     model.root.pBinCopiesMap = bins;
-    void* table[62] = {};
-    table[29] = reinterpret_cast<void*>(&HoldsWhenSheetOdd);
-    model.mcb.pCoreFuncTable = table;
+    CoreFuncTable table{};
+    table.pfnEvaluateDependencies = &HoldsWhenSheetOdd;
+    model.mcb.pCoreFuncTable = &table;
     dev->dwSheetCounter = 1;
     EXPECT_EQ(PSGetMaxCopies(dev.get()), 50);
     dev->dwSheetCounter = 2;

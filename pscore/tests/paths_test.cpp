@@ -12,7 +12,6 @@
 #include "drawing_fixture.h"
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
 #include "test_support.h"
 #include "win/gdi_testing.h"
 
@@ -20,11 +19,6 @@ using jobtest::Host;
 
 namespace {
 
-typedef BOOL(WINAPI* StrokeFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
-typedef BOOL(WINAPI* FillFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
-typedef BOOL(WINAPI* StrokeFillFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                                   POINTL*, MIX, FLONG);
-typedef BOOL(WINAPI* PaintFn)(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX);
 
 constexpr MIX kCopy = 0x0D0D;
 constexpr MIX kTransparent = 0x0B0D;  // background R2_NOP
@@ -118,17 +112,20 @@ protected:
         EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
     }
 
-    StrokeFn Stroke() { return reinterpret_cast<StrokeFn>(host.table()[26]); }
-    FillFn Fill() { return reinterpret_cast<FillFn>(host.table()[27]); }
-    StrokeFillFn StrokeFill() { return reinterpret_cast<StrokeFillFn>(host.table()[28]); }
-    PaintFn Paint() { return reinterpret_cast<PaintFn>(host.table()[25]); }
-    PFN_WinLayerRealizeBrush Realize() { return reinterpret_cast<PFN_WinLayerRealizeBrush>(host.table()[20]); }
+    PFN_DrvStrokePath Stroke() { return host.table()->pfnStrokePath; }
+    PFN_DrvFillPath Fill() { return host.table()->pfnFillPath; }
+    PFN_DrvStrokeAndFillPath StrokeFill() { return host.table()->pfnStrokeAndFillPath; }
+    PFN_DrvPaint Paint() { return host.table()->pfnPaint; }
+    PFN_DrvRealizeBrush Realize() { return host.table()->pfnRealizeBrush; }
 
 };
 
 TEST_F(Drawing, SlotsAreFilled) {
-    for (int slot : {20, 25, 26, 27, 28})
-        EXPECT_NE(host.table()[slot], nullptr) << slot;
+    const CoreFuncTable* t = host.table();
+    for (const void* slot : {reinterpret_cast<const void*>(t->pfnRealizeBrush), reinterpret_cast<const void*>(t->pfnPaint),
+                             reinterpret_cast<const void*>(t->pfnStrokePath), reinterpret_cast<const void*>(t->pfnFillPath),
+                             reinterpret_cast<const void*>(t->pfnStrokeAndFillPath)})
+        EXPECT_NE(slot, nullptr);
 }
 
 TEST_F(Drawing, ClosedRectangleIsOneBox) {
@@ -648,8 +645,7 @@ TEST_F(Drawing, ProcsetsOncePerSavedPageOrOncePerJob) {
         image.pvBits = image.pvScan0 = pixels.data();
         image.cjBits = ULONG(pixels.size());
         image.lDelta = 4;
-        auto copy = reinterpret_cast<BOOL(WINAPI*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*)>(
-            host.table()[24]);
+        PFN_DrvCopyBits copy = host.table()->pfnCopyBits;
         Clip cuts({{0, 0, 150, 150}}, {0, 0, 1000, 1000});
         for (int page = 0; page < 3; ++page) {
             if (page) {
@@ -958,7 +954,7 @@ TEST_F(Drawing, CollectedPathsAreWrittenButNotPainted) {
     Open();
     Brush black(0);
     LINEATTRS la = Cosmetic();
-    auto escape = reinterpret_cast<ULONG(WINAPI*)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)>(host.table()[18]);
+    PFN_DrvEscape escape = host.table()->pfnEscape;
     EXPECT_EQ(escape(&so, 4096, 0, nullptr, 0, nullptr), 1u);  // BEGIN_PATH
     Path a, b = Path::Box(10, 20, 110, 70);
     a.Move(10, 10).Line(100, 10);
@@ -1051,8 +1047,6 @@ TEST_F(Drawing, AllColoursToBlackAndColourAdjustment) {
 
 namespace {
 
-typedef BOOL(WINAPI* BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
-                               BRUSHOBJ*, POINTL*, ROP4);
 
 // Outside values at the ends of the 32-bit range, from the settings and from the engine's
 // rectangles: every span and sum is computed wide (the sanitizer build aborts on a signed
@@ -1072,7 +1066,7 @@ TEST_F(Drawing, OutsideValuesAtTheEndsOfTheRange) {
         SCOPED_TRACE(c.what);
         Open(true, 0, c.edit);
         Brush black(0), hatch(HS_CROSS, {0xFFFFFF, 0}, nullptr, Realize(), &so);
-        auto bitblt = reinterpret_cast<BitBltFn>(host.table()[22]);
+        PFN_DrvBitBlt bitblt = host.table()->pfnBitBlt;
         RECTL all{kMin, kMin, kMax, kMax};
         Clip everything({all}, all);
         everything.co->iDComplexity = DC_RECT;

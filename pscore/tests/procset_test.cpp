@@ -6,7 +6,7 @@
 #include <map>
 
 #include "ghostscript.h"
-#include "pscore.h"
+#include "writers.h"
 #include "test_support.h"
 #include "windows.h"
 

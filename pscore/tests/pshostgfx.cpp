@@ -6,49 +6,46 @@
 #include "win/module.h"
 #include "win/winddi.h"
 #include "modeldata/mcb.h"
+#include "pscore/functable.h"
+#include "pscore/pdev.h"
 
 namespace {
 
 HMODULE g_self = nullptr;
 
-void** TableOf(DHPDEV pdev) { return pdev ? static_cast<void**>(reinterpret_cast<void**>(pdev)[4]) : nullptr; }
-void** TableOf(SURFOBJ* so) { return so ? TableOf(so->dhpdev) : nullptr; }
-
-template <typename F>
-F SlotOf(void** table, int slot) {
-    return table ? reinterpret_cast<F>(table[slot]) : nullptr;
+const CoreFuncTable* TableOf(DHPDEV pdev) {
+    return pdev ? reinterpret_cast<PDEVHeader*>(pdev)->pCoreFuncTable : nullptr;
 }
+const CoreFuncTable* TableOf(SURFOBJ* so) { return so ? TableOf(so->dhpdev) : nullptr; }
 
 DHPDEV APIENTRY EnablePDEV(DEVMODEW* dm, LPWSTR logAddress, ULONG cPat, HSURF* pat, ULONG cjCaps, ULONG* caps,
                            ULONG cjDevInfo, DEVINFO* di, HDEV hdev, LPWSTR device, HANDLE printer) {
     MCB* mcb = GetModelDataControlBlock(device, dm, printer);
     if (!mcb || !mcb->pCoreFuncTable)
         return nullptr;
-    typedef DHPDEV(WINAPI * Slot0)(MCB*, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
-                                   LPWSTR, HANDLE);
-    void** table = static_cast<void**>(mcb->pCoreFuncTable);
-    DHPDEV pdev = reinterpret_cast<Slot0>(table[0])(mcb, dm, logAddress, cPat, pat, cjCaps, caps, cjDevInfo, di, hdev,
-                                                    device, printer);
+    const CoreFuncTable* table = mcb->pCoreFuncTable;
+    DHPDEV pdev = table->pfnEnablePDEV(mcb, dm, logAddress, cPat, pat, cjCaps, caps, cjDevInfo, di, hdev, device,
+                                       printer);
     if (pdev)
-        reinterpret_cast<void**>(pdev)[4] = table;   // header word 5: the table serving the device
+        reinterpret_cast<PDEVHeader*>(pdev)->pCoreFuncTable = table;   // the table serving the device
     return pdev;
 }
-VOID APIENTRY CompletePDEV(DHPDEV pdev, HDEV hdev) { SlotOf<PFN_DrvCompletePDEV>(TableOf(pdev), 2)(pdev, hdev); }
-VOID APIENTRY DisablePDEV(DHPDEV pdev) { SlotOf<PFN_DrvDisablePDEV>(TableOf(pdev), 3)(pdev); }
-BOOL APIENTRY ResetPDEV(DHPDEV a, DHPDEV b) { return SlotOf<PFN_DrvResetPDEV>(TableOf(a), 1)(a, b); }
-HSURF APIENTRY EnableSurface(DHPDEV pdev) { return SlotOf<PFN_DrvEnableSurface>(TableOf(pdev), 4)(pdev); }
-VOID APIENTRY DisableSurface(DHPDEV pdev) { SlotOf<PFN_DrvDisableSurface>(TableOf(pdev), 5)(pdev); }
-BOOL APIENTRY StartDoc(SURFOBJ* so, LPWSTR name, DWORD job) { return SlotOf<PFN_DrvStartDoc>(TableOf(so), 12)(so, name, job); }
-BOOL APIENTRY StartPage(SURFOBJ* so) { return SlotOf<PFN_DrvStartPage>(TableOf(so), 13)(so); }
-BOOL APIENTRY SendPage(SURFOBJ* so) { return SlotOf<PFN_DrvSendPage>(TableOf(so), 14)(so); }
-BOOL APIENTRY EndDoc(SURFOBJ* so, FLONG fl) { return SlotOf<PFN_DrvEndDoc>(TableOf(so), 15)(so, fl); }
+VOID APIENTRY CompletePDEV(DHPDEV pdev, HDEV hdev) { TableOf(pdev)->pfnCompletePDEV(pdev, hdev); }
+VOID APIENTRY DisablePDEV(DHPDEV pdev) { TableOf(pdev)->pfnDisablePDEV(pdev); }
+BOOL APIENTRY ResetPDEV(DHPDEV a, DHPDEV b) { return TableOf(a)->pfnResetPDEV(a, b); }
+HSURF APIENTRY EnableSurface(DHPDEV pdev) { return TableOf(pdev)->pfnEnableSurface(pdev); }
+VOID APIENTRY DisableSurface(DHPDEV pdev) { TableOf(pdev)->pfnDisableSurface(pdev); }
+BOOL APIENTRY StartDoc(SURFOBJ* so, LPWSTR name, DWORD job) { return TableOf(so)->pfnStartDoc(so, name, job); }
+BOOL APIENTRY StartPage(SURFOBJ* so) { return TableOf(so)->pfnStartPage(so); }
+BOOL APIENTRY SendPage(SURFOBJ* so) { return TableOf(so)->pfnSendPage(so); }
+BOOL APIENTRY EndDoc(SURFOBJ* so, FLONG fl) { return TableOf(so)->pfnEndDoc(so, fl); }
 ULONG APIENTRY Escape(SURFOBJ* so, ULONG esc, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out) {
-    auto fn = SlotOf<PFN_DrvEscape>(TableOf(so), 18);
-    return fn ? fn(so, esc, cjIn, in, cjOut, out) : 0;
+    const CoreFuncTable* table = TableOf(so);
+    return table && table->pfnEscape ? table->pfnEscape(so, esc, cjIn, in, cjOut, out) : 0;
 }
 ULONG APIENTRY DrawEscape(SURFOBJ* so, ULONG esc, CLIPOBJ* co, RECTL* rc, ULONG cjIn, PVOID in) {
-    auto fn = SlotOf<PFN_DrvDrawEscape>(TableOf(so), 19);
-    return fn ? fn(so, esc, co, rc, cjIn, in) : 0;
+    const CoreFuncTable* table = TableOf(so);
+    return table && table->pfnDrawEscape ? table->pfnDrawEscape(so, esc, co, rc, cjIn, in) : 0;
 }
 
 template <typename F>

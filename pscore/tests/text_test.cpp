@@ -13,15 +13,12 @@
 #include "font_fixture.h"
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
 #include "psfont.h"
 #include "test_support.h"
 #include "win/gdi_testing.h"
 
 namespace {
 
-typedef BOOL(WINAPI* TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
-                                MIX);
 constexpr MIX kCopy = 0x0D0D;
 
 size_t Count(const std::string& s, const std::string& what) {
@@ -121,7 +118,7 @@ std::string ShownBytes(const std::string& ps, const std::string& op) {
 class Text : public jobtest::DrawingPageTest {
 protected:
     void Open(const std::function<void(DriverDevmode&)>& edit = nullptr) { OpenPage(u"Text", edit); }
-    TextOutFn Out() { return reinterpret_cast<TextOutFn>(host.table()[6]); }
+    PFN_DrvTextOut Out() { return host.table()->pfnTextOut; }
     BOOL Show(FONTOBJ* fo, STROBJ* so, BRUSHOBJ* fore = nullptr, RECTL* extra = nullptr, RECTL* opaque = nullptr,
               BRUSHOBJ* back = nullptr) {
         Brush black(0);
@@ -141,7 +138,7 @@ protected:
 
 TEST_F(Text, SlotIsFilledAndBadArgumentsFail) {
     Open();
-    EXPECT_NE(host.table()[6], nullptr);
+    EXPECT_NE(host.table()->pfnTextOut, nullptr);
     Fo arial(Font(u"Arial", -100));
     SetLastError(0);
     EXPECT_FALSE(Out()(&so, nullptr, arial.fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kCopy));

@@ -4,14 +4,10 @@
 #include "panelcore.h"
 
 #include "modeldata/depexpr.h"
+#include "watermark/addon.h"
 
 namespace {
 
-typedef INT(WINAPI* PFN_AddPropertyPage)(MCB*, SheetContext*, BYTE*);
-typedef INT(WINAPI* PFN_ApplyPropertyPage)(MCB*, SheetContext*, BYTE*, BOOL);
-typedef INT(WINAPI* PFN_AddOnSheetHook)(MCB*, SheetContext*, BYTE*);
-typedef INT(WINAPI* PFN_AddOnApplyHook)(MCB*, SheetContext*, BYTE*, BOOL);
-constexpr DWORD kAddOnAddPages = 0x38, kAddOnApply = 0x3c;
 // The four blocks follow the 746-byte head at the next 8-byte boundary, so that the model
 // library's records inside them are aligned; readers reach them through the head's pointers.
 constexpr DWORD kSheetBlocksOffset = (sizeof(SheetContext) + 7) & ~DWORD(7);
@@ -33,15 +29,6 @@ bool SameDeviceName(const WCHAR* a, const WCHAR* b) {
     CopyName(x, a, 32);
     CopyName(y, b, 32);
     return lstrcmpiW(x, y) == 0;
-}
-
-template <typename T>
-T AddOnHook(const AddOnRecord& rec, DWORD offset) {
-    if (!rec.pFuncTable) return nullptr;
-    const BYTE* table = static_cast<const BYTE*>(rec.pFuncTable);
-    void* p;
-    std::memcpy(&p, table + offset, sizeof p);
-    return reinterpret_cast<T>(p);
 }
 
 void ReleaseContext(SheetContext* context) {
@@ -260,10 +247,10 @@ SHORT DocumentPropertiesEngine(MCB* mcb, HWND parent, HANDLE printer, LPCWSTR de
     c->pWorking0 = b;
     c->pDefaults0 = cc;
     if (mcb->pfnModelAddPropertyPage)
-        HookAs<PFN_AddPropertyPage>(mcb->pfnModelAddPropertyPage)(mcb, c, b);
+        mcb->pfnModelAddPropertyPage(mcb, c, b);
     const AddOnRecord* rec = MCBAddOns(mcb);
     for (DWORD i = 0; i < mcb->nAddOns; ++i)
-        if (auto hook = AddOnHook<PFN_AddOnSheetHook>(rec[i], kAddOnAddPages)) hook(mcb, c, b);
+        if (rec[i].pFuncTable && rec[i].pFuncTable->pfnAddPages) rec[i].pFuncTable->pfnAddPages(mcb, c, b);
     BOOL built = UIBuildPropertySheet(c);
     c->dwSheetResult = built ? 1 : 0;
     if (!hostCallback) return SHORT(ApplySheet(c, nullptr, TRUE));
@@ -274,10 +261,10 @@ LONG WINAPI ApplySheet(SheetContext* c, void* block, BOOL free) {
     if (!c) return UI_NO_MEMORY;
     MCB* mcb = c->pMCB;
     if (mcb->pfnModelApplyPropertyPage)
-        HookAs<PFN_ApplyPropertyPage>(mcb->pfnModelApplyPropertyPage)(mcb, c, c->pWorking, free);
+        mcb->pfnModelApplyPropertyPage(mcb, c, c->pWorking, free);
     const AddOnRecord* rec = MCBAddOns(mcb);
     for (DWORD i = 0; i < mcb->nAddOns; ++i)
-        if (auto hook = AddOnHook<PFN_AddOnApplyHook>(rec[i], kAddOnApply)) hook(mcb, c, c->pWorking, free);
+        if (rec[i].pFuncTable && rec[i].pFuncTable->pfnApply) rec[i].pFuncTable->pfnApply(mcb, c, c->pWorking, free);
     mcb->pfnModelUICBtoDM(mcb, c->pWorking);
     return FinishDocumentProperties(c, free);
 }
@@ -377,6 +364,5 @@ BOOL WINAPI UIRemoveAddOnPages(SheetContext* c) {
 LONG WINAPI UICallbackThunk(LONG, UICallbackRecord* record, SheetContext* context) {
     if (!record || !context || !context->pMCB || !context->pMCB->pfnMiniLibDriverCallBack) return 0;
     MCB* mcb = context->pMCB;
-    auto hook = HookAs<INT(WINAPI*)(DWORD, UICallbackRecord*, MCB*, BYTE*)>(mcb->pfnMiniLibDriverCallBack);
-    return hook(0, record, mcb, static_cast<BYTE*>(record->pBlock));
+    return mcb->pfnMiniLibDriverCallBack(0, record, mcb, static_cast<BYTE*>(record->pBlock));
 }

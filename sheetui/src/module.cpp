@@ -62,8 +62,7 @@ WORD ModelHalfWord(const MCB* mcb, INT index) {
 
 INT WINAPI UIEvaluateDependencies(const MCB* mcb, const INT* expression, void* block1, void* block2, INT param) {
     if (mcb && mcb->pfnEvaluator && expression && expression != kDepAlwaysTrue) {
-        auto hook = HookAs<INT(WINAPI*)(const MCB*, const INT*, void*, void*, INT)>(mcb->pfnEvaluator);
-        return hook(mcb, expression, block1, block2, param);
+        return mcb->pfnEvaluator(mcb, expression, block1, block2, param);
     }
     return EvaluateExpression(DEP_SIDE_UI, mcb, expression, block1, block2, param, g_bNewLook ? 1 : 0);
 }

@@ -22,7 +22,7 @@ void PanelcoreDetach();
 void ClassPrefixOf(HMODULE module, WCHAR (&prefix)[256]);
 
 // ---- the MCB and the model data ---------------------------------------------------------------
-// Converts between a hook field of the MCB and the typed pointer a caller needs.
+// Converts an export's address into the typed pointer a caller needs.
 template <typename T, typename F>
 T HookAs(F field) {
     return reinterpret_cast<T>(reinterpret_cast<void*>(field));

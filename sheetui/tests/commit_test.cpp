@@ -6,7 +6,7 @@
 
 #include "ghostscript.h"
 #include "installed.h"
-#include "jobfile.h"
+#include "jobstream.h"
 #include "modeldata/printerdata.h"
 #include "modeldata/uicb.h"
 #include "spooler.h"
@@ -79,9 +79,9 @@ protected:
         EXPECT_GT(EndDoc(dc), 0);
         DeleteDC(dc);
         std::string bytes, error;
-        EXPECT_TRUE(jobfile::ReadFile(file, bytes));
-        jobfile::Job job;
-        EXPECT_TRUE(jobfile::Parse(bytes, job, error)) << error;
+        EXPECT_TRUE(jobstream::ReadFile(file, bytes));
+        jobstream::Job job;
+        EXPECT_TRUE(jobstream::Parse(bytes, job, error)) << error;
         gstest::GsResult r = gstest::RunProgram(testsupport::layer_root(), std::string(name) + ".ps", job.postscript);
         EXPECT_TRUE(r.ok()) << r.describe();
         return job.postscript;

@@ -7,15 +7,16 @@
 
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
-#include "pdev.h"
+#include "pscore/functable.h"
+#include "pscore/pdev.h"
 #include "win/winddi.h"
 
 namespace {
 
-constexpr int kSlots = 62;
+constexpr int kSlots = kCoreFuncSlots;
 LONG g_calls[kSlots];
-void* g_full[kSlots];
-void* g_table[kSlots];
+CoreFuncTable g_full{};
+CoreFuncTable g_table{};
 std::string g_output;
 HMODULE g_module;
 
@@ -27,7 +28,7 @@ R One() {
     else return R(1);
 }
 
-BOOL WINAPI Capture(PDEV*, DWORD, const BYTE* bytes, DWORD length) {
+BOOL WINAPI Capture(PDEVHeader*, DWORD, const BYTE* bytes, DWORD length) {
     g_output.append(reinterpret_cast<const char*>(bytes), length);
     return TRUE;
 }
@@ -36,15 +37,15 @@ DHPDEV WINAPI EnablePDEV(MCB* mcb, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULON
                          HANDLE) {
     Hit(0);
     const DWORD size = mcb->dwUICBSize;
-    PDEV* pdev = static_cast<PDEV*>(GlobalAlloc(GPTR, sizeof(PDEV) + size));
+    PDEVHeader* pdev = static_cast<PDEVHeader*>(GlobalAlloc(GPTR, sizeof(PDEVHeader) + size));
     if (!pdev) return nullptr;
     pdev->dwSignature = PDEV_SIGNATURE;
     pdev->pMCB = mcb;
-    pdev->offSettings = sizeof(PDEV);
-    pdev->offPrtSticky = sizeof(PDEV) + mcb->dwDevmodeSize;
+    pdev->offSettings = sizeof(PDEVHeader);
+    pdev->offPrtSticky = sizeof(PDEVHeader) + mcb->dwDevmodeSize;
     pdev->cbSettings = size;
     pdev->pfnWrite = Capture;
-    std::memcpy(reinterpret_cast<BYTE*>(pdev) + sizeof(PDEV), mcb->pDefaults, size);
+    std::memcpy(reinterpret_cast<BYTE*>(pdev) + sizeof(PDEVHeader), mcb->pDefaults, size);
     pdev->iRHCoreMode = -1;  // renderhost sets these three
     pdev->fRHOverlayDocStarted = TRUE;
     return reinterpret_cast<DHPDEV>(pdev);
@@ -90,20 +91,28 @@ REC(25, BOOL, SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX)
 REC(26, BOOL, SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX)
 REC(27, BOOL, SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG)
 REC(28, BOOL, SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX, FLONG)
-REC(29, INT, MCB*, const INT*, BYTE*, BYTE*, INT)
+REC(29, INT, const MCB*, DependencyExpression, void*, void*, INT)
 REC(30, ULONG, SURFOBJ*, FONTOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID)
 REC(49, BOOL, MCB*, BYTE*, BYTE*, INT*)
 
-void* WINAPI GetFuncTable(HMODULE module) {
+const CoreFuncTable* WINAPI GetFuncTable(HMODULE module) {
     g_module = module;
-    return g_table;
+    return &g_table;
 }
 
 // Test controls.
 LONG WINAPI StandInCalls(INT slot) { return slot >= 0 && slot < kSlots ? g_calls[slot] : -1; }
 // on: the full core's entry (or a dummy for a slot it leaves empty); off: empty.
 VOID WINAPI StandInSetSlot(INT slot, BOOL on) {
-    if (slot >= 0 && slot < kSlots) g_table[slot] = on ? (g_full[slot] ? g_full[slot] : &g_calls[slot]) : nullptr;
+    if (slot < 0 || slot >= kSlots) return;
+    // Each slot is one word at its place in the table.
+    const size_t at = size_t(slot) * sizeof(void*);
+    void* word = nullptr;
+    if (on) {
+        std::memcpy(&word, reinterpret_cast<const BYTE*>(&g_full) + at, sizeof word);
+        if (!word) word = &g_calls[slot];
+    }
+    std::memcpy(reinterpret_cast<BYTE*>(&g_table) + at, &word, sizeof word);
 }
 INT WINAPI StandInOutput(CHAR* buffer, INT capacity) {
     INT n = INT(g_output.size());
@@ -115,15 +124,19 @@ HMODULE WINAPI StandInModule() { return g_module; }
 
 struct Init {
     Init() {
-#define SET(S, fn) g_full[S] = reinterpret_cast<void*>(&fn);
-        SET(0, EnablePDEV) SET(1, Slot1) SET(2, Slot2) SET(3, DisablePDEV) SET(4, Slot4) SET(5, Slot5)
-        SET(6, Slot6) SET(7, Slot7) SET(8, Slot8) SET(9, Slot9) SET(10, Slot10) SET(11, Slot11)
-        SET(12, Slot12) SET(13, Slot13) SET(14, Slot14) SET(15, Slot15) SET(16, Slot16) SET(17, Slot17)
-        SET(18, Slot18) SET(19, Slot19) SET(20, Slot20) SET(21, Slot21) SET(22, Slot22) SET(23, Slot23)
-        SET(24, Slot24) SET(25, Slot25) SET(26, Slot26) SET(27, Slot27) SET(28, Slot28) SET(29, Slot29)
-        SET(30, Slot30) SET(49, Slot49)
+#define SET(member, fn) g_full.member = &fn;
+        SET(pfnEnablePDEV, EnablePDEV) SET(pfnResetPDEV, Slot1) SET(pfnCompletePDEV, Slot2)
+        SET(pfnDisablePDEV, DisablePDEV) SET(pfnEnableSurface, Slot4) SET(pfnDisableSurface, Slot5)
+        SET(pfnTextOut, Slot6) SET(pfnQueryFont, Slot7) SET(pfnQueryFontTree, Slot8) SET(pfnQueryFontData, Slot9)
+        SET(pfnGetGlyphMode, Slot10) SET(pfnQueryAdvanceWidths, Slot11) SET(pfnStartDoc, Slot12)
+        SET(pfnStartPage, Slot13) SET(pfnSendPage, Slot14) SET(pfnEndDoc, Slot15) SET(pfnStartBanding, Slot16)
+        SET(pfnNextBand, Slot17) SET(pfnEscape, Slot18) SET(pfnDrawEscape, Slot19) SET(pfnRealizeBrush, Slot20)
+        SET(pfnDitherColor, Slot21) SET(pfnBitBlt, Slot22) SET(pfnStretchBlt, Slot23) SET(pfnCopyBits, Slot24)
+        SET(pfnPaint, Slot25) SET(pfnStrokePath, Slot26) SET(pfnFillPath, Slot27)
+        SET(pfnStrokeAndFillPath, Slot28) SET(pfnEvaluateDependencies, Slot29) SET(pfnFontManagement, Slot30)
+        SET(pfnValidateJobFinishRec, Slot49)
 #undef SET
-        std::memcpy(g_table, g_full, sizeof g_table);
+        g_table = g_full;
     }
 } g_init;
 

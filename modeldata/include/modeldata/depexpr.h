@@ -46,8 +46,4 @@ INT FirstHoldingCondition(const MCB* mcb, const DependencyExpression* conditions
 // slot is empty).
 INT EvaluateDependencies(const MCB* mcb, DependencyExpression expr, void* block1, void* block2, INT param);
 
-// The interface table slot and the core table slot of the evaluators.
-typedef INT(WINAPI* PFN_EvaluateDependencies)(const MCB* mcb, DependencyExpression expr, void* block1,
-                                              void* block2, INT param);
-constexpr int kUISlotEvaluate = 13;
-constexpr int kCoreSlotEvaluate = 29;
+

@@ -1,17 +1,18 @@
-// Stand-in for the PostScript core: GetFuncTable(own handle) returns a 62-slot table and
-// keeps the handle it was given.
+// Stand-in for the PostScript core: GetFuncTable(own handle) returns an empty entry table
+// (slot 61 set) and keeps the handle it was given.
 #include "windows.h"
+#include "pscore/functable.h"
 
 namespace {
 LONG g_calls = 0;
 HMODULE g_handle = nullptr;
-void* g_table[62] = {};
+CoreFuncTable g_table{};
 int g_slot61;
-void* WINAPI GetFuncTable(HMODULE self) {
+const CoreFuncTable* WINAPI GetFuncTable(HMODULE self) {
     InterlockedIncrement(&g_calls);
     g_handle = self;
-    g_table[61] = &g_slot61;
-    return g_table;
+    g_table.pSlot61 = &g_slot61;
+    return &g_table;
 }
 LONG WINAPI StandInCalls() { return g_calls; }
 HMODULE WINAPI StandInHandle() { return g_handle; }

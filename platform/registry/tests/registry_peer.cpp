@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "store.h"
+#include "registry_store.h"
 #include "windows.h"
 
 namespace {

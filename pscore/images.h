@@ -1,6 +1,6 @@
 // Bitmaps and images: the DDI calls of slots 22-24 and the image writers behind them.
 #pragma once
-#include "pscore.h"
+#include "device.h"
 #include "win/winddi.h"
 
 // Image-mode bits of a device (PDEV::fImageMode), cleared after each image.

@@ -79,6 +79,18 @@ void PSForgetSentResources(PDEV* pdev);
 // The device resolution used by the drawing code (72 in 1/72-inch mode).
 LONG PSDrawResolution(PDEV* pdev);
 
+// Graphics-state stack ("gs"/"gr"), the colour cache, clipping and the EPS bracket.
+void PSResetGState(PDEV* pdev);
+void PSGSave(PDEV* pdev);
+void PSGRestore(PDEV* pdev);
+void PSForgetColour(PDEV* pdev);
+// Clip of a drawing call; TRUE when a graphics state was pushed (popped with PSGRestore).
+BOOL PSSetClip(PDEV* pdev, CLIPOBJ* clip, RECTL* clipBounds, const RECTL* drawBounds);
+// CLIP_TO_PATH mode 2: clips to the paths collected since BEGIN_PATH.
+void PSClipToCollectedPath(PDEV* pdev);
+void PSBeginEPSF(PDEV* pdev);
+void PSEndEPSF(PDEV* pdev);
+
 // Brushes.
 struct RealizedBrush {
     LONG width;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace jobfile {
+namespace jobstream {
 
 struct Job {
     std::string data;                // the job bytes (records unwrapped)
@@ -20,4 +20,4 @@ bool Parse(const std::string& bytes, Job& job, std::string& error);
 // The whole file; false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& bytes);
 
-}  // namespace jobfile
+}  // namespace jobstream

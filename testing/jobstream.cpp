@@ -1,11 +1,11 @@
-#include "jobfile.h"
+#include "jobstream.h"
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-namespace jobfile {
+namespace jobstream {
 
 namespace {
 
@@ -109,4 +109,4 @@ bool Parse(const std::string& bytes, Job& job, std::string& error) {
     return true;
 }
 
-}  // namespace jobfile
+}  // namespace jobstream

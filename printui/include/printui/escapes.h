@@ -2,6 +2,7 @@
 // DLL, the watermark add-on, jobplayer, renderhost, the PostScript core and the
 // job-finishing core).
 #pragma once
+#include "windows.h"
 
 // Settings block of the device.
 #define ESCAPE_GET_DEVMODE 15000                // out: output-size bytes of the UICB
@@ -42,13 +43,29 @@
 
 // Header, fax data and EPS.
 #define ESCAPE_DOWNLOAD_HEADER 25089
-#define ESCAPE_FAX_DATA 30001                   // in: FaxDataPacket
+#define ESCAPE_FAX_DATA 30001                   // in: FaxDataPacket (below)
 #define ESCAPE_EPS_PRINTING 32801               // the application's escape 33 with bit 0x8000
 
-// Standard escapes used across the system.
-#ifndef QUERYESCSUPPORT
-#define QUERYESCSUPPORT 8
-#endif
-#ifndef EPSPRINTING
-#define EPSPRINTING 33
-#endif
+// Kinds of a FaxDataPacket (ESCAPE_FAX_DATA).
+#define FAXDATA_NUMBERS 1           // the numbers file follows the header
+#define FAXDATA_RECIPIENTS 2        // the recipients ini follows the header
+#define FAXDATA_INI_SIZE 3          // out: u32 size of the kept recipients ini
+#define FAXDATA_INI_COPY 4          // out: the kept recipients ini
+#define FAXDATA_FREE 5              // frees both
+
+struct FaxDataPacketHeader {
+    DWORD cbTotal;                  // data size + 8 for kinds 1 and 2, else 0
+    DWORD dwKind;
+};
+static_assert(sizeof(FaxDataPacketHeader) == 8);
+
+// Standard escapes that the PostScript core answers beyond those of the platform's GDI header
+// (QUERYESCSUPPORT, SETCOPYCOUNT, PASSTHROUGH, GETTECHNOLOGY, EPSPRINTING, POSTSCRIPT_DATA,
+// POSTSCRIPT_IGNORE, DOWNLOADHEADER, POSTSCRIPT_PASSTHROUGH, ENCAPSULATED_POSTSCRIPT).
+#define GETDEVICEUNITS 42                       // out: 4 floats
+#define BEGIN_PATH 4096
+#define CLIP_TO_PATH 4097                       // in: u16 mode 0 save, 1 restore, 2 clip
+#define END_PATH 4098
+#define POSTSCRIPT_IDENTIFY 4117                // in: u32 0 GDI-centric, 1 PostScript-centric
+#define POSTSCRIPT_INJECTION 4118               // in: u32 count, u16 point, u16 page, bytes
+#define SPCLPASSTHROUGH2 4568                   // in: u32 reserved, u16 n, n bytes

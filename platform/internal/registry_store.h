@@ -1,4 +1,4 @@
-// The registry store: one text file per hive under <root>/registry, shared by every process
+// The registry store (shared by the registry and the spooler): one text file per hive under <root>/registry, shared by every process
 // that uses the same root. Callers work on the in-memory tree inside read() or write(); both
 // first pick up what another process saved, and write() saves the whole hive atomically
 // under the hive's file lock, so concurrent read-modify-write cycles never lose an update.

@@ -1,0 +1,70 @@
+// The writers of the job stream, the output channel that frames it into spool records, and
+// the type-259 resources the core writes by id.
+#pragma once
+#include <cstdarg>
+#include "windows.h"
+#include "pscore/pdev.h"
+
+struct PDEV;
+
+#define PSWRITE_DRIVER 0
+#define PSWRITE_APPLICATION 1
+#define PSWRITE_KEEP_MODE (-1)
+
+BOOL PSWrite(PDEV* pdev, const void* bytes, DWORD length, INT mode);
+BOOL PSWriteString(PDEV* pdev, const CHAR* text, INT mode);
+void PSSetPassthroughMode(PDEV* pdev, INT mode);
+BOOL PSWriteHexText(PDEV* pdev, const CHAR* text, DWORD length);
+INT PSPrintf(PDEV* pdev, const CHAR* format, ...);
+INT PSVPrintf(PDEV* pdev, const CHAR* format, va_list args);
+BOOL PSWriteHex(PDEV* pdev, DWORD length, const BYTE* bytes, INT mode);
+BOOL PSWriteIntList(PDEV* pdev, INT count, ...);
+BOOL PSWriteIntArray(PDEV* pdev, const LONG* values, INT count);
+BOOL PSFlush(PDEV* pdev);
+// The plain formatter; capacity counts the terminating zero.  Returns the length of the
+// whole result (which may exceed capacity - 1; the output is then truncated).
+INT PSSprintf(CHAR* buffer, ULONG capacity, const CHAR* format, ...);
+INT PSVSprintf(CHAR* buffer, ULONG capacity, const CHAR* format, va_list args);
+BOOL PSWritePrinter(PDEV* pdev, const void* bytes, DWORD length);
+// The header's write callback (exported as "_pdlWriteDev@16").
+BOOL WINAPI pdlWriteDev(PDEVHeader* pdev, DWORD reserved, const BYTE* bytes, DWORD length);
+
+// Starts the page's output before its first byte (document events).
+BOOL PSPageOutputStart(PDEV* pdev);
+
+// ---- output channel and spool records -------------------------------------------------------
+#define SPOOL_RECORD_MAGIC 0xADD1u
+#define SPOOL_RECORD_DATA 14u
+struct SpoolRecordHeader {
+    DWORD dwType;
+    DWORD dwLength;
+    DWORD dwMagic;
+};
+static_assert(sizeof(SpoolRecordHeader) == 12, "spool record header is 12 bytes");
+
+// The 32 KB output channel that frames the stream into spool records.
+#define PS_CHANNEL_SIZE 32768u
+struct PSOutputChannel {
+    BYTE* pBuffer;      // PS_CHANNEL_SIZE bytes, or null before device enable
+    DWORD cbHeader;     // offset of the header of the record being filled
+    DWORD cbFill;       // fill position
+    BOOL fFraming;      // records on
+    DWORD dwDataType;   // record type of plain job data (14)
+};
+
+BOOL PSChannelInit(PDEV* pdev, BOOL framing);
+void PSChannelFree(PDEV* pdev);
+BOOL PSChannelWriteData(PDEV* pdev, const BYTE* bytes, DWORD length);
+// A typed record: header {type, length, magic} followed by cbData bytes of data.
+BOOL PSChannelWriteRecord(PDEV* pdev, DWORD type, DWORD length, const void* data, DWORD cbData);
+BOOL PSChannelFlush(PDEV* pdev);
+
+// ---- resources ------------------------------------------------------------------------------
+// RT_PSRESOURCE
+#define PS_RESOURCE_TYPE 259
+// The text of a type-259 resource (without its 2-byte prefix and final NUL), or null.
+const CHAR* PSFindResource(PDEV* pdev, DWORD id, DWORD* length);
+BOOL PSWriteResource(PDEV* pdev, DWORD id);
+// The module handle stored by GetFuncTable.
+HMODULE PSCoreModule();
+void PSSetCoreModule(HMODULE module);

@@ -1,0 +1,3 @@
+#include "private.h"
+#include "alpha/api.h"
+#include "windows.h"

@@ -1,0 +1,3 @@
+#include "alpha/api.h"
+#include "../../alpha/src/private.h"
+#include <vector>
