@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 
+#include "handle_table.h"
 #include "dc.h"
 #include "display.h"
 #include "draw_objects.h"
@@ -19,8 +19,8 @@ namespace gdi {
 namespace {
 
 struct Objects {
-    std::mutex mu;
-    std::unordered_map<HGDIOBJ, std::shared_ptr<GdiObject>> table;
+    layer::HandleTable<GdiObject, HGDIOBJ> table{0x00300000};
+    std::mutex stockMu;
     std::shared_ptr<GdiObject> stock[kStockObjects];
 };
 Objects& objects() {
@@ -31,21 +31,16 @@ Objects& objects() {
 }  // namespace
 
 HGDIOBJ add_object(std::shared_ptr<GdiObject> obj) {
-    HGDIOBJ h = obj.get();
-    std::lock_guard<std::mutex> g(objects().mu);
-    objects().table.emplace(h, std::move(obj));
-    return h;
+    GdiObject* record = obj.get();
+    record->handle = objects().table.add(std::move(obj));
+    return record->handle;
 }
 
-std::shared_ptr<GdiObject> find_object(HGDIOBJ h) {
-    std::lock_guard<std::mutex> g(objects().mu);
-    auto it = objects().table.find(h);
-    return it == objects().table.end() ? nullptr : it->second;
-}
+std::shared_ptr<GdiObject> find_object(HGDIOBJ h) { return objects().table.find(h); }
 
 std::shared_ptr<GdiObject> stock_object(int i) {
     if (i < 0 || i >= kStockObjects || i == 9 || i == 15) return nullptr;
-    std::lock_guard<std::mutex> g(objects().mu);
+    std::lock_guard<std::mutex> g(objects().stockMu);
     auto& slot = objects().stock[i];
     if (!slot) {
         slot = std::make_shared<GdiObject>();
@@ -65,7 +60,7 @@ std::shared_ptr<GdiObject> stock_object(int i) {
             slot->kind = Kind::Font;
             slot->font = stock_logfont(i);
         }
-        objects().table.emplace(slot.get(), slot);
+        add_object(slot);
     }
     return slot;
 }
@@ -377,7 +372,7 @@ WINBASEAPI HBRUSH WINAPI CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT i
 
 WINBASEAPI HGDIOBJ WINAPI GetStockObject(int i) {
     auto o = stock_object(i);
-    return o ? HGDIOBJ(o.get()) : nullptr;
+    return o ? o->handle : nullptr;
 }
 
 WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
@@ -390,12 +385,12 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     if (!st) return nullptr;
     switch (obj->kind) {
         case Kind::Pen: {
-            HGDIOBJ old = st->pen.get();
+            HGDIOBJ old = st->pen->handle;
             st->pen = obj;
             return old;
         }
         case Kind::Brush: {
-            HGDIOBJ old = st->brush.get();
+            HGDIOBJ old = st->brush->handle;
             st->brush = obj;
             return old;
         }
@@ -405,7 +400,7 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
         }
         case Kind::Font: {
             // DEVICE_DEFAULT_FONT stands for the DC's own default font.
-            HGDIOBJ old = st->font ? st->font.get() : GetStockObject(DEVICE_DEFAULT_FONT);
+            HGDIOBJ old = st->font ? st->font->handle : GetStockObject(DEVICE_DEFAULT_FONT);
             st->font = obj == stock_object(DEVICE_DEFAULT_FONT) ? nullptr : obj;
             return old;
         }
@@ -414,14 +409,11 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho) {
-    std::lock_guard<std::mutex> g(objects().mu);
-    auto it = objects().table.find(ho);
-    if (it == objects().table.end()) {
+    // Stock objects stay; a selected object lives on until its DC lets it go.
+    if (!objects().table.remove(ho, [](const GdiObject& o) { return o.stock; })) {
         layer::set_error(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    // Stock objects stay; a selected object lives on until its DC lets it go.
-    if (!it->second->stock) objects().table.erase(it);
     return TRUE;
 }
 

@@ -16,6 +16,7 @@ enum class Kind { Pen, Brush, Region, Font };
 struct GdiObject {
     Kind kind = Kind::Pen;
     bool stock = false;
+    HGDIOBJ handle = nullptr;       // its handle in the object table
     // pens
     DWORD penStyle = PS_SOLID;
     DWORD width = 1;

@@ -7,18 +7,14 @@
 
 #include "dc.h"
 #include "layer.h"
+#include "handle_table.h"
 #include "spool_link.h"
 
 namespace gdi {
 namespace {
 
-struct DcTable {
-    std::mutex mu;
-    std::unordered_map<HDC, std::shared_ptr<DC>> map;
-    uint32_t next = 0x00210000;
-};
-DcTable& dcs() {
-    static auto* t = new DcTable;
+layer::HandleTable<DC, HDC>& dcs() {
+    static auto* t = new layer::HandleTable<DC, HDC>(0x00210000);
     return *t;
 }
 
@@ -183,20 +179,13 @@ HDC create_dc(LPCWSTR driver, LPCWSTR device, const DEVMODEW* pdm, bool ic) {
 // ---- DC table -----------------------------------------------------------------------------
 
 HDC register_dc(std::shared_ptr<DC> dc) {
-    std::lock_guard<std::mutex> g(dcs().mu);
-    HDC h = reinterpret_cast<HDC>((uintptr_t)dcs().next);
-    dcs().next += 4;
-    if (dcs().next < 0x00210000) dcs().next = 0x00210000;
-    dc->handle = h;
-    dcs().map.emplace(h, std::move(dc));
+    DC* record = dc.get();
+    HDC h = dcs().add(std::move(dc));
+    record->handle = h;  // no one has the handle before this returns
     return h;
 }
 
-std::shared_ptr<DC> find_dc(HDC hdc) {
-    std::lock_guard<std::mutex> g(dcs().mu);
-    auto it = dcs().map.find(hdc);
-    return it == dcs().map.end() ? nullptr : it->second;
-}
+std::shared_ptr<DC> find_dc(HDC hdc) { return dcs().find(hdc); }
 
 std::shared_ptr<PrinterDC> find_printer_dc(HDC hdc) {
     auto dc = std::dynamic_pointer_cast<PrinterDC>(find_dc(hdc));
@@ -204,17 +193,7 @@ std::shared_ptr<PrinterDC> find_printer_dc(HDC hdc) {
     return dc;
 }
 
-bool unregister_dc(HDC hdc) {
-    std::shared_ptr<DC> dc;
-    {
-        std::lock_guard<std::mutex> g(dcs().mu);
-        auto it = dcs().map.find(hdc);
-        if (it == dcs().map.end()) return false;
-        dc = std::move(it->second);
-        dcs().map.erase(it);
-    }
-    return true;  // dc is released here, outside the lock
-}
+bool unregister_dc(HDC hdc) { return dcs().remove(hdc) != nullptr; }  // released outside the lock
 
 // ---- PrinterDC ----------------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 #include "handles.h"
 
 #include <chrono>
-#include <unordered_map>
 
+#include "handle_table.h"
 #include "layer.h"
 #include "win/kernel.h"
 
@@ -11,14 +11,8 @@ namespace layer {
 
 namespace {
 
-struct Table {
-    std::mutex mu;
-    std::unordered_map<uint32_t, std::shared_ptr<KernelObject>> objects;
-    uint32_t next = 0x100;
-};
-
-Table& table() {
-    static Table* t = new Table;  // lives until exit: handles may be closed from atexit code
+HandleTable<KernelObject, HANDLE>& table() {
+    static auto* t = new HandleTable<KernelObject, HANDLE>(0x100);  // lives until exit: handles may be closed from atexit code
     return *t;
 }
 
@@ -52,33 +46,11 @@ bool SignalObject::is_set() {
     return signalled_;
 }
 
-HANDLE register_handle(std::shared_ptr<KernelObject> obj) {
-    Table& t = table();
-    std::lock_guard<std::mutex> lock(t.mu);
-    for (;;) {
-        uint32_t h = t.next;
-        t.next = t.next >= 0x3FFFFFF0u ? 0x100 : t.next + 4;
-        if (t.objects.emplace(h, obj).second) return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h));
-    }
-}
+HANDLE register_handle(std::shared_ptr<KernelObject> obj) { return table().add(std::move(obj)); }
 
-std::shared_ptr<KernelObject> lookup_handle(HANDLE h) {
-    Table& t = table();
-    std::lock_guard<std::mutex> lock(t.mu);
-    auto it = t.objects.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)));
-    return it == t.objects.end() ? nullptr : it->second;
-}
+std::shared_ptr<KernelObject> lookup_handle(HANDLE h) { return table().find(h); }
 
-bool close_handle(HANDLE h) {
-    std::shared_ptr<KernelObject> obj;  // released outside the lock
-    Table& t = table();
-    std::lock_guard<std::mutex> lock(t.mu);
-    auto it = t.objects.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)));
-    if (it == t.objects.end()) return false;
-    obj = std::move(it->second);
-    t.objects.erase(it);
-    return true;
-}
+bool close_handle(HANDLE h) { return table().remove(h) != nullptr; }  // the object goes outside the lock
 
 }  // namespace layer
 

@@ -13,3 +13,8 @@ if(BUILD_TESTING)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/loader_test.cpp
     DEPENDS loadtest_a loadtest_b)
 endif()
+
+if(BUILD_TESTING)
+  add_unit_test(kernel_handle_table_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/handle_table_test.cpp)
+  target_include_directories(kernel_handle_table_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/internal)
+endif()

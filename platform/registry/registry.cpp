@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "layer.h"
+#include "handle_table.h"
 #include "registry_store.h"
 #include "win/registry.h"
 
@@ -20,9 +21,10 @@ struct KeyHandle {
     REGSAM access;
 };
 
-std::mutex g_handles_mutex;
-std::map<uintptr_t, KeyHandle> g_handles;
-uintptr_t g_next_handle = 0x1000;
+layer::HandleTable<const KeyHandle, HKEY>& handles() {
+    static auto* t = new layer::HandleTable<const KeyHandle, HKEY>(0x1000);
+    return *t;
+}
 
 REGSAM map_access(REGSAM sam) {
     REGSAM out = sam & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | MAXIMUM_ALLOWED);
@@ -42,20 +44,13 @@ bool resolve(HKEY key, KeyHandle& out) {
         out.access = KEY_ALL_ACCESS;
         return true;
     }
-    std::lock_guard<std::mutex> guard(g_handles_mutex);
-    auto it = g_handles.find(v);
-    if (it == g_handles.end()) return false;
-    out = it->second;
+    auto h = handles().find(key);
+    if (!h) return false;
+    out = *h;
     return true;
 }
 
-HKEY new_handle(KeyHandle h) {
-    std::lock_guard<std::mutex> guard(g_handles_mutex);
-    uintptr_t v = g_next_handle;
-    g_next_handle += 4;
-    g_handles.emplace(v, std::move(h));
-    return reinterpret_cast<HKEY>(v);
-}
+HKEY new_handle(KeyHandle h) { return handles().add(std::make_shared<const KeyHandle>(std::move(h))); }
 
 Path join(const Path& base, const Path& rel) {
     Path p = base;
@@ -150,8 +145,7 @@ WINBASEAPI LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserv
 WINBASEAPI LONG WINAPI RegCloseKey(HKEY hKey) {
     uintptr_t v = reinterpret_cast<uintptr_t>(hKey);
     if (v >= 0x80000000u && v <= 0x80000002u) return ERROR_SUCCESS;
-    std::lock_guard<std::mutex> guard(g_handles_mutex);
-    return g_handles.erase(v) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return handles().remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 WINBASEAPI LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "handle_table.h"
 #include "registry_store.h"
 #include "layer.h"
 #include "spooler.h"
@@ -108,17 +109,14 @@ std::u16string file_part(std::u16string_view path) {
 // Handles -------------------------------------------------------------------------------------
 
 std::mutex g_mutex;
-std::map<uintptr_t, std::shared_ptr<PrinterHandle>> g_handles;
-uintptr_t g_next_handle = 0x5000;
 std::map<std::u16string, DWORD> g_ds_updates;  // by folded printer name
 
-HANDLE add_handle(std::shared_ptr<PrinterHandle> h) {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    uintptr_t v = g_next_handle;
-    g_next_handle += 4;
-    g_handles.emplace(v, std::move(h));
-    return reinterpret_cast<HANDLE>(v);
+layer::HandleTable<PrinterHandle, HANDLE>& handles() {
+    static auto* t = new layer::HandleTable<PrinterHandle, HANDLE>(0x5000);
+    return *t;
 }
+
+HANDLE add_handle(std::shared_ptr<PrinterHandle> h) { return handles().add(std::move(h)); }
 
 // Reads the record of a printer; ERROR_INVALID_PRINTER_NAME when there is none.
 DWORD read_printer(std::u16string_view name, const std::function<void(const Key&)>& fn) {
@@ -180,20 +178,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<PrinterHandle> lookup_handle(HANDLE h) {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
-    return it == g_handles.end() ? nullptr : it->second;
-}
+std::shared_ptr<PrinterHandle> lookup_handle(HANDLE h) { return handles().find(h); }
 
-std::shared_ptr<PrinterHandle> remove_handle(HANDLE h) {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
-    if (it == g_handles.end()) return nullptr;
-    auto p = it->second;
-    g_handles.erase(it);
-    return p;
-}
+std::shared_ptr<PrinterHandle> remove_handle(HANDLE h) { return handles().remove(h); }
 
 DWORD printer_port(std::u16string_view name, std::u16string& port) {
     return read_printer(name, [&](const Key& k) { port = get_sz(k, u"Port"); });
