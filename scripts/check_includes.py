@@ -89,7 +89,8 @@ def check_include(root, index, src, name):
         return None
     if is_public_platform(root, target):
         return None
-    in_tests = "tests" in os.path.relpath(src, root).split(os.sep) or area == "testing"
+    parts = os.path.relpath(src, root).split(os.sep)
+    in_tests = "tests" in parts or "fuzz" in parts or area == "testing"
     if to == "testing" and in_tests:
         return None
     if to == "platform" and in_tests and area != "platform":

@@ -1,0 +1,53 @@
+#!/bin/sh
+# The libFuzzer targets, built with clang into build-fuzz (AddressSanitizer and UBSan).
+#   fuzz.sh TARGET SECONDS   runs one target for SECONDS seconds, keeping its corpus in
+#                            build-fuzz/corpus/TARGET; a finding stops it with its input saved
+#   fuzz.sh --ci RUNS        runs every target for RUNS inputs (fixed seed), as the tests do
+#   fuzz.sh --list           names the targets
+set -e
+here=$(cd "$(dirname "$0")/.." && pwd)
+dir="$here/build-fuzz"
+targets="fuzz_devmode_merge fuzz_printer_data fuzz_escapes fuzz_extescape fuzz_programs fuzz_dib"
+
+if [ "$1" = "--list" ]; then echo "$targets" | tr ' ' '\n'; exit 0; fi
+if [ $# -ne 2 ]; then
+    echo "usage: fuzz.sh TARGET SECONDS | fuzz.sh --ci RUNS | fuzz.sh --list" >&2
+    exit 2
+fi
+
+gen=""
+if command -v ninja >/dev/null 2>&1; then gen="-G Ninja"; fi
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$here" -B "$dir" $gen -DWITH_FUZZERS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
+cmake --build "$dir" --target fuzzers -j "$(nproc)"
+
+# Each run has a layer root of its own, removed afterwards.
+run() {
+    t=$1; shift
+    root=$(mktemp -d /tmp/vantor-fuzz-XXXXXX)
+    status=0
+    WINLAYER_ROOT="$root" ASAN_OPTIONS="verify_asan_link_order=0:${ASAN_OPTIONS:-}" "$dir/fuzz/$t" "$@" || status=$?
+    rm -rf "$root"
+    return $status
+}
+
+if [ "$1" = "--ci" ]; then
+    mkdir -p "$dir/findings"
+    cd "$dir/findings"
+    for t in $targets; do
+        echo "fuzz: $t, $2 inputs"
+        if ! run "$t" -runs="$2" -seed=1 -max_len=4096 -print_final_stats=1 >"$t.log" 2>&1; then
+            cat "$t.log"
+            echo "fuzz: $t failed" >&2
+            exit 1
+        fi
+        grep -E "stat::number_of_executed_units|Done" "$t.log" | tail -2
+    done
+    exit 0
+fi
+
+mkdir -p "$dir/corpus/$1" "$dir/findings"
+cd "$dir/findings"
+run "$1" "$dir/corpus/$1" -max_total_time="$2" -max_len=4096 -print_final_stats=1
