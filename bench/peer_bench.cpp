@@ -105,19 +105,25 @@ struct Pictures {
 
 // ---- the driver through GDI --------------------------------------------------------------------------
 
+// A printer DC on A4 with the model's default settings; `compression` (0 and up) replaces the
+// bitmap compression setting.
+HDC DriverDC(int compression) {
+    DriverDevmode dm = DocStickyInitial;
+    std::u16string name = u"Vantor 9410 PS";
+    memset(dm.dm.dmDeviceName, 0, sizeof dm.dm.dmDeviceName);
+    memcpy(dm.dm.dmDeviceName, name.data(), name.size() * sizeof(WCHAR));
+    dm.dm.dmFields |= DM_PAPERSIZE;
+    dm.dm.dmPaperSize = 9;
+    if (compression >= 0)
+        dm.doc.iBitmapCompression = compression;
+    return CreateDCW(u"winspool", name.c_str(), nullptr, &dm.dm);
+}
+
 class DriverCanvas : public Canvas {
 public:
     DriverCanvas(const Pictures& pics, int compression) : pics_(pics), compression_(compression) {}
     bool Begin(const std::string& path) override {
-        DriverDevmode dm = DocStickyInitial;
-        std::u16string name = u"Vantor 9410 PS";
-        memset(dm.dm.dmDeviceName, 0, sizeof dm.dm.dmDeviceName);
-        memcpy(dm.dm.dmDeviceName, name.data(), name.size() * sizeof(WCHAR));
-        dm.dm.dmFields |= DM_PAPERSIZE;
-        dm.dm.dmPaperSize = 9;   // A4
-        if (compression_ >= 0)
-            dm.doc.iBitmapCompression = compression_;
-        dc_ = CreateDCW(u"winspool", name.c_str(), nullptr, &dm.dm);
+        dc_ = DriverDC(compression_);
         if (!dc_)
             return false;
         path_ = std::u16string(path.begin(), path.end());
@@ -401,13 +407,7 @@ constexpr int kHatchShapes = 50000;
 constexpr int kHatchedFills = (kHatchShapes + 2) / 3;
 
 bool HatchPage(const std::string& path) {
-    DriverDevmode dm = DocStickyInitial;
-    std::u16string name = u"Vantor 9410 PS";
-    memset(dm.dm.dmDeviceName, 0, sizeof dm.dm.dmDeviceName);
-    memcpy(dm.dm.dmDeviceName, name.data(), name.size() * sizeof(WCHAR));
-    dm.dm.dmFields |= DM_PAPERSIZE;
-    dm.dm.dmPaperSize = 9;
-    HDC dc = CreateDCW(u"winspool", name.c_str(), nullptr, &dm.dm);
+    HDC dc = DriverDC(-1);
     if (!dc)
         return false;
     std::u16string out(path.begin(), path.end());
