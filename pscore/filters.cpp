@@ -507,7 +507,7 @@ BOOL AsciiHexClose(PDEV* pdev, PSFilter* node) {
 constexpr int kClearCode = 256;
 constexpr int kEndCode = 257;
 constexpr int kFirstEntry = 258;
-constexpr DWORD kHashSize = 8192;
+constexpr DWORD kHashSize = 16384;
 constexpr DWORD kLzwHandOn = 4080;
 constexpr DWORD kEmptySlot = 0xFFFFFFFFu;   // no string has the prefix 4095
 
@@ -556,7 +556,7 @@ void LzwNewTable(LzwState* s) {
     memset(s->table, 0xFF, sizeof(s->table));
 }
 
-inline DWORD LzwSlot(DWORD key) { return (key * 2654435761u) >> 19; }
+inline DWORD LzwSlot(DWORD key) { return (key * 2654435761u) >> 18; }
 
 void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD n) {
     const BYTE* p = data;
