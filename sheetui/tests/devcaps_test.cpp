@@ -183,7 +183,9 @@ TEST_F(DevCapsTest, InitializeStoresDefaultsAndCacheRefreshKeepsThem) {
     PrtSettings p = PrtStickyInitial;
     p.iPF = 2;
     StorePrinterSettings(p);
+    ASSERT_TRUE(WritePrivateProfileStringW(kPrinter.c_str(), u"Item1", u"y", u"WATER611.INI"));
     ASSERT_TRUE(ui.PrinterEvent(const_cast<LPWSTR>(kPrinter.c_str()), PRINTER_EVENT_CACHE_REFRESH, 0, 0));
+    EXPECT_EQ(GetPrivateProfileStringW(kPrinter.c_str(), u"Item1", u"", value, 8, u"WATER611.INI"), 1u);
     stored = Stored();
     ASSERT_EQ(stored.size(), sizeof(PrtSettings));
     EXPECT_EQ(reinterpret_cast<PrtSettings*>(stored.data())->iPF, 2);
