@@ -337,6 +337,10 @@ void mouse_button(POINT pt, int button, bool down) {
 
 void key(UINT vk, bool down) {
     BYTE* k = key_state();
+    if (down && menu_popup() && vk != VK_MENU && vk != VK_SHIFT && vk != VK_CONTROL) {
+        menu_key(vk);
+        return;
+    }
     bool was = (k[vk & 0xFF] & 0x80) != 0;
     if (down) {
         if (!was) k[vk & 0xFF] ^= 1;

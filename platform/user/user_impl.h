@@ -241,8 +241,11 @@ void type_char(WCHAR c);
 // A HELPINFO for a window (WM_HELP).
 HELPINFO help_info(const Window& w, POINT mouse);
 
-// The system menu of a top-level window as a popup (menu.cpp).
+// The system menu of a top-level window as a popup (menu.cpp); keys go to an open menu.
 void track_system_menu(HWND top, POINT at);
+HWND menu_popup();
+bool menu_key(UINT vk);
+void forget_menus(Window& w);
 
 // DCs of windows (paint.cpp): a DC on the screen surface with the window's origin and clip.
 HDC window_dc(HWND hwnd, bool whole_window, const RECT* clip_client);

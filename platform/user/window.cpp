@@ -530,6 +530,7 @@ void free_window(const std::shared_ptr<Window>& w) {
         if (cs) free_window(cs);
     }
     if (w->created) call_window(w, WM_NCDESTROY, 0, 0);
+    forget_menus(*w);
     forget_window(*w);
     {
         std::lock_guard<std::recursive_mutex> g(lock());
