@@ -12,6 +12,8 @@ namespace gdi {
 class DisplayDC : public DC {
 public:
     ~DisplayDC() override;
+    bool memory = false;                 // a memory DC drawing into its selected bitmap
+    std::shared_ptr<struct GdiObject> selected;
     cairo_surface_t* surface = nullptr;  // the screen surface (not owned)
     POINT origin{0, 0};                  // where the DC's (0, 0) lies on the surface
     RECT bounds{0, 0, 0, 0};             // what the DC may draw, in surface pixels
@@ -38,5 +40,29 @@ int display_caps(int index);
 
 // Writes a rectangle of the screen surface as a PNG file; false when it cannot be written.
 bool write_screen_png(const RECT& r, const char* path);
+
+}  // namespace gdi
+
+namespace gdi {
+
+struct GdiObject;
+
+// A bitmap of display DCs: a cairo image surface (RGB24) and how the program sees it.
+struct SurfaceBitmap {
+    ~SurfaceBitmap();
+    cairo_surface_t* surface = nullptr;
+    int width = 0, height = 0;
+    int bpp = 32;            // 1 for monochrome bitmaps
+    bool bottom_up = false;  // a DIB section whose first row in memory is the bottom one
+    void* bits = nullptr;    // a DIB section's bits (the surface's own memory)
+};
+
+// Memory DCs select bitmaps; the previous bitmap is returned.
+HGDIOBJ select_bitmap(HDC hdc, const std::shared_ptr<GdiObject>& obj);
+int bitmap_object(const GdiObject& obj, int c, LPVOID pv);
+int display_stretch_dib(DisplayDC& dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                        const BITMAPINFO* bmi, DWORD rop);
+// A bitmap from a packed DIB (header, colour table, bits); null for a DIB it cannot read.
+HBITMAP bitmap_from_packed_dib(const void* dib, size_t size);
 
 }  // namespace gdi

@@ -398,6 +398,8 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
             int type = SelectClipRgn(hdc, static_cast<HRGN>(h));
             return type == ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(ULONG_PTR(type));
         }
+        case Kind::Bitmap: return select_bitmap(hdc, obj);
+        case Kind::Palette: return obj.get();
         case Kind::Font: {
             // DEVICE_DEFAULT_FONT stands for the DC's own default font.
             HGDIOBJ old = st->font ? st->font->handle : GetStockObject(DEVICE_DEFAULT_FONT);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dc.h"
+#include "display.h"
 #include "draw_objects.h"
 #include "engine.h"
 #include "layer.h"
@@ -161,6 +162,9 @@ int stretch_dib(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, in
 WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
                                     int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits,
                                     const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+    if (auto d = find_display_dc(hdc))
+        return display_stretch_dib(*d, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight, lpBits,
+                                   lpbmi, rop);
     bool drawn;
     return stretch_dib(hdc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight, lpBits, lpbmi,
                        iUsage, rop, &drawn);
@@ -169,6 +173,9 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
 WINBASEAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
                                         UINT StartScan, UINT cLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
                                         UINT ColorUse) {
+    if (auto d = find_display_dc(hdc); d && lpbmi && lpvBits && StartScan == 0)
+        return display_stretch_dib(*d, xDest, yDest, int(w), int(h), xSrc, ySrc, int(w), int(h), lpvBits, lpbmi,
+                                   SRCCOPY);
     if (!lpbmi || !lpvBits || w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || cLines == 0)
         return refuse(ERROR_INVALID_PARAMETER);
     // The band of cLines scan lines from StartScan (counted from the DIB's first row in memory)

@@ -11,7 +11,7 @@
 
 namespace gdi {
 
-enum class Kind { Pen, Brush, Region, Font };
+enum class Kind { Pen, Brush, Region, Font, Bitmap, Palette };
 
 struct GdiObject {
     Kind kind = Kind::Pen;
@@ -30,6 +30,8 @@ struct GdiObject {
     std::vector<RECTL> rects;
     // fonts
     LOGFONTW font{};
+    // bitmaps of display DCs (display_bitmaps.cpp)
+    std::shared_ptr<struct SurfaceBitmap> bitmap;
 };
 
 constexpr int kStockObjects = DEFAULT_GUI_FONT + 1;

@@ -185,6 +185,7 @@ WINBASEAPI HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, in
 
 WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
     auto obj = find_object(h);
+    if (obj && obj->kind == Kind::Bitmap) return bitmap_object(*obj, c, pv);
     if (!obj || obj->kind != Kind::Font) {
         layer::set_error(ERROR_INVALID_HANDLE);
         return 0;

@@ -1,11 +1,13 @@
 // Icons, cursors and bitmaps of modules for windows.
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "layer.h"
 #include "resources.h"
 #include "user_impl.h"
 #include "controls.h"
+#include "display.h"
 
 namespace user {
 
@@ -82,11 +84,104 @@ void solid(HDC dc, COLORREF c, int l, int t, int r, int b, bool ellipse) {
 
 }  // namespace
 
-// The layer's own pictures of the system icons; module icons show as the application icon.
+// The best image of a module's group icon or cursor for a size: its DIB (header with doubled
+// height, colours, XOR bits, AND mask) drawn where the mask is clear. False when it has none.
+bool draw_module_icon(HDC dc, HANDLE image, int size, int l, int t) {
+    IconRec rec;
+    {
+        std::lock_guard<std::recursive_mutex> g(lock());
+        auto it = icons().find(reinterpret_cast<uintptr_t>(image));
+        if (it == icons().end() || !it->second.module) return false;
+        rec = it->second;
+    }
+    LPCWSTR name = rec.text.empty() ? MAKEINTRESOURCEW(rec.name) : rec.text.c_str();
+    layer::ResourceData group;
+    if (!layer::find_resource(rec.module, rec.cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, name, group)) return false;
+    const BYTE* g = static_cast<const BYTE*>(group.data);
+    if (group.size < 6) return false;
+    unsigned count = unsigned(g[4] | (g[5] << 8));
+    int best = -1, best_score = 1 << 30;
+    WORD best_id = 0;
+    for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= group.size; ++i) {
+        const BYTE* e = g + 6 + 14 * i;
+        int w = e[0] ? e[0] : 256;
+        int bits = e[6] | (e[7] << 8);
+        int score = std::abs(w - size) * 64 - bits;
+        if (score < best_score) {
+            best_score = score;
+            best = int(i);
+            best_id = WORD(e[12] | (e[13] << 8));
+        }
+    }
+    if (best < 0) return false;
+    layer::ResourceData img;
+    if (!layer::find_resource(rec.module, rec.cursor ? RT_CURSOR : RT_ICON, MAKEINTRESOURCEW(best_id), img)) return false;
+    const BYTE* p = static_cast<const BYTE*>(img.data);
+    size_t n = img.size;
+    if (rec.cursor) {
+        if (n < 4) return false;
+        p += 4;  // the hot spot
+        n -= 4;
+    }
+    if (n < 40) return false;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, p, sizeof h);
+    int bpp = h.biBitCount;
+    if (h.biSize < 40 || h.biSize > n || h.biWidth <= 0 || h.biWidth > 256 || h.biHeight <= 0 || h.biHeight > 512 ||
+        (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
+        return false;
+    int w = h.biWidth, hh = h.biHeight / 2;
+    ULONG colours = bpp <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << bpp) : 0;
+    if (colours > 256) return false;
+    size_t table = h.biSize, xor_at = table + colours * 4;
+    size_t xor_stride = ((size_t(w) * bpp + 31) / 32) * 4, and_stride = ((size_t(w) + 31) / 32) * 4;
+    size_t and_at = xor_at + xor_stride * size_t(hh);
+    if (and_at + and_stride * size_t(hh) > n) return false;
+    for (int y = 0; y < hh && y < size; ++y) {
+        const BYTE* xr = p + xor_at + xor_stride * size_t(hh - 1 - y);
+        const BYTE* ar = p + and_at + and_stride * size_t(hh - 1 - y);
+        for (int x = 0; x < w && x < size; ++x) {
+            bool transparent = (ar[x / 8] >> (7 - x % 8)) & 1;
+            COLORREF c;
+            if (bpp <= 8) {
+                unsigned idx = bpp == 8 ? xr[x] : bpp == 4 ? ((xr[x / 2] >> ((1 - x % 2) * 4)) & 0xF)
+                                                            : ((xr[x / 8] >> (7 - x % 8)) & 1);
+                const BYTE* q = p + table + 4 * std::min<unsigned>(idx, colours ? colours - 1 : 0);
+                c = RGB(q[2], q[1], q[0]);
+            } else {
+                int step = bpp / 8;
+                c = RGB(xr[step * x + 2], xr[step * x + 1], xr[step * x]);
+                if (bpp == 32 && xr[4 * x + 3] < 128) transparent = true;
+            }
+            if (!transparent) SetPixel(dc, l + x, t + y, c);
+        }
+    }
+    return true;
+}
+
+// The layer's own pictures of the system icons; module icons are drawn from their images.
 void draw_image(HDC dc, HANDLE image, UINT type, RECT r, bool centre) {
+    if (type == IMAGE_BITMAP) {
+        BITMAP bm{};
+        if (!image || !GetObjectW(image, sizeof bm, &bm)) return;
+        int l = centre ? (r.left + r.right - bm.bmWidth) / 2 : r.left;
+        int t = centre ? (r.top + r.bottom - bm.bmHeight) / 2 : r.top;
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(mem, image);
+        BitBlt(dc, l, t, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        return;
+    }
     if (type != IMAGE_ICON && type != IMAGE_CURSOR) return;
     uintptr_t id = system_id(image);
     if (!id) return;
+    if (id == 1) {
+        int size = std::min<int>(32, std::min(r.right - r.left, r.bottom - r.top)) >= 32 ? 32 : 16;
+        int l = centre ? (r.left + r.right - size) / 2 : r.left;
+        int t = centre ? (r.top + r.bottom - size) / 2 : r.top;
+        if (draw_module_icon(dc, image, size, l, t)) return;
+    }
     int size = std::min<int>(32, std::min(r.right - r.left, r.bottom - r.top));
     if (size < 8) return;
     int l = r.left, t = r.top;
@@ -172,7 +267,94 @@ WINBASEAPI BOOL WINAPI DestroyIcon(HICON icon) {
     return TRUE;
 }
 
+namespace {
+
+// USER's system bitmaps: the caption buttons, drawn by the layer.
+HBITMAP system_bitmap(uintptr_t id) {
+    if (id != 32754 && id != 32748 && id != 32747 && id != 32749) return nullptr;
+    const int w = 16, h = 14;
+    HDC mem = CreateCompatibleDC(nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bm);
+    RECT r{0, 0, w, h};
+    FillRect(mem, &r, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(mem, &r, EDGE_RAISED, BF_RECT);
+    HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+    auto box = [&](int l, int t, int rr, int b) {
+        RECT x{l, t, rr, b};
+        FillRect(mem, &x, ink);
+    };
+    switch (id) {
+        case 32754:  // close: a cross
+            for (int i = 0; i < 7; ++i) {
+                box(4 + i, 3 + i, 6 + i, 4 + i);
+                box(10 - i, 3 + i, 12 - i, 4 + i);
+            }
+            break;
+        case 32748:  // zoom: a window
+            box(3, 2, 12, 4);
+            box(3, 2, 4, 11);
+            box(11, 2, 12, 11);
+            box(3, 10, 12, 11);
+            break;
+        case 32749:  // reduce: a bar at the bottom
+            box(4, 9, 10, 11);
+            break;
+        default:  // restore: two windows
+            box(5, 2, 12, 4);
+            box(11, 2, 12, 8);
+            box(3, 5, 10, 7);
+            box(3, 5, 4, 11);
+            box(9, 5, 10, 11);
+            box(3, 10, 10, 11);
+            break;
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return bm;
+}
+
+}  // namespace
+
 WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
-    layer::set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
+    if (!instance) {
+        HBITMAP b = IS_INTRESOURCE(name) ? system_bitmap(reinterpret_cast<uintptr_t>(name)) : nullptr;
+        if (!b) layer::set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return b;
+    }
+    layer::ResourceData rd;
+    if (!layer::find_resource(instance, RT_BITMAP, name, rd)) {
+        layer::set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    HBITMAP b = gdi::bitmap_from_packed_dib(rd.data, rd.size);
+    if (!b) layer::set_error(ERROR_INVALID_DATA);
+    return b;
+}
+
+WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+    switch (type) {
+        case IMAGE_BITMAP: return LoadBitmapW(instance, name);
+        case IMAGE_ICON: return LoadIconW(instance, name);
+        case IMAGE_CURSOR: return LoadCursorW(instance, name);
+        default: layer::set_error(ERROR_INVALID_PARAMETER); return nullptr;
+    }
+}
+
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH brush,
+                                  UINT flags) {
+    if (!hdc || !user::is_icon(icon)) {
+        layer::set_error(ERROR_INVALID_ICON_HANDLE);
+        return FALSE;
+    }
+    if (!cx) cx = 32;
+    if (!cy) cy = 32;
+    if (brush) {
+        RECT r{x, y, x + cx, y + cy};
+        FillRect(hdc, &r, brush);
+    }
+    user::draw_image(hdc, icon, IMAGE_ICON, RECT{x, y, x + cx, y + cy}, false);
+    return TRUE;
 }

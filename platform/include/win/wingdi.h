@@ -619,3 +619,38 @@ WINBASEAPI BOOL WINAPI RemoveFontResourceW(LPCWSTR name);
 #define DSTINVERT 0x00550009
 #define PATINVERT 0x005A0049
 #endif
+
+// ---- Bitmaps and memory DCs of the display -----------------------------------------------------
+#ifndef SRCAND
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define NOTSRCCOPY 0x00330008
+#endif
+typedef struct tagBITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+} BITMAP, *PBITMAP, *LPBITMAP;
+static_assert(sizeof(BITMAP) == 24, "BITMAP is 24 bytes");
+WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc);
+WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+WINBASEAPI HBITMAP WINAPI CreateBitmap(int cx, int cy, UINT planes, UINT bpp, const VOID* bits);
+WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, VOID** bits, HANDLE section,
+                                           DWORD offset);
+WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop);
+WINBASEAPI BOOL WINAPI StretchBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+                                  DWORD rop);
+WINBASEAPI BOOL WINAPI TransparentBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+                                      UINT transparent);
+WINBASEAPI COLORREF WINAPI GetPixel(HDC hdc, int x, int y);
+WINBASEAPI COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color);
+WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi,
+                                UINT usage);
+WINBASEAPI HPALETTE WINAPI CreatePalette(const struct tagLOGPALETTE* plpal);
+WINBASEAPI HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hpal, BOOL force_background);
+WINBASEAPI UINT WINAPI RealizePalette(HDC hdc);

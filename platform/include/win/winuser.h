@@ -1088,6 +1088,21 @@ WINBASEAPI int WINAPI ReleaseDC(HWND hwnd, HDC hdc);
 WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
 WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON icon);
+#define OBM_CLOSE 32754
+#define OBM_REDUCE 32749
+#define OBM_ZOOM 32748
+#define OBM_RESTORE 32747
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+#define DI_NORMAL 0x0003
+WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH brush,
+                                  UINT flags);
 
 // ---- Drawing of USER -------------------------------------------------------------------------
 #define DT_TOP 0x00000000

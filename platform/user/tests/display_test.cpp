@@ -1,0 +1,155 @@
+// Display GDI: memory DCs and bitmaps with the raster operations, pixel-exact shapes, text
+// measures, DIBs in and out, and the bitmaps of modules and of USER.
+#include <cstring>
+
+#include "test_support.h"
+#include "user_fixture.h"
+
+namespace {
+
+struct Mem {
+    HDC dc;
+    HBITMAP bm;
+    HGDIOBJ old;
+    Mem(int w, int h, bool mono = false) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bm = mono ? CreateBitmap(w, h, 1, 1, nullptr) : CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bm);
+    }
+    ~Mem() {
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+    }
+};
+
+}  // namespace
+
+TEST(DisplayGdi, RasterOperationsOnMemoryBitmaps) {
+    struct Case {
+        DWORD rop;
+        COLORREF src, dst, brush, want;
+    } cases[] = {
+        {SRCCOPY, RGB(1, 2, 3), RGB(200, 200, 200), 0, RGB(1, 2, 3)},
+        {SRCAND, RGB(0xF0, 0x0F, 0xFF), RGB(0x3C, 0x3C, 0x3C), 0, RGB(0x30, 0x0C, 0x3C)},
+        {SRCPAINT, RGB(0xF0, 0x00, 0x01), RGB(0x0F, 0x00, 0x02), 0, RGB(0xFF, 0x00, 0x03)},
+        {SRCINVERT, RGB(0xFF, 0x0F, 0x00), RGB(0x0F, 0x0F, 0x00), 0, RGB(0xF0, 0x00, 0x00)},
+        {NOTSRCCOPY, RGB(0, 255, 16), RGB(9, 9, 9), 0, RGB(255, 0, 239)},
+        {DSTINVERT, RGB(0, 0, 0), RGB(255, 0, 1), 0, RGB(0, 255, 254)},
+        {PATCOPY, RGB(0, 0, 0), RGB(1, 1, 1), RGB(10, 20, 30), RGB(10, 20, 30)},
+        {BLACKNESS, RGB(9, 9, 9), RGB(1, 1, 1), 0, RGB(0, 0, 0)},
+        {WHITENESS, RGB(9, 9, 9), RGB(1, 1, 1), 0, RGB(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        Mem src(4, 4), dst(4, 4);
+        SetPixel(src.dc, 1, 1, c.src);
+        SetPixel(dst.dc, 2, 2, c.dst);
+        HBRUSH b = CreateSolidBrush(c.brush);
+        HGDIOBJ ob = SelectObject(dst.dc, b);
+        EXPECT_TRUE(BitBlt(dst.dc, 1, 1, 2, 2, src.dc, 0, 0, c.rop)) << std::hex << c.rop;
+        EXPECT_EQ(GetPixel(dst.dc, 2, 2), c.want) << std::hex << c.rop;
+        SelectObject(dst.dc, ob);
+        DeleteObject(b);
+    }
+    // A monochrome source: 0 bits in the text colour, 1 bits in the background colour.
+    Mem mono(2, 1, true), dst(2, 1);
+    SetPixel(mono.dc, 1, 0, RGB(255, 255, 255));
+    SetTextColor(dst.dc, RGB(200, 0, 0));
+    SetBkColor(dst.dc, RGB(0, 0, 200));
+    BitBlt(dst.dc, 0, 0, 2, 1, mono.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(200, 0, 0));
+    EXPECT_EQ(GetPixel(dst.dc, 1, 0), RGB(0, 0, 200));
+    // Stretching doubles pixels; TransparentBlt leaves the key colour out.
+    Mem big(4, 2);
+    StretchBlt(big.dc, 0, 0, 4, 2, dst.dc, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(GetPixel(big.dc, 1, 1), RGB(200, 0, 0));
+    EXPECT_EQ(GetPixel(big.dc, 2, 0), RGB(0, 0, 200));
+    Mem keyed(2, 1);
+    PatBlt(keyed.dc, 0, 0, 2, 1, WHITENESS);
+    TransparentBlt(keyed.dc, 0, 0, 2, 1, dst.dc, 0, 0, 2, 1, RGB(0, 0, 200));
+    EXPECT_EQ(GetPixel(keyed.dc, 0, 0), RGB(200, 0, 0));
+    EXPECT_EQ(GetPixel(keyed.dc, 1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(keyed.dc, 5, 0), CLR_INVALID);
+    BITMAP info{};
+    EXPECT_EQ(GetObjectW(big.bm, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 4);
+    EXPECT_EQ(info.bmHeight, 2);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    // GetDIBits: bottom-up rows of 32-bit pixels.
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    ASSERT_EQ(GetDIBits(big.dc, big.bm, 0, 2, nullptr, &bi, DIB_RGB_COLORS), 2);
+    uint32_t px[8];
+    ASSERT_EQ(GetDIBits(big.dc, big.bm, 0, 2, px, &bi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0xC80000u);  // the bottom row first: (0,1) is red
+}
+
+TEST(DisplayGdi, ShapesAreExactAndTextIsMeasured) {
+    Mem m(20, 20);
+    PatBlt(m.dc, 0, 0, 20, 20, WHITENESS);
+    HBRUSH b = CreateSolidBrush(RGB(0, 255, 0));
+    HGDIOBJ ob = SelectObject(m.dc, b);
+    Rectangle(m.dc, 2, 2, 8, 8);
+    EXPECT_EQ(GetPixel(m.dc, 2, 2), RGB(0, 0, 0));        // the pen's frame
+    EXPECT_EQ(GetPixel(m.dc, 7, 7), RGB(0, 0, 0));        // right and bottom edges exclusive
+    EXPECT_EQ(GetPixel(m.dc, 8, 8), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(m.dc, 4, 4), RGB(0, 255, 0));      // the brush inside
+    MoveToEx(m.dc, 10, 10, nullptr);
+    LineTo(m.dc, 15, 10);
+    EXPECT_EQ(GetPixel(m.dc, 14, 10), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(m.dc, 15, 10), RGB(255, 255, 255));  // the last pixel is left out
+    SelectObject(m.dc, ob);
+    DeleteObject(b);
+    EXPECT_EQ(GetDeviceCaps(m.dc, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(m.dc, HORZRES), 1024);
+    HFONT f = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, u"MS UI Gothic");
+    SelectObject(m.dc, f);
+    WCHAR face[32];
+    GetTextFaceW(m.dc, 32, face);
+    EXPECT_EQ(std::u16string(face), u"MS UI Gothic");
+    RECT r{0, 0, 1000, 0};
+    EXPECT_EQ(DrawTextW(m.dc, u"印刷\r\n&Copy", -1, &r, DT_CALCRECT), 2 * 13);
+    SIZE one;
+    GetTextExtentPoint32W(m.dc, u"印刷", 2, &one);
+    EXPECT_EQ(r.right, std::max<LONG>(one.cx, [&] {
+                  SIZE s;
+                  GetTextExtentPoint32W(m.dc, u"Copy", 4, &s);
+                  return s.cx;
+              }()));
+    DWORD tabbed = GetTabbedTextExtentW(m.dc, u"a\tb", 3, 1, std::vector<INT>{40}.data());
+    SIZE b1;
+    GetTextExtentPoint32W(m.dc, u"b", 1, &b1);
+    EXPECT_EQ(LOWORD(tabbed), 40 + b1.cx);
+    DeleteObject(f);
+}
+
+TEST(DisplayGdi, BitmapsOfModulesAndOfUser) {
+    HBITMAP close = LoadBitmapW(nullptr, MAKEINTRESOURCEW(OBM_CLOSE));
+    ASSERT_NE(close, nullptr);
+    BITMAP bm{};
+    GetObjectW(close, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 16);
+    EXPECT_EQ(bm.bmHeight, 14);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+    DeleteObject(close);
+    // A packed DIB through StretchDIBits onto a memory DC: a bottom-up 2 x 2 of 24 bits.
+    struct {
+        BITMAPINFOHEADER h;
+        BYTE bits[16];
+    } dib{};
+    dib.h.biSize = sizeof dib.h;
+    dib.h.biWidth = 2;
+    dib.h.biHeight = 2;
+    dib.h.biPlanes = 1;
+    dib.h.biBitCount = 24;
+    const BYTE rows[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    std::memcpy(dib.bits, rows, 16);
+    Mem m(2, 2);
+    EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 2, 2, 0, 0, 2, 2, dib.bits, reinterpret_cast<BITMAPINFO*>(&dib),
+                            DIB_RGB_COLORS, SRCCOPY),
+              2);
+    EXPECT_EQ(GetPixel(m.dc, 0, 1), RGB(255, 0, 0));  // the first row in memory is the bottom one
+    EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(255, 255, 255));
+}
