@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!OpenPrinterW(const_cast<LPWSTR>(u"Vantor 9410 PS"), &printer, &defaults)) return 0;
     DWORD stored = 0;
     BOOL sized = GetPrinterDataFromRegistry(printer, &stored, nullptr);
-    DWORD capacity = f.ConsumeBool() ? stored : f.ConsumeIntegralInRange<DWORD>(0, 8192);
+    DWORD capacity = f.ConsumeBool() && stored <= (1u << 20) ? stored : f.ConsumeIntegralInRange<DWORD>(0, 8192);
     std::vector<BYTE> buffer(capacity);
     DWORD got = capacity;
     if (GetPrinterDataFromRegistry(printer, &got, buffer.empty() ? nullptr : buffer.data()) && !buffer.empty()) {

@@ -138,9 +138,9 @@ private:
     }
 
     BYTE* Selected() const { return blocks_[sel_]; }
+    // A push onto a full stack is dropped.
     bool Push(INT v) {
-        if (depth_ >= kDepStackSize) return false;
-        stack_[depth_++] = v;
+        if (depth_ < kDepStackSize) stack_[depth_++] = v;
         return true;
     }
     bool Pop(INT* v) {

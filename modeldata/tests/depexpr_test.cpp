@@ -101,9 +101,8 @@ TEST_F(Expressions, Operators) {
 
 // Expressions that misbehave evaluate to 0, and nothing outside a block is read or written.
 TEST_F(Expressions, MisbehavingExpressionsAreFalse) {
-    std::vector<INT> fullStack(kDepStackSize, 1), overFull(kDepStackSize + 1, 1), endless(9000, DEP_NOT);
+    std::vector<INT> fullStack(kDepStackSize, 1), endless(9000, DEP_NOT);
     fullStack.push_back(DEP_END);
-    overFull.push_back(DEP_END);
     endless[0] = 1;
     struct Case {
         const char* what;
@@ -115,7 +114,6 @@ TEST_F(Expressions, MisbehavingExpressionsAreFalse) {
         {"pops one value too many", {1, DEP_EQ, DEP_END}, true},
         {"ends on an empty stack", {DEP_END}, true},
         {"not on an empty stack", {DEP_NOT, DEP_END}, true},
-        {"pushes onto a full stack", overFull, true},
         {"divides by zero", {5, 0, DEP_DIV, DEP_END}, true},
         {"modulo zero", {5, 0, DEP_MOD, DEP_END}, true},
         {"setting past the run-time area", {0xFFFC, DEP_END}, true},
@@ -143,6 +141,11 @@ TEST_F(Expressions, MisbehavingExpressionsAreFalse) {
     }
     SetUp();
     EXPECT_EQ(Eval(DEP_SIDE_UI, fullStack), 1);
+    // A push onto the full stack is dropped: 51 pushes and the end give the 50th value.
+    std::vector<INT> overFull;
+    for (INT v = 1; v <= kDepStackSize + 1; ++v) overFull.push_back(v);
+    overFull.push_back(DEP_END);
+    for (DepSide side : {DEP_SIDE_UI, DEP_SIDE_GRAPHICS}) EXPECT_EQ(Eval(side, overFull), kDepStackSize);
     EXPECT_EQ(Eval(DEP_SIDE_UI, {DEP_LITERAL, INT_MIN, DEP_LITERAL, -1, DEP_DIV, DEP_END}), INT_MIN);
     EXPECT_EQ(Eval(DEP_SIDE_UI, {DEP_LITERAL, INT_MAX, 1, DEP_ADD, DEP_END}), INT_MIN);
 }

@@ -25,7 +25,7 @@ enum DepSide { DEP_SIDE_UI = 1, DEP_SIDE_GRAPHICS = 2 };
 // Evaluates an expression with the operator set of one side. Both blocks are settings blocks
 // of the MCB's size (block 2 may be null when the expression does not use it); lookFlag is
 // what -42 pushes on the interface side. A null expression and the always-true marker are
-// true. An expression that pops an empty stack, pushes onto a full one, divides by zero,
+// true. A push onto a full stack of 50 is dropped. An expression that pops an empty stack, divides by zero,
 // uses an operator of the other side or an unknown one, addresses a value outside its
 // block or runs on without -10 evaluates to 0 and writes nothing out of bounds.
 INT EvaluateExpression(DepSide side, const MCB* mcb, DependencyExpression expr, void* block1, void* block2,
