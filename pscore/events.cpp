@@ -262,8 +262,9 @@ BOOL PSSendPageOf(PDEV* pdev) {
     pdev->fPageState &= ~PSPAGE_OUTPUT_BEGUN;
     if (d.fShadowAtSendPage)
         PSCopyToShadow(pdev, pdev->pSettings);
-    d.jf.iPageNumber++;
-    d.jf.iSheetNumber++;
+    // Both may have come from an escape: they stop at the largest value.
+    d.jf.iPageNumber = PSSum(d.jf.iPageNumber, 1);
+    d.jf.iSheetNumber = PSSum(d.jf.iSheetNumber, 1);
     SetJobFinishItem(pdev, SET_iPhysicalPageNumber, d.jf.iPageNumber);
     SetJobFinishItem(pdev, SET_iSheetNumber, d.jf.iSheetNumber);
     return TRUE;

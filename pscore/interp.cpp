@@ -211,7 +211,8 @@ RunResult Record(Run& r, const ActRecordOperand* op, int depth) {
 
 RunResult For(Run& r, const ActForOperand* op, int depth) {
     PDEV* pdev = r.pdev;
-    if (!op)
+    // The loop variable lives in the settings block, never in the device record.
+    if (!op || op->dwArea < AREA_DOCUMENT || op->dwArea > AREA_JOB)
         return RunResult::Return;
     BYTE* at = AreaAddress(pdev, r.block, op->dwArea, op->dwOffset, 4);
     if (!at)

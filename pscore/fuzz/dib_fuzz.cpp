@@ -21,6 +21,7 @@ size_t ImpliedBits(const BITMAPINFOHEADER& h) {
         return h.biSizeImage;
     long long w = h.biWidth < 0 ? -(long long)h.biWidth : h.biWidth;
     long long rows = h.biHeight < 0 ? -(long long)h.biHeight : h.biHeight;
+    if (w > (1 << 24) || rows > (1 << 24)) return size_t(-1);  // not sized: the input is left out
     long long stride = ((w * h.biBitCount + 31) / 32) * 4;
     long long n = stride * rows;
     return n < 0 ? 0 : size_t(n);

@@ -589,6 +589,14 @@ TEST_F(CoreEscape, JobFinishingValuesReachTheSettingsCopy) {
     EXPECT_EQ(PSSetting(dev(), SET_iCopyNumber), 3);
     EXPECT_EQ(PSSetting(dev(), SET_iBlankSheet), 1);
     EXPECT_EQ(Esc(ESCAPE_QUERY_INSTRUCTION_PAGE), 5u);
+    // A sheet number at the top of its range stays there when a page is sent.
+    EXPECT_EQ(Esc(ESCAPE_JF_SHEET_NUMBER, U32(2) + U32(0x7FFFFFFF)), 1u);
+    ASSERT_TRUE(host.StartDoc(pdev, u"Last sheet"));
+    ASSERT_TRUE(host.StartPage(pdev));
+    ASSERT_TRUE(host.SendPage(pdev));
+    EXPECT_EQ(PSSetting(dev(), SET_iSheetNumber), 0x7FFFFFFF);
+    ASSERT_TRUE(host.EndDoc(pdev));
+    EXPECT_EQ(Esc(ESCAPE_JF_SHEET_NUMBER, U32(2) + U32(5)), 1u);
     // Instruction sheets count from 0 and give the sheet number back at their end.
     EXPECT_EQ(Esc(ESCAPE_JF_INSTRUCTION_SHEETS, U32(1)), 1u);
     EXPECT_EQ(PSSetting(dev(), SET_iInstructionMode), 1);

@@ -150,6 +150,10 @@ TEST_F(Interp, LoopsRunTheirRangeAndRestoreTheVariable) {
         EXPECT_EQ(Run(program), c.out) << c.step;
         EXPECT_EQ(GetDoc(sw_doc::iStaple), 77);
     }
+    // The loop variable never lands in the device record (its header holds the MCB).
+    const ActForOperand inDevice = {AREA_PDEV, 12, one, 1, three, body};
+    const ActStep program[] = {{ACT_FOR, &inDevice}, {ACT_TEXT, &tZ}, {ACT_END, nullptr}};
+    EXPECT_EQ(Run(program), "z");
 }
 
 TEST_F(Interp, TextFlagsFollowTheOutputKindAndTheDscSetting) {
