@@ -16,6 +16,9 @@ int Prnctl(const std::string& args) {
 }
 
 TEST(ReferenceJob, SampleJobIsTheReference) {
+#ifdef REFERENCE_JOB_OF_ANOTHER_BUILD
+    GTEST_SKIP() << "the reference job is the normal build's";
+#endif
     ASSERT_EQ(Prnctl("install"), 0);
     const std::string job = testsupport::layer_root() + "/sample.prn";
     ASSERT_EQ(Prnctl("print --printer 'Vantor 9410 PS' --paper A4 --copies 1 --output '" + job + "'"), 0);

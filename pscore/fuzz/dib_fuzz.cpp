@@ -67,14 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UINT usage = f.ConsumeIntegralInRange(0, 7) ? DIB_RGB_COLORS : f.ConsumeIntegralInRange<UINT>(0, 3);
     DWORD rop = f.ConsumeIntegralInRange(0, 7) ? SRCCOPY : f.ConsumeIntegral<uint32_t>();
 
-    DOCINFOW doc{sizeof(DOCINFOW), u"Fuzz", nullptr, nullptr, 0};
-    if (StartDocW(dc, &doc) <= 0) return 0;
+    if (!fuzzdc::InDocument(dc)) return 0;
     if (StartPage(dc) > 0) {
         StretchDIBits(dc, xd, yd, wd, hd, xs, ys, ws, hs, f.ConsumeIntegralInRange(0, 31) ? pixels.data() : nullptr,
                       reinterpret_cast<BITMAPINFO*>(info.data()), usage, rop);
         EndPage(dc);
     }
-    EndDoc(dc);
-    fuzzdc::TrimPort();
     return 0;
 }

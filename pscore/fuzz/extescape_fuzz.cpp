@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HDC dc = fuzzdc::PrinterDC();
     if (!dc) return 0;
     FuzzedDataProvider f(data, size);
-    DOCINFOW doc{sizeof(DOCINFOW), u"Fuzz", nullptr, nullptr, 0};
-    if (StartDocW(dc, &doc) <= 0) return 0;
+    if (!fuzzdc::InDocument(dc)) return 0;
     bool inPage = false;
     for (int step = 0; step < 24 && f.remaining_bytes(); ++step) {
         switch (f.ConsumeIntegralInRange(0, 9)) {
@@ -42,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (inPage) EndPage(dc);
-    EndDoc(dc);
-    fuzzdc::TrimPort();
+    if (f.ConsumeIntegralInRange(0, 15) == 0) fuzzdc::EndDocument(dc);
     return 0;
 }

@@ -27,9 +27,25 @@ HDC PrinterDC() {
     return dc;
 }
 
-void TrimPort() {
+namespace {
+bool g_open = false;
+unsigned g_inputs = 0;
+}  // namespace
+
+bool InDocument(HDC dc) {
+    if (g_open && ++g_inputs % 128 == 0) EndDocument(dc);
+    if (!g_open) {
+        DOCINFOW doc{sizeof(DOCINFOW), u"Fuzz", nullptr, nullptr, 0};
+        g_open = StartDocW(dc, &doc) > 0;
+    }
+    return g_open;
+}
+
+void EndDocument(HDC dc) {
+    if (g_open) EndDoc(dc);
+    g_open = false;
     static unsigned documents = 0;
-    if (++documents % 64 == 0) std::remove(Port().c_str());
+    if (++documents % 16 == 0) std::remove(Port().c_str());
 }
 
 }  // namespace fuzzdc

@@ -8,7 +8,10 @@ namespace fuzzdc {
 
 // The DC, or null when the printer cannot be installed (the reason on stderr).
 HDC PrinterDC();
-// Removes the job file of the printer's port every so many documents.
-void TrimPort();
+// A document open on the DC: a new one every so many inputs (the job file of the port removed
+// now and then), so that most inputs cost a page, not a job.
+bool InDocument(HDC dc);
+// Ends the document at once (an input that may have left it in a state of its own).
+void EndDocument(HDC dc);
 
 }  // namespace fuzzdc
