@@ -3,7 +3,7 @@
 // and through cairo into a PostScript file, alternating, several repetitions; both end with the
 // file synced.  Prints the best time and the bytes of each and their ratios (driver / cairo).
 //
-// Usage: peer_bench [repetitions] [workload...]   workloads: vector photo scan pages; and hatch
+// Usage: peer_bench [repetitions] [workload...]   workloads: vector photo scan pages text; and hatch
 // (the driver alone, only when named): bytes per hatched fill of a page of 50,000 shapes
 #include <algorithm>
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +55,13 @@ public:
     // A 24-bit image (bottom-up BGR rows as a DIB holds them) and a 1-bit one (top-down, 0 black).
     virtual void Photo(int image, int x, int y, int w, int h) = 0;
     virtual void Scan(int image, int x, int y) = 0;
+    // A line of text of face 0-3 (the three Latin stand-ins, the Japanese face) at `points`,
+    // turned by `angle` tenths of a degree; `dx` gives every character the same advance.
+    virtual void Text(int x, int y, int face, int points, const std::u16string& text, int dx, int angle, bool bold) = 0;
 };
+
+const char16_t* const kGdiFaces[] = {u"Arial", u"Times New Roman", u"Courier New", u"MS Gothic"};
+const char* const kCairoFaces[] = {"Liberation Sans", "Liberation Serif", "Liberation Mono", "IPAGothic"};
 
 // Photo-like pictures: smooth fields of colour with edges and grain; and text-like scans.
 struct Pictures {
@@ -148,6 +155,9 @@ public:
             DeleteObject(b);
         DeleteObject(thin_);
         DeleteObject(frame_);
+        SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+        for (auto& f : fonts_)
+            DeleteObject(f.second);
         DeleteDC(dc_);
         return ok;
     }
@@ -201,6 +211,18 @@ public:
                       pics_.scans[image].data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
     }
 
+    void Text(int x, int y, int face, int points, const std::u16string& text, int dx, int angle, bool bold) override {
+        int key = ((face * 64 + points) * 4000 + angle) * 2 + (bold ? 1 : 0);
+        HFONT& font = fonts_[key];
+        if (!font)
+            font = CreateFontW(-points * kDpi / 72, 0, angle, angle, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
+                               face == 3 ? SHIFTJIS_CHARSET : ANSI_CHARSET, 0, 0, 0, 0, kGdiFaces[face]);
+        SelectObject(dc_, font);
+        std::vector<INT> advances(dx ? text.size() : 0, dx);
+        ExtTextOutW(dc_, x, y, 0, nullptr, reinterpret_cast<LPCWSTR>(text.data()), UINT(text.size()),
+                    dx ? advances.data() : nullptr);
+    }
+
 private:
     static int WidthIndex(int w) { return int(std::find(kWidths, kWidths + 5, w) - kWidths); }
     const Pictures& pics_;
@@ -210,6 +232,7 @@ private:
     HPEN pens_[5][5] = {};
     HBRUSH brushes_[5] = {};
     HPEN thin_ = nullptr, frame_ = nullptr;
+    std::map<int, HFONT> fonts_;
 };
 
 // ---- cairo's PostScript surface ------------------------------------------------------------------------
@@ -317,6 +340,46 @@ public:
         cairo_set_source_rgb(cr_, 0, 0, 0);
         cairo_mask_surface(cr_, mask, x, y);
         cairo_surface_destroy(mask);
+    }
+
+    void Text(int x, int y, int face, int points, const std::u16string& text, int dx, int angle, bool bold) override {
+        std::string utf8;
+        for (char16_t c : text) {
+            if (c < 0x80) {
+                utf8 += char(c);
+            } else if (c < 0x800) {
+                utf8 += char(0xC0 | (c >> 6));
+                utf8 += char(0x80 | (c & 0x3F));
+            } else {
+                utf8 += char(0xE0 | (c >> 12));
+                utf8 += char(0x80 | ((c >> 6) & 0x3F));
+                utf8 += char(0x80 | (c & 0x3F));
+            }
+        }
+        cairo_select_font_face(cr_, kCairoFaces[face], CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr_, points * kDpi / 72.0);
+        cairo_set_source_rgb(cr_, 0, 0, 0);
+        cairo_save(cr_);
+        cairo_translate(cr_, x, y + points * kDpi / 72.0 * 0.8);   // GDI places the cell's top at y
+        cairo_rotate(cr_, -angle * M_PI / 1800.0);
+        if (dx) {
+            // The same advances as the driver's dx array: glyph by glyph.
+            cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);
+            cairo_glyph_t* glyphs = nullptr;
+            int count = 0;
+            if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), int(utf8.size()), &glyphs, &count, nullptr,
+                                                 nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+                for (int i = 0; i < count; ++i)
+                    glyphs[i].x = i * dx;
+                cairo_show_glyphs(cr_, glyphs, count);
+                cairo_glyph_free(glyphs);
+            }
+        } else {
+            cairo_move_to(cr_, 0, 0);
+            cairo_show_text(cr_, utf8.c_str());
+        }
+        cairo_restore(cr_);
     }
 
 private:
@@ -454,6 +517,33 @@ bool HatchPage(const std::string& path) {
     return ok;
 }
 
+// The text issue's document: per page 60 Latin lines in the three stand-ins at 9-12 points, half
+// with dx arrays, 10 Japanese lines, one bold line and one turned line (about 4,500 glyphs).
+bool TextPages(Canvas& c) {
+    static const char16_t* const kWords[] = {u"printer", u"driver", u"PostScript", u"office", u"copier", u"Level",
+                                             u"stream", u"glyph", u"font", u"page", u"sheet", u"tray", u"staple",
+                                             u"duplex", u"colour", u"quality"};
+    static const char16_t kJapanese[] = u"\u65e5\u672c\u8a9e\u306e\u6587\u66f8\u3092\u5370\u5237\u3057\u307e\u3059"
+                                        u"\u3002\u30d7\u30ea\u30f3\u30bf\u30fc\u30c9\u30e9\u30a4\u30d0\u30fc";
+    return Pages(c, 100, [&](int p) {
+        unsigned rng = 7u + p;
+        int y = 100;
+        for (int line = 0; line < 60; ++line, y += 90) {
+            std::u16string text;
+            while (text.size() < 64) {
+                rng = rng * 1664525u + 1013904223u;
+                text += kWords[(rng >> 8) % 16];
+                text += u' ';
+            }
+            c.Text(200, y, line % 3, 9 + line % 4, text, line % 2 ? 42 : 0, 0, false);
+        }
+        for (int line = 0; line < 10; ++line, y += 100)
+            c.Text(200, y, 3, 10 + line % 3, kJapanese, 0, 0, false);
+        c.Text(200, y, 0, 12, u"A bold line of the document, simulated where the face has no bold", 0, 0, true);
+        c.Text(4400, 6500, 1, 11, u"A turned line along the right edge of the page", 0, 900, false);
+    });
+}
+
 // ---- measuring ------------------------------------------------------------------------------------------------
 
 struct Run {
@@ -535,6 +625,7 @@ int main(int argc, char** argv) {
         {"photo", "20 pages: a 24-bit 1200 x 1600 photo each", PhotoPages},
         {"scan", "5 pages: a 1-bit 4960 x 7016 scan each", ScanPages},
         {"pages", "5,000 pages: a frame and four lines each", ManyPages},
+        {"text", "100 pages: 60 Latin lines (half with dx), 10 Japanese, a bold and a turned line each", TextPages},
     };
     // The scan also with each compression the model offers (iBitmapCompression).
     const struct {
