@@ -282,4 +282,55 @@ TEST_F(GdiText, SimulatedBoldIsWider) {
     EXPECT_EQ(regular_ps.find(" _sbld\n"), std::string::npos);
 }
 
+// Ghostscript's txtwrite reports each run as one span from the run's first origin with one
+// character per glyph (downloaded glyphs are named after their codes, so it reports codes).
+TEST_F(GdiText, TxtwriteSeesEachRunAsOneSpan) {
+    struct Line {
+        const char16_t* face;
+        BYTE charset;
+        int x, y;
+        std::u16string text;
+    } lines[] = {
+        {u"Arial", ANSI_CHARSET, 600, 600, u"First line"},
+        {u"Times New Roman", ANSI_CHARSET, 900, 1200, u"Second, longer line"},
+        {u"MS Gothic", SHIFTJIS_CHARSET, 600, 1800, u"\u65e5\u672c\u8a9e"},
+    };
+    std::string program = PrintPage("Spans", [&] {
+        PatBlt(dc, 40, 40, 10, 10, BLACKNESS);
+        SetTextAlign(dc, TA_BASELINE);
+        for (const Line& l : lines) {
+            LOGFONTW lf = Styled(l.face, -100, FW_NORMAL, 0, 0, l.charset);
+            HFONT f = CreateFontIndirectW(&lf);
+            SelectObject(dc, f);
+            TextOutW(dc, l.x, l.y, l.text.data(), int(l.text.size()));
+            SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT));
+            DeleteObject(f);
+        }
+    });
+    std::string path = testsupport::layer_root() + "/spans.ps";
+    testsupport::write_file(path, program);
+    gstest::GsOptions opt;
+    opt.device = "txtwrite";
+    opt.outputFile = "-";
+    opt.extraArgs = {"-dTextFormat=0", "-r600"};
+    gstest::GsResult r = gstest::RunFile(path, opt);
+    ASSERT_TRUE(r.ok()) << r.describe();
+    std::vector<std::pair<int, int>> starts;
+    std::vector<size_t> chars;
+    for (size_t at = 0; (at = r.out.find("<span bbox=\"", at)) != std::string::npos; ++at) {
+        int x = 0, y = 0;
+        std::sscanf(r.out.c_str() + at + 12, "%d %d", &x, &y);
+        starts.emplace_back(x, y);
+        size_t end = r.out.find("</span>", at);
+        chars.push_back(Count(r.out.substr(at, end - at), "<char "));
+    }
+    ASSERT_EQ(starts.size(), 3u) << r.out;
+    int ox = GetDeviceCaps(dc, PHYSICALOFFSETX);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(chars[i], lines[i].text.size()) << i;
+        EXPECT_NEAR(starts[i].first, lines[i].x + ox, 10) << i;
+        EXPECT_NEAR(starts[i].second - starts[0].second, lines[i].y - lines[0].y, 3) << i;
+    }
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
 #include "psfont.h"
+#include "pscore.h"
+#include "psdevice.h"
 #include "test_support.h"
 #include "win/gdi_testing.h"
 
@@ -307,6 +309,41 @@ TEST_F(Text, OpaqueBoxAndExtraRectangles) {
     EXPECT_LT(box, text);
     EXPECT_LT(text, under);
     ExpectPrints("opaque");
+}
+
+// The outline decision of each iDownloadFontFmt at 24 and 80 points (thresholds 12 and 72 points).
+TEST_F(Text, DownloadFormatTable) {
+    Open();
+    Fo small(Font(u"Arial", -200)), large(Font(u"Arial", -667));  // 24 and 80 points at 600 dpi
+    struct Case {
+        INT format;
+        ULONG at24, at80;
+    } cases[] = {{0, 1, 1}, {1, 0, 1}, {2, 1, 1}, {3, 0, 1}, {7, 1, 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PSSetSetting(Dev(), 2051, c.format));
+        EXPECT_EQ(PSUseOutlineFont(Dev(), small.fo) != 0, c.at24 != 0) << c.format;
+        EXPECT_EQ(PSUseOutlineFont(Dev(), large.fo) != 0, c.at80 != 0) << c.format;
+    }
+    FinishPage();
+}
+
+// A font save level forgets the fonts downloaded inside it: the next run downloads again.
+TEST_F(Text, FontSaveLevelForgetsItsFonts) {
+    Open();
+    Fo arial(Font(u"Arial", -100));
+    Str s(arial.fo, {36}, {{100, 200}}, SO_FLAG_DEFAULT_PLACEMENT);
+    PSFontSave(Dev());
+    PSFontSave(Dev());  // refused while a level is open
+    EXPECT_TRUE(Show(arial.fo, s.so));
+    PSFontRestore(Dev());
+    EXPECT_TRUE(Show(arial.fo, s.so));
+    std::string page = FinishPage();
+    EXPECT_EQ(Count(page, "VKM_PS_97 /FontSV save put\n"), 1u);
+    size_t restore = page.find("FontSV restore\n");
+    ASSERT_NE(restore, std::string::npos);
+    EXPECT_NE(page.find("%%BeginFont: Arial", restore), std::string::npos);
+    EXPECT_NE(page.find(" MF\n", restore), std::string::npos);
+    ExpectPrints("fontsave");
 }
 
 }  // namespace
