@@ -13,7 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "windows.h"
+
 namespace fontref {
+
+// A LOGFONTW of a face at an lfHeight.
+inline LOGFONTW LogFont(const char16_t* face, LONG height, LONG weight = FW_NORMAL, BYTE italic = 0,
+                        BYTE charset = DEFAULT_CHARSET, LONG escapement = 0) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    lf.lfCharSet = charset;
+    lf.lfEscapement = escapement;
+    for (int i = 0; face[i] && i < LF_FACESIZE; ++i) lf.lfFaceName[i] = face[i];
+    return lf;
+}
 
 // The file fontconfig gives for a family (empty when the match is another family).
 inline std::string file_of(const char* family, bool bold = false, bool italic = false,

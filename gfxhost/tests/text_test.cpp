@@ -147,22 +147,8 @@ Ink Reference(fontref::Face& f, const std::u16string& text, const Line& l, const
     return ink;
 }
 
-LOGFONTW Font(const char16_t* face, LONG height) {
-    LOGFONTW lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    for (int i = 0; face[i]; ++i) lf.lfFaceName[i] = face[i];
-    return lf;
-}
-
 LOGFONTW Styled(const char16_t* face, LONG height, LONG weight, BYTE italic, LONG escapement, BYTE charset) {
-    LOGFONTW lf = Font(face, height);
-    lf.lfWeight = weight;
-    lf.lfItalic = italic;
-    lf.lfEscapement = escapement;
-    lf.lfCharSet = charset;
-    return lf;
+    return fontref::LogFont(face, height, weight, italic, charset, escapement);
 }
 
 TEST_F(GdiText, LinesMatchFreeType) {

@@ -30,12 +30,7 @@ size_t Count(const std::string& s, const std::string& what) {
 }
 
 LOGFONTW Font(const char16_t* face, LONG height, LONG weight = FW_NORMAL, BYTE charset = DEFAULT_CHARSET) {
-    LOGFONTW lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfCharSet = charset;
-    for (int i = 0; face[i]; ++i) lf.lfFaceName[i] = face[i];
-    return lf;
+    return fontref::LogFont(face, height, weight, 0, charset);
 }
 
 // An engine font at 600 dpi.

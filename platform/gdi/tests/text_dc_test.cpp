@@ -27,16 +27,7 @@ void WINAPI sink(const char* line) { g_log.push_back(line); }
 
 const char16_t kPrinter[] = u"Rec Text Printer";
 
-LOGFONTW logfont(const char16_t* face, LONG height, LONG weight = FW_NORMAL, BYTE italic = 0,
-                 BYTE charset = DEFAULT_CHARSET) {
-    LOGFONTW lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    lf.lfItalic = italic;
-    lf.lfCharSet = charset;
-    for (int i = 0; face[i]; ++i) lf.lfFaceName[i] = face[i];
-    return lf;
-}
+using fontref::LogFont;
 
 class TextDc : public ::testing::Test {
 protected:
@@ -113,7 +104,7 @@ TEST(FontObjects, MatchFreeTypeCalledDirectly) {
     ASSERT_FALSE(file.empty());
     fontref::Face ref(file);
     ASSERT_NE(ref.face, nullptr);
-    LOGFONTW lf = logfont(u"Arial", -100);
+    LOGFONTW lf = LogFont(u"Arial", -100);
     FONTOBJ* fo = WinLayerFontCreate(&lf, 600);
     ASSERT_NE(fo, nullptr);
 
@@ -261,7 +252,7 @@ TEST_F(TextDc, MetricsMatchTheFontFiles) {
         fontref::Face ref(file);
         for (LONG h : {-24L, -100L, -300L, 30L, 120L, 350L}) {
             SCOPED_TRACE(std::string(c.file_family) + " height " + std::to_string(h));
-            LOGFONTW lf = logfont(c.face, h, FW_NORMAL, 0, c.charset);
+            LOGFONTW lf = LogFont(c.face, h, FW_NORMAL, 0, c.charset);
             HFONT font = CreateFontIndirectW(&lf);
             HGDIOBJ old = SelectObject(dc, font);
             ASSERT_NE(old, nullptr);
@@ -332,7 +323,7 @@ TEST_F(TextDc, BadInputFails) {
         EXPECT_EQ(GetLastError(), c.error) << c.what;
     }
     // A face name without its NUL is read for 32 units; GetTextFaceW writes at most its count.
-    LOGFONTW lf = logfont(u"", -50);
+    LOGFONTW lf = LogFont(u"", -50);
     for (int i = 0; i < LF_FACESIZE; ++i) lf.lfFaceName[i] = u'A' + i % 26;
     HFONT f = CreateFontIndirectW(&lf);
     ASSERT_NE(f, nullptr);
@@ -346,7 +337,7 @@ TEST_F(TextDc, BadInputFails) {
     EXPECT_EQ(name[3], u'#');
     ASSERT_TRUE(GetTextMetricsW(dc, &tm));  // some face serves
     // INT_MIN height is clamped.
-    LOGFONTW huge = logfont(u"Arial", LONG(0x80000000));
+    LOGFONTW huge = LogFont(u"Arial", LONG(0x80000000));
     HFONT hf = CreateFontIndirectW(&huge);
     SelectObject(dc, hf);
     ASSERT_TRUE(GetTextMetricsW(dc, &tm));
@@ -364,7 +355,7 @@ TEST_F(TextDc, DrvTextOutGetsGlyphsPositionsAndObjects) {
     fontref::Face ref(file);
     auto gi = [&](char16_t c) { return FT_Get_Char_Index(ref.face, c); };
     auto adv = [&](char16_t c) { return ref.advance(gi(c), 100); };
-    LOGFONTW lf = logfont(u"Arial", -100);
+    LOGFONTW lf = LogFont(u"Arial", -100);
     HFONT arial = CreateFontIndirectW(&lf);
     SelectObject(dc, arial);
     SetBkMode(dc, TRANSPARENT);
@@ -497,7 +488,7 @@ TEST_F(TextDc, DrvTextOutGetsGlyphsPositionsAndObjects) {
         return c.empty() ? std::string() : c[0];
     };
     std::string a1 = font_of(lf), a2 = font_of(lf);
-    LOGFONTW small = logfont(u"Arial", -40);
+    LOGFONTW small = LogFont(u"Arial", -40);
     std::string s1 = font_of(small);
     EXPECT_EQ(field(a1, "uniq"), field(a2, "uniq"));
     EXPECT_NE(field(a1, "uniq"), field(s1, "uniq"));
@@ -515,7 +506,7 @@ TEST_F(TextDc, DrvTextOutGetsGlyphsPositionsAndObjects) {
         {u"@IPAGothic", FW_NORMAL, 0, FO_TYPE_TRUETYPE | FO_VERT_FACE | FO_DBCS_FONT},
     };
     for (const Sim& s : sims) {
-        LOGFONTW f = logfont(s.face, -100, s.weight, s.italic, SHIFTJIS_CHARSET);
+        LOGFONTW f = LogFont(s.face, -100, s.weight, s.italic, SHIFTJIS_CHARSET);
         if (s.face[0] == u'A') f.lfCharSet = ANSI_CHARSET;
         char want[16];
         std::snprintf(want, sizeof want, "0x%X", s.flags);
@@ -524,7 +515,7 @@ TEST_F(TextDc, DrvTextOutGetsGlyphsPositionsAndObjects) {
     // The glyph mode is asked once per realization.
     size_t asked = 0;
     all_log.clear();
-    LOGFONTW fresh = logfont(u"Courier New", -77);
+    LOGFONTW fresh = LogFont(u"Courier New", -77);
     font_of(fresh);
     font_of(fresh);
     for (auto& l : all_log) asked += l.rfind("DrvGetGlyphMode", 0) == 0;
@@ -567,7 +558,7 @@ TEST_F(TextDc, AddedFontFiles) {
     EXPECT_EQ(AddFontResourceW(W(dir + "/junk.ttf").c_str()), 0);
     EXPECT_EQ(AddFontResourceW(W(dir + "/missing.ttf").c_str()), 0);
     ASSERT_EQ(AddFontResourceW(W(dir + "/named.ttf").c_str()), 1);
-    LOGFONTW lf = logfont(u"fixture face", -60);
+    LOGFONTW lf = LogFont(u"fixture face", -60);
     HFONT f = CreateFontIndirectW(&lf);
     SelectObject(dc, f);
     WCHAR name[32];
