@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "jobfile.h"
+#include "jobstream.h"
 #include "windows.h"
 #include "modeldata/modeldata.h"
 #include "modeldata/printerdata.h"
@@ -132,8 +132,8 @@ Run Document(bool text, int perPage, const std::string& path) {
     DeleteObject(turned);
     DeleteObject(black);
     std::string bytes, error;
-    jobfile::Job parsed;
-    if (!jobfile::ReadFile(path, bytes) || !jobfile::Parse(bytes, parsed, error)) {
+    jobstream::Job parsed;
+    if (!jobstream::ReadFile(path, bytes) || !jobstream::Parse(bytes, parsed, error)) {
         std::fprintf(stderr, "job file unreadable: %s\n", error.c_str());
         std::exit(1);
     }

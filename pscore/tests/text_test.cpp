@@ -14,8 +14,7 @@
 #include "job_fixture.h"
 #include "modeldata/uicb.h"
 #include "psfont.h"
-#include "pscore.h"
-#include "psdevice.h"
+#include "settings.h"
 #include "test_support.h"
 #include "win/gdi_testing.h"
 
