@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dialog.h"
+#include "dlg_template.h"
 #include "layer.h"
 #include "testing_impl.h"
 
@@ -15,40 +16,6 @@ bool testing_box(HWND box, const std::u16string& caption, const std::u16string& 
 using namespace user;
 
 namespace {
-
-struct Tpl {
-    std::vector<uint8_t> b;
-    void w16(uint16_t v) {
-        b.push_back(uint8_t(v));
-        b.push_back(uint8_t(v >> 8));
-    }
-    void w32(uint32_t v) {
-        w16(uint16_t(v));
-        w16(uint16_t(v >> 16));
-    }
-    void sz(std::u16string_view s) {
-        for (char16_t c : s) w16(c);
-        w16(0);
-    }
-    void item(DWORD style, int x, int y, int cx, int cy, DWORD id, WORD cls, std::u16string_view text,
-              WORD ordinal_text = 0) {
-        while (b.size() % 4) b.push_back(0);
-        w32(0);
-        w32(0);
-        w32(style | WS_CHILD | WS_VISIBLE);
-        w16(uint16_t(x)); w16(uint16_t(y)); w16(uint16_t(cx)); w16(uint16_t(cy));
-        w32(id);
-        w16(0xFFFF);
-        w16(cls);
-        if (ordinal_text) {
-            w16(0xFFFF);
-            w16(ordinal_text);
-        } else {
-            sz(text);
-        }
-        w16(0);
-    }
-};
 
 struct Button {
     int id;
@@ -132,29 +99,19 @@ WINBASEAPI int WINAPI MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, U
     int body_cy = std::max(text_cy, icon ? 22 : 0);
     int cy = 10 + body_cy + 10 + 14 + 8;
 
-    Tpl t;
-    t.w16(1);
-    t.w16(0xFFFF);
-    t.w32(0);
-    t.w32((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
-    t.w32(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_3DLOOK);
-    t.w16(uint16_t(buttons.size() + 1 + (icon ? 1 : 0)));
-    t.w16(0); t.w16(0); t.w16(uint16_t(cx)); t.w16(uint16_t(cy));
-    t.w16(0);
-    t.w16(0);
-    t.sz(title);
-    t.w16(9);
-    t.w16(FW_NORMAL);
-    t.b.push_back(0);
-    t.b.push_back(SHIFTJIS_CHARSET);
-    t.sz(u"MS UI Gothic");
-    if (icon) t.item(SS_ICON, 10, 10, 21, 20, 20, 0x82, u"", icon);
-    t.item(SS_LEFT | SS_NOPREFIX, 10 + icon_cx, 10 + (body_cy - text_cy) / 2, text_cx, text_cy, 0xFFFF, 0x82, body);
+    dlgtpl::Writer t;
+    t.ex_head(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_3DLOOK,
+              (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0, uint16_t(buttons.size() + 1 + (icon ? 1 : 0)), int16_t(cx),
+              int16_t(cy), title, 9, FW_NORMAL, SHIFTJIS_CHARSET, u"MS UI Gothic");
+    constexpr DWORD kShown = WS_CHILD | WS_VISIBLE;
+    if (icon) t.ex_item(kShown | SS_ICON, 10, 10, 21, 20, 20, 0x82, u"", icon);
+    t.ex_item(kShown | SS_LEFT | SS_NOPREFIX, int16_t(10 + icon_cx), int16_t(10 + (body_cy - text_cy) / 2),
+              int16_t(text_cx), int16_t(text_cy), 0xFFFF, 0x82, body);
     int bx = (cx - buttons_cx) / 2;
     for (size_t i = 0; i < buttons.size(); ++i) {
         DWORD style = WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
-        t.item(style, bx + int(i) * (button_cx + gap), cy - 8 - 14, button_cx, 14, DWORD(buttons[i].id), 0x80,
-               buttons[i].text);
+        t.ex_item(kShown | style, int16_t(bx + int(i) * (button_cx + gap)), int16_t(cy - 8 - 14), int16_t(button_cx), 14,
+                  DWORD(buttons[i].id), 0x80, buttons[i].text);
     }
     HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
     bool disable = top && IsWindowEnabled(top);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "dlg_template.h"
 #include "test_support.h"
 #include "user_fixture.h"
 
@@ -13,31 +14,10 @@ using V = std::vector<std::string>;
 
 namespace {
 
-struct Tpl {
-    std::vector<uint8_t> b;
-    void w16(uint16_t v) {
-        b.push_back(uint8_t(v));
-        b.push_back(uint8_t(v >> 8));
-    }
-    void w32(uint32_t v) {
-        w16(uint16_t(v));
-        w16(uint16_t(v >> 16));
-    }
-    void sz(const std::u16string& s) {
-        for (char16_t c : s) w16(c);
-        w16(0);
-    }
+// A DLGTEMPLATEEX item of a class ordinal, shown.
+struct Tpl : dlgtpl::Writer {
     void item(DWORD style, short x, short y, short cx, short cy, DWORD id, WORD cls, const std::u16string& text) {
-        while (b.size() % 4) b.push_back(0);
-        w32(0);
-        w32(0);
-        w32(style | WS_CHILD | WS_VISIBLE);
-        w16(uint16_t(x)); w16(uint16_t(y)); w16(uint16_t(cx)); w16(uint16_t(cy));
-        w32(id);
-        w16(0xFFFF);
-        w16(cls);
-        sz(text);
-        w16(0);
+        ex_item(style | WS_CHILD | WS_VISIBLE, x, y, cx, cy, id, cls, text);
     }
 };
 
@@ -46,21 +26,8 @@ constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kList = 0x83, kScro
 // Every standard control in one dialog.
 std::vector<uint8_t> controls_template() {
     Tpl t;
-    t.w16(1);
-    t.w16(0xFFFF);
-    t.w32(0);
-    t.w32(0);
-    t.w32(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
-    t.w16(12);
-    t.w16(0); t.w16(0); t.w16(260); t.w16(150);
-    t.w16(0);
-    t.w16(0);
-    t.sz(u"Controls");
-    t.w16(9);
-    t.w16(FW_NORMAL);
-    t.b.push_back(0);
-    t.b.push_back(0x80);
-    t.sz(u"MS UI Gothic");
+    t.ex_head(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 12, 260, 150, u"Controls", 9,
+              FW_NORMAL, 0x80, u"MS UI Gothic");
     t.item(BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 5, 5, 60, 10, 10, kButton, u"&One");
     t.item(BS_AUTORADIOBUTTON, 5, 17, 60, 10, 11, kButton, u"&Two");
     t.item(BS_AUTORADIOBUTTON, 5, 29, 60, 10, 12, kButton, u"T&hree");

@@ -153,24 +153,7 @@ TEST_F(Dialogs, EveryLangpackTemplateCreatesItsControls) {
 
 namespace {
 
-struct Tpl {
-    std::vector<uint8_t> b;
-    void w16(uint16_t v) {
-        b.push_back(uint8_t(v));
-        b.push_back(uint8_t(v >> 8));
-    }
-    void w32(uint32_t v) {
-        w16(uint16_t(v));
-        w16(uint16_t(v >> 16));
-    }
-    void sz(const std::u16string& s) {
-        for (char16_t c : s) w16(c);
-        w16(0);
-    }
-    void align4() {
-        while (b.size() % 4) b.push_back(0);
-    }
-};
+using Tpl = dlgtpl::Writer;
 
 struct ItemSpec {
     DWORD style;
