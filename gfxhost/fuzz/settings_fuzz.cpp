@@ -1,0 +1,80 @@
+// Fuzz target: random private words of the settings block through the installed driver
+// (renderhost and pagewriter): the model library's merge of the DEVMODE at CreateDC, a DEVMODE
+// given to ResetDC between two pages, and the block sent with ESCAPE_SET_DEVMODE.  A job whose
+// EndDoc succeeds has both pages, ends with the universal exit and runs in Ghostscript.
+//
+// Input: one byte choosing the way, then {u16 word index, i32 value} records, each storing the
+// value into a 32-bit word of the private part (document, printer and run-time settings).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ghostscript.h"
+#include "modeldata/uicb.h"
+#include "settings_job.h"
+#include "test_support.h"
+
+namespace {
+
+struct Setup {
+    bool ok = false;
+    std::vector<BYTE> block;
+    std::string file;
+    std::set<std::string> passed;   // streams that ran in Ghostscript already
+};
+
+Setup& Prepare() {
+    static Setup s = [] {
+        Setup r;
+        if (!std::getenv("WINLAYER_ROOT")) {
+            static char tmpl[] = "/tmp/vantor-fuzz-XXXXXX";
+            if (const char* dir = mkdtemp(tmpl)) setenv("WINLAYER_ROOT", dir, 1);
+        }
+        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) {
+            std::fprintf(stderr, "fuzz: prnctl install failed\n");
+            return r;
+        }
+        r.block = settingsjob::DefaultBlock();
+        r.file = testsupport::layer_root() + "/settings-fuzz.prn";
+        r.ok = r.block.size() > kDocSettingsOffset + 4;
+        return r;
+    }();
+    return s;
+}
+
+[[noreturn]] void Finding(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "fuzz: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Setup& s = Prepare();
+    if (!s.ok || size < 1) return 0;
+    std::vector<BYTE> block = s.block;
+    const auto way = settingsjob::Way(data[0] % 3);
+    const size_t words = (block.size() - kDocSettingsOffset) / 4;
+    for (size_t i = 1; i + 6 <= size; i += 6) {
+        uint16_t index;
+        int32_t value;
+        std::memcpy(&index, data + i, 2);
+        std::memcpy(&value, data + i + 2, 4);
+        settingsjob::PutInt(block, kDocSettingsOffset + size_t(index) % words * 4, value);
+    }
+    settingsjob::Result r = settingsjob::Print(s.file, &block, way, 2);
+    if (!r.printed) return 0;   // a failed EndDoc is an answer
+    if (!r.error.empty()) Finding("the job file cannot be read", r.error);
+    if (r.pages != 2 || !r.ended || r.postscript.find("%%Trailer") == std::string::npos)
+        Finding("a printed job lost pages, its trailer or the universal exit", r.postscript.substr(0, 2000));
+    if (s.passed.count(r.postscript)) return 0;
+    gstest::GsResult gs = gstest::RunProgram(testsupport::layer_root(), "settings-fuzz.ps", r.postscript);
+    if (!gs.ok()) Finding("a printed job does not run in Ghostscript", gs.describe());
+    if (s.passed.size() < 4096) s.passed.insert(r.postscript);
+    return 0;
+}
