@@ -39,6 +39,14 @@ Setup& Prepare() {
             std::fprintf(stderr, "fuzz: prnctl install failed\n");
             return r;
         }
+        // A DC for the life of the process keeps the driver's modules loaded, and one more load
+        // the spooler's user-mode module: the coverage counters of an instrumented module must
+        // not be unmapped between inputs.
+        static HDC keep = CreateDCW(u"winspool", settingsjob::kPrinter, nullptr, nullptr);
+        static HMODULE spoolhost = LoadLibraryW(testsupport::W(testsupport::layer_root() +
+                                                                "/c/WINDOWS/system32/spool/drivers/w32x86/3/spoolhost.DLL")
+                                                    .c_str());
+        if (!keep || !spoolhost) return r;
         r.block = settingsjob::DefaultBlock();
         r.file = testsupport::layer_root() + "/settings-fuzz.prn";
         r.ok = r.block.size() > kDocSettingsOffset + 4;
