@@ -510,8 +510,8 @@ TEST_F(RenderhostDriver, RealCoreOffersItsFilledSlots) {
 
 namespace {
 
-// fontpack is a resource library of device font records (type 258, names from 1), read in
-// place through the engine; it offers no text resources or glyph sets.
+// fontpack is a resource library of device font records (type 258, names from 1) and DBCS
+// glyph sets (type 260), read in place through the engine; it offers no text resources.
 TEST(RenderhostFontpack, DeviceFontRecordsOnly) {
     std::u16string path = W(testsupport::module_path("fontpack.DLL"));
     HANDLE h = EngLoadModule(path.data());
@@ -525,7 +525,8 @@ TEST(RenderhostFontpack, DeviceFontRecordsOnly) {
     size = 123;
     EXPECT_EQ(EngFindResource(h, 1, 259, &size), nullptr);
     EXPECT_EQ(size, 0u);
-    EXPECT_EQ(EngFindResource(h, 1, 260, &size), nullptr);
+    EXPECT_NE(EngFindResource(h, 1, 260, &size), nullptr);
+    EXPECT_EQ(EngFindResource(h, 3, 260, &size), nullptr);
     EngFreeModule(h);
     HMODULE m = LoadLibraryW(path.c_str());
     EXPECT_NE(m, nullptr);

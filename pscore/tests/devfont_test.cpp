@@ -364,3 +364,63 @@ TEST(DeviceFonts, FontpackRecordsOfTheResidentFonts) {
 }
 
 }  // namespace
+
+#include "psglyphset.h"
+
+namespace {
+
+// fontpack's glyph sets 1 and 2: code page 932 from Unicode to the RKSJ codes; a resource whose
+// runs or handle arrays do not fit its size is refused.
+TEST(DeviceFonts, DbcsGlyphSets) {
+    HMODULE pack = LoadLibraryW(testsupport::W(testsupport::module_path("fontpack.DLL")).c_str());
+    ASSERT_NE(pack, nullptr);
+    std::string set1;
+    for (ULONG n : {1u, 2u}) {
+        HRSRC r = FindResourceW(pack, MAKEINTRESOURCEW(n), MAKEINTRESOURCEW(PS_CODEPAGE_TYPE));
+        ASSERT_NE(r, nullptr) << n;
+        const void* data = LockResource(LoadResource(pack, r));
+        ULONG size = SizeofResource(pack, r);
+        if (n == 1)
+            set1.assign(static_cast<const char*>(data), size);
+        FD_GLYPHSET* gs = PSCopyGlyphSet(data, size);
+        ASSERT_NE(gs, nullptr) << n;
+        auto handle = [&](WCHAR wc) -> ULONG {
+            for (ULONG i = 0; i < gs->cRuns; ++i)
+                if (wc >= gs->awcrun[i].wcLow && wc < gs->awcrun[i].wcLow + gs->awcrun[i].cGlyphs)
+                    return gs->awcrun[i].phg[wc - gs->awcrun[i].wcLow];
+            return 0;
+        };
+        EXPECT_EQ(handle(u'A'), 0x41u);
+        EXPECT_EQ(handle(u'日'), 0x93FAu);
+        EXPECT_EQ(handle(u'本'), 0x967Bu);
+        EXPECT_EQ(handle(u'語'), 0x8CEAu);
+        EXPECT_EQ(handle(0xFF5E), 0x8160u);
+        EXPECT_EQ(handle(0xFF71), 0xB1u);   // half-width katakana: one byte
+        EXPECT_GT(gs->cGlyphsSupported, 7000u);
+        PSMemFree(gs);
+    }
+    EXPECT_EQ(FindResourceW(pack, MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(PS_CODEPAGE_TYPE)), nullptr);
+    FreeLibrary(pack);
+    // Faults: runs past the end, handles past the end, a run beyond the plane.
+    alignas(4) static BYTE buffer[1 << 20];
+    ASSERT_LE(set1.size(), sizeof(buffer));
+    auto copy = [&](const std::string& s) {
+        memcpy(buffer, s.data(), s.size());
+        FD_GLYPHSET* gs = PSCopyGlyphSet(buffer, ULONG(s.size()));
+        bool ok = gs != nullptr;
+        PSMemFree(gs);
+        return ok;
+    };
+    EXPECT_TRUE(copy(set1));
+    EXPECT_FALSE(copy(set1.substr(0, set1.size() - 4)));
+    std::string runs = set1;
+    Set32(runs, 12, 0x20000000u);
+    EXPECT_FALSE(copy(runs));
+    std::string wide = set1;
+    wide[16] = char(0xFF);
+    wide[17] = char(0xFF);   // the first run starts at U+FFFF
+    EXPECT_FALSE(copy(wide));
+    EXPECT_FALSE(copy(set1.substr(0, 10)));
+}
+
+}  // namespace
