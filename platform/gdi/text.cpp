@@ -10,6 +10,7 @@
 #include "draw_state.h"
 #include "layer.h"
 #include "text_objects.h"
+#include "type1_fonts.h"
 #include "win/gdi_testing.h"
 
 namespace gdi {
@@ -437,6 +438,8 @@ WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENU
 }
 
 WINBASEAPI int WINAPI AddFontResourceW(LPCWSTR name) {
+    if (type1::is_pair(name))
+        return type1::add_pair(name);
     std::string path;
     if (!name || !layer::map_path(name, path)) {
         layer::set_error(ERROR_INVALID_PARAMETER);
@@ -448,6 +451,12 @@ WINBASEAPI int WINAPI AddFontResourceW(LPCWSTR name) {
 }
 
 WINBASEAPI BOOL WINAPI RemoveFontResourceW(LPCWSTR name) {
+    if (type1::is_pair(name)) {
+        if (type1::remove_pair(name))
+            return TRUE;
+        layer::set_error(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
     std::string path;
     if (!name || !layer::map_path(name, path) || !fonts::remove_font_file(path)) {
         layer::set_error(ERROR_FILE_NOT_FOUND);

@@ -1046,6 +1046,18 @@ WINBASEAPI XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 WINBASEAPI VOID APIENTRY FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi);
 WINBASEAPI FD_GLYPHSET* APIENTRY FONTOBJ_pfdg(FONTOBJ* pfo);
 WINBASEAPI PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
+
+// Installed Type 1 fonts: the PFM and PFB font file handles of each, mapped read-only with
+// EngMapFontFileFD (counted; EngUnmapFontFileFD releases one mapping).
+typedef struct _TYPE1_FONT {
+    HANDLE hPFM;
+    HANDLE hPFB;
+    ULONG ulIdentifier;
+} TYPE1_FONT;
+WINBASEAPI BOOL APIENTRY EngGetType1FontList(HDEV hdev, PVOID pType1Buffer, ULONG cjType1Buffer, PULONG pulLocalFonts,
+                                             PULONG pulRemoteFonts, LARGE_INTEGER* pLastModified);
+WINBASEAPI BOOL APIENTRY EngMapFontFileFD(ULONG_PTR iFile, PULONG* ppjBuf, ULONG* pcjBuf);
+WINBASEAPI VOID APIENTRY EngUnmapFontFileFD(ULONG_PTR iFile);
 WINBASEAPI VOID APIENTRY STROBJ_vEnumStart(STROBJ* pstro);
 WINBASEAPI BOOL APIENTRY STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos);
 WINBASEAPI BOOL APIENTRY STROBJ_bEnumPositionsOnly(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos);
@@ -1092,4 +1104,4 @@ static_assert(offsetof(IFIMETRICS, flInfo) == 48 && offsetof(IFIMETRICS, chFirst
 static_assert(offsetof(IFIMETRICS, rclFontBox) == 144 && offsetof(IFIMETRICS, panose) == 172, "IFIMETRICS layout");
 static_assert(sizeof(FD_DEVICEMETRICS) == 124 && sizeof(FD_KERNINGPAIR) == 6, "font records");
 static_assert(sizeof(EXTTEXTMETRIC) == 52 && sizeof(FD_XFORM) == 16, "font records");
-static_assert(sizeof(FONTDIFF) == 20 && sizeof(FONTSIM) == 12, "font simulations");
+static_assert(sizeof(FONTDIFF) == 20 && sizeof(FONTSIM) == 12 && sizeof(TYPE1_FONT) == 12, "font records");
