@@ -262,6 +262,8 @@ DeviceFont* PSConvertPfm(const BYTE* data, ULONG size, BOOL isSoftFont) {
     if (!b.failed)
         memcpy(b.p + dpName, pfm.text(dpDriver), strlen(pfm.text(dpDriver)) + 1);
     ULONG dpIfi = b.reserve(sizeof(IFIMETRICS));
+    if (isSoftFont)
+        b.reserve(sizeof(IFIEXTRA));   // the engine's identifier of the installed font
     // Names, relative to the IFIMETRICS.
     const CHAR* face = pfm.text(dpFace);
     const Family* family = nullptr;
@@ -318,6 +320,7 @@ DeviceFont* PSConvertPfm(const BYTE* data, ULONG size, BOOL isSoftFont) {
 
     IFIMETRICS* ifi = reinterpret_cast<IFIMETRICS*>(b.p + dpIfi);
     ifi->cjThis = ifiEnd - dpIfi;
+    ifi->cjIfiExtra = isSoftFont ? sizeof(IFIEXTRA) : 0;
     ifi->dpwszFamilyName = PTRDIFF(familyAt - dpIfi);
     ifi->dpwszStyleName = PTRDIFF(styleAt - dpIfi);
     ifi->dpwszFaceName = PTRDIFF(faceAt - dpIfi);

@@ -174,6 +174,7 @@ struct PDEV : PDEVHeader {
 
     // ---- font programs --------------------------------------------------------------------------
     PSType1State type1;
+    PSSoftFontState soft;
 
     // ---- downloaded fonts and the text state ------------------------------------------------
     PSFontState fonts;

@@ -6,6 +6,7 @@
 #include "interp.h"
 #include "gstate.h"
 #include "images.h"
+#include "pstype1set.h"
 
 namespace {
 bool g_firstCall = true;
@@ -15,6 +16,12 @@ HSEMAPHORE g_glyphSetLock = nullptr;    // the glyph-set cache
 // Slots 16 and 17: banding answers 1.
 BOOL WINAPI PSStartBanding(SURFOBJ*, POINTL*) { return TRUE; }
 BOOL WINAPI PSNextBand(SURFOBJ*, POINTL*) { return TRUE; }
+}  // namespace
+
+HSEMAPHORE PSType1ListLock() { return g_fontListLock; }
+HSEMAPHORE PSGlyphSetLock() { return g_glyphSetLock; }
+
+namespace {
 }  // namespace
 
 // Slots 0-5 device, 10, 16, 17 glyph mode and bands, 12-15 document and page, 18, 19 escapes,
@@ -53,6 +60,7 @@ const CoreFuncTable gCoreFuncTable = {
 // The module's detach: everything the first GetFuncTable built for the process goes, and the
 // next load builds it afresh.
 void PSCoreTerm() {
+    PSFreeType1Sets();
     if (g_fontListLock)
         EngDeleteSemaphore(g_fontListLock);
     if (g_glyphSetLock)

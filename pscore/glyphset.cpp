@@ -1,7 +1,7 @@
 // DBCS glyph sets: a type-260 resource is checked against its size before its run pointers
 // are rebuilt on the copy.
 #include "psglyphset.h"
-#include "pscore.h"
+#include "heap.h"
 #include <cstddef>
 #include <cstring>
 

@@ -9,3 +9,11 @@ struct PSType1State {
     USHORT wEexecKey;   // running eexec key
     ULONG cHexColumn;   // digits on the current line of hex eexec output
 };
+
+struct PSType1Set;
+
+// The device's soft fonts: its reference to the public Type 1 set and its private set.
+struct PSSoftFontState {
+    PSType1Set* pPublic;
+    PSType1Set* pPrivate;
+};

@@ -424,3 +424,77 @@ TEST(DeviceFonts, DbcsGlyphSets) {
 }
 
 }  // namespace
+
+#include <thread>
+#include "fixture.h"
+#include "device.h"
+#include "pstype1set.h"
+
+namespace {
+
+// Installed Type 1 fonts become soft fonts: a device keeps the set it loaded while a font is
+// installed; the next device gets the new set; the old one goes at its last release.
+TEST(DeviceFonts, Type1SetsFollowTheInstalledFonts) {
+    GetFuncTable(nullptr);   // the Type 1 list semaphore
+    char tmp[] = "/tmp/type1setXXXXXX";
+    ASSERT_TRUE(mkdtemp(tmp));
+    std::string dir = tmp;
+    auto install = [&](const char* afm, const std::string& args, const char* pfb, const char* name) {
+        std::string pfm = dir + "/" + name + ".pfm";
+        std::string bytes = MakePfm(afm, args);
+        FILE* f = fopen(pfm.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        std::string pair = pfm + "|/usr/share/fonts/X11/Type1/" + pfb;
+        return AddFontResourceW(testsupport::W(pair).c_str());
+    };
+    ASSERT_EQ(install("NimbusRoman-Regular.afm", "MyRoman MyRoman roman 0", "NimbusRoman-Regular.pfb", "roman"), 1);
+    ASSERT_EQ(install("NimbusSans-Bold.afm", "MySans MySans swiss 0 LaserJet", "NimbusSans-Bold.pfb", "jet"), 1);
+
+    pstest::Device a, b;
+    PSLoadType1Fonts(a.get(), nullptr);
+    PSType1Set* first = a->soft.pPublic;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->count, 1u);   // the PFM of another device is left out
+    EXPECT_STREQ(PSDeviceFontName(first->entries[0].font), "MyRoman");
+    EXPECT_EQ(first->entries[0].font->flFlags, ULONG(DEVFONT_SOFT));
+    const IFIMETRICS* ifi = PSDeviceFontIfi(first->entries[0].font);
+    ASSERT_GE(ifi->cjIfiExtra, sizeof(IFIEXTRA));
+    EXPECT_NE(reinterpret_cast<const IFIEXTRA*>(ifi + 1)->ulIdentifier, 0u);
+
+    // Another font installed while device a lives; device b loads on another thread.
+    ASSERT_EQ(install("D050000L.afm", "ZapfDingbats ZapfDingbats decorative 2", "D050000L.pfb", "dings"), 1);
+    std::thread tb([&] { PSLoadType1Fonts(b.get(), nullptr); });
+    tb.join();
+    PSType1Set* second = b->soft.pPublic;
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->count, 2u);
+    EXPECT_TRUE(first->superseded);
+    EXPECT_EQ(first->count, 1u);   // a's set is still there, unchanged
+    bool own = false;
+    for (ULONG i = 0; i < second->count; ++i)
+        if (strcmp(PSDeviceFontName(second->entries[i].font), "ZapfDingbats") == 0)
+            own = (second->entries[i].font->flFlags & DEVFONT_OWN_ENCODING) != 0;
+    EXPECT_TRUE(own);   // D050000L has an encoding of its own
+    // Both release on their own threads; the superseded set goes with a's release.
+    std::thread ra([&] { PSReleaseType1Fonts(a.get()); });
+    std::thread rb([&] { PSReleaseType1Fonts(b.get()); });
+    ra.join();
+    rb.join();
+    EXPECT_EQ(a->soft.pPublic, nullptr);
+    // A third device shares the current set without rebuilding it.
+    pstest::Device c;
+    PSLoadType1Fonts(c.get(), nullptr);
+    EXPECT_EQ(c->soft.pPublic, second);
+    EXPECT_EQ(second->refs, 1);
+    PSReleaseType1Fonts(c.get());
+    PSFreeType1Sets();
+    for (const char* name : {"roman", "jet", "dings"}) {
+        std::string pfm = dir + "/" + name + ".pfm";
+        unlink(pfm.c_str());
+    }
+    rmdir(dir.c_str());
+}
+
+}  // namespace
