@@ -15,6 +15,7 @@
 #include "gstate.h"
 #include "psfont.h"
 #include "psfontfmt.h"
+#include "pssfnt.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ PSFontState& FS(PDEV* pdev) { return pdev->fonts; }
 bool Large(const DownloadedFont& r) { return r.glyphCount >= PS_LARGE_FONT && r.handles != nullptr; }
 
 void FreeRecord(DownloadedFont& r) {
+    PSFreeType42(&r);
     PSMemFree(r.handles);
     PSMemFree(r.sent);
     PSMemFree(r.seqOf);
@@ -283,9 +285,6 @@ ULONG PSUseOutlineFont(PDEV* pdev, FONTOBJ* font) {
     }
 }
 
-// The outline writers (Type 1 and Type 42) are not part of the system yet: every font goes
-// out as a Type 3 bitmap font made at the run's size. This is the one place that decides it.
-BOOL PSServeAsBitmap(PDEV*, ULONG) { return TRUE; }
 
 // ---- strings and bitmap data ---------------------------------------------------------------------------
 
@@ -422,11 +421,23 @@ void ProgramName(const DownloadedFont& r, ULONG chunk, CHAR out[PS_FONT_NAME + 8
 
 }  // namespace
 
-void PSEndFontProgram(PDEV* pdev, DownloadedFont* record, BOOL, BOOL, BOOL define, const CHAR* name, ULONG) {
-    (void)record;
-    WriteText(pdev, "end\n");
-    if (define)
-        PSPrintf(pdev, "/%s exch definefont pop\n", name);
+void PSEndFontProgram(PDEV* pdev, DownloadedFont* record, BOOL outline, BOOL type42, BOOL define, const CHAR* name,
+                      ULONG chunk) {
+    if (outline && type42) {
+        if (!define) {
+            PSPrintf(pdev, " /%s %s RedefineFont\n", name, name);
+            if (record && Large(*record) && record->compositeMade) {
+                PSPrintf(pdev, "/%s $origff begin FDepVector %d /%s $origff put end\n", record->name, chunk, name);
+                PSPrintf(pdev, "/%s %s 1 index undefinefont 10 dict copy definefont pop\n", record->name, record->name);
+            }
+        }
+    } else if (outline) {
+        PSEndType1Program(pdev, define);
+    } else {
+        WriteText(pdev, "end\n");
+        if (define)
+            PSPrintf(pdev, "/%s exch definefont pop\n", name);
+    }
     PSEndFont(pdev);
 }
 
@@ -437,7 +448,7 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
         *sent = FALSE;
     TokensOff tokens(pdev);
     PSFontState& fs = FS(pdev);
-    BOOL bitmap = !outline || PSServeAsBitmap(pdev, outline);
+    BOOL bitmap = !outline || !PSOutlinesUsable(font);
     DownloadedFont temp{};
     DownloadedFont* r = nullptr;
     BOOL isNew = FALSE;
@@ -499,15 +510,46 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
     PSCopyText(fs.curName, r->name, PS_FONT_NAME);
     fs.derivedName[0] = 0;
 
+    // Outlines go as Type 42 when the model allows it; a Type 42 header that fails leaves the
+    // record a Type 1 font.
+    BOOL type42 = !bitmap && (isNew ? PSUseType42(pdev, font) : r->type42Ready);
+    IFIMETRICS* ifi = FONTOBJ_pifi(font);
+    auto header = [&](const CHAR* nm, INT chunk, const HGLYPH* list) -> BOOL {
+        if (bitmap) {
+            Type3Header(pdev, *r, list);
+            return TRUE;
+        }
+        if (type42 && PSWriteType42Header(pdev, font, ifi, list, nm, r, chunk))
+            return TRUE;
+        type42 = FALSE;
+        PSFreeType42(r);
+        return PSWriteType1Header(pdev, font, ifi, list, nm, r, chunk);
+    };
+    auto glyph = [&](HGLYPH handle, ULONG code, const CHAR* nm) -> BOOL {
+        if (bitmap)
+            return Type3Glyph(pdev, font, handle, code, FALSE);
+        if (type42) {
+            CHAR strings[PS_FONT_NAME + 8];
+            ProgramName(*r, 0, strings);
+            return PSAddType42Char(pdev, static_cast<SfntInfo*>(r->sfnt), handle, -1, code, nm, strings,
+                                   r->latinNames ? PSLatinGlyphName(code) : nullptr) ||
+                   TRUE;   // a glyph that cannot be sent is simply not added
+        }
+        return PSWriteType1Glyph(pdev, font, handle, code, FALSE, *r) || TRUE;
+    };
+
     if (wholeFont) {
         // Every code of the list, closed and defined at once.
         PSBeginFont(pdev, r->name);
-        Type3Header(pdev, *r, glyphList);
-        BOOL ok = Type3Glyph(pdev, font, glyphList[1], 0, TRUE);
-        for (ULONG code = 1; ok && code < r->glyphCount && code < 255; ++code)
-            if (glyphList[1 + code] != glyphList[1])
-                ok = Type3Glyph(pdev, font, glyphList[1 + code], code, FALSE);
-        PSEndFontProgram(pdev, r, FALSE, FALSE, TRUE, r->name, 0);
+        BOOL ok = header(r->name, -1, glyphList);
+        if (bitmap) {
+            ok = Type3Glyph(pdev, font, glyphList[1], 0, TRUE);
+            for (ULONG code = 1; ok && code < r->glyphCount && code < 255; ++code)
+                if (glyphList[1 + code] != glyphList[1])
+                    ok = Type3Glyph(pdev, font, glyphList[1 + code], code, FALSE);
+        }
+        PSEndFontProgram(pdev, r, !bitmap, type42, TRUE, r->name, 0);
+        PSFreeType42(r);
         if (sent)
             *sent = TRUE;
         return ok;
@@ -530,7 +572,10 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
     ULONG newChunksFrom = r->chunksMade;
     if (!large && isNew) {
         PSBeginFont(pdev, r->name);
-        Type3Header(pdev, *r, nullptr);
+        if (!header(r->name, -1, nullptr)) {
+            PSEndFont(pdev);
+            return FALSE;
+        }
     }
     if (large) {
         // New chunks: the sequence numbers the run's unsent glyphs will take, counted once each.
@@ -555,9 +600,12 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
             CHAR chunkName[PS_FONT_NAME + 8];
             ProgramName(*r, c, chunkName);
             PSBeginFont(pdev, chunkName);
-            Type3Header(pdev, *r, nullptr);
+            if (!header(chunkName, INT(c), nullptr)) {
+                PSEndFont(pdev);
+                return FALSE;
+            }
             r->chunksMade = c + 1;
-            PSEndFontProgram(pdev, r, FALSE, FALSE, TRUE, chunkName, c);
+            PSEndFontProgram(pdev, r, !bitmap, type42, TRUE, chunkName, c);
             closedAny = TRUE;
         }
     }
@@ -576,7 +624,7 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
             if (open && r->nextSeq / PS_CHUNK_GLYPHS != openChunk) {
                 CHAR nm[PS_FONT_NAME + 8];
                 ProgramName(*r, openChunk, nm);
-                PSEndFontProgram(pdev, r, FALSE, FALSE, FALSE, nm, openChunk);
+                PSEndFontProgram(pdev, r, !bitmap, type42, FALSE, nm, openChunk);
                 closedAny = TRUE;
                 open = FALSE;
             }
@@ -589,10 +637,15 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
             CHAR nm[PS_FONT_NAME + 8];
             ProgramName(*r, openChunk, nm);
             PSBeginFont(pdev, nm);
-            PSPrintf(pdev, "/%s $origff begin\n", nm);
+            if (bitmap)
+                PSPrintf(pdev, "/%s $origff begin\n", nm);
+            else if (!type42)
+                PSReopenType1Program(pdev, nm);
             open = TRUE;
         }
-        ok = Type3Glyph(pdev, font, r->handles ? r->handles[g] : g, code, FALSE);
+        CHAR current[PS_FONT_NAME + 8];
+        ProgramName(*r, openChunk, current);
+        ok = glyph(r->handles ? r->handles[g] : g, code, current);
         if (!ok)
             break;
         PSBitSetAdd(r->sent, g);
@@ -602,7 +655,7 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
     if (open) {
         CHAR nm[PS_FONT_NAME + 8];
         ProgramName(*r, openChunk, nm);
-        PSEndFontProgram(pdev, r, FALSE, FALSE, !large && isNew, nm, openChunk);
+        PSEndFontProgram(pdev, r, !bitmap, type42, !large && isNew, nm, openChunk);
         closedAny = TRUE;
     }
     if (large && (isNew || r->chunksMade > newChunksFrom)) {

@@ -18,11 +18,13 @@ struct PDEV;
 #define GSF_NEWPATH_DONE  0x080u  // "n" written in the paths-only state
 #define GSF_IMAGES_SENT   0x100u  // bitmap procedures (resource 5)
 #define GSF_UTILS_SENT    0x200u  // utilities (resource 3, or 22 in encapsulated and form output)
+#define GSF_TYPE42_SENT   0x400u  // Type 42 procedures (resource 10)
 // Definitions the printer holds.  They live in its VM: "gr" keeps them and only a VM restore
 // (the page's "PageSV restore", a font restore) takes them away, so they are sent once per
 // page where pages are saved and restored, and once per job where they are not.
 #define GSF_VM_RESOURCES \
-    (GSF_HATCH_SENT | GSF_REENCODE_SENT | GSF_EPS_SENT | GSF_PATTERN_SENT | GSF_IMAGES_SENT | GSF_UTILS_SENT)
+    (GSF_HATCH_SENT | GSF_REENCODE_SENT | GSF_EPS_SENT | GSF_PATTERN_SENT | GSF_IMAGES_SENT | GSF_UTILS_SENT | \
+     GSF_TYPE42_SENT)
 
 // The line attributes as the interpreter holds them: what was last written of each.  -1 (and
 // a dash count of -1) means unknown, so that the next pen writes it.

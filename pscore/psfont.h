@@ -100,9 +100,19 @@ LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform);
 
 // ---- fonts -----------------------------------------------------------------------------------------
 ULONG PSUseOutlineFont(PDEV* pdev, FONTOBJ* font);
-// The writer that serves a decision of PSUseOutlineFont: until the outline writers exist an
-// outline decision is served by the Type 3 bitmap writer at the run's size.
-BOOL PSServeAsBitmap(PDEV* pdev, ULONG outline);
+// Outlines of a face can be sent (units per em above 0); else it goes as a Type 3 font.
+BOOL PSOutlinesUsable(FONTOBJ* font);
+// An outline font goes as Type 42 (the model's switch, iDownloadFontFmt, Type42SubsTable).
+BOOL PSUseType42(PDEV* pdev, FONTOBJ* font);
+// The headers of the outline kinds for a FONTOBJ (a glyph list for whole-font downloads; chunk
+// < 0 for a font that is not split) and the glyph writer of Type 1 fonts.
+BOOL PSWriteType42Header(PDEV* pdev, FONTOBJ* font, IFIMETRICS* ifi, const HGLYPH* glyphList, const CHAR* name,
+                         DownloadedFont* record, INT chunk);
+BOOL PSWriteType1Header(PDEV* pdev, FONTOBJ* font, IFIMETRICS* ifi, const HGLYPH* glyphList, const CHAR* name,
+                        DownloadedFont* record, INT chunk);
+BOOL PSWriteType1Glyph(PDEV* pdev, FONTOBJ* font, HGLYPH handle, ULONG code, BOOL notdef, const DownloadedFont& record);
+// Releases a record's parsed TrueType tables.
+void PSFreeType42(DownloadedFont* record);
 BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* str, ULONG outline, BOOL* sent);
 DownloadedFont* PSFindDownloadedFont(PDEV* pdev, FONTOBJ* font, ULONG outline);
 USHORT PSGlyphIndex(const DownloadedFont* record, HGLYPH handle);

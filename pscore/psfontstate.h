@@ -16,4 +16,5 @@ struct PSType1Set;
 struct PSSoftFontState {
     PSType1Set* pPublic;
     PSType1Set* pPrivate;
+    BOOL fCheck42Written;   // "Check42" went out on this device (Type 42 fonts)
 };

@@ -106,8 +106,7 @@ void PaintText(PDEV* pdev) {
 
 // The font of a run is served as a bitmap font (Type 3 at the run's size).
 BOOL BitmapFont(PDEV* pdev, FONTOBJ* font) {
-    ULONG outline = PSUseOutlineFont(pdev, font);
-    return !outline || PSServeAsBitmap(pdev, outline);
+    return !PSUseOutlineFont(pdev, font) || !PSOutlinesUsable(font);
 }
 
 }  // namespace

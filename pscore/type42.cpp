@@ -71,8 +71,10 @@ BOOL SendGlyph(PDEV* pdev, const CHAR* fontName, SfntInfo* info, ULONG glyph, in
         pieceStart += info->pieceSize[piece++];
     if (piece >= info->pieceCount || end > pieceStart + info->pieceSize[piece])
         return FALSE;
+    // Long data ends its last line, so that what follows cannot push it past 255 bytes.
     if (PSPrintf(pdev, "%u\n", start - pieceStart) < 0 || !WriteString(pdev, g, length, 0) ||
-        PSPrintf(pdev, " %u %s AddGlyf\n", info->glyfStringIndex + piece, fontName) < 0)
+        PSPrintf(pdev, length > 40 ? "\n%u %s AddGlyf\n" : " %u %s AddGlyf\n", info->glyfStringIndex + piece,
+                 fontName) < 0)
         return FALSE;
     PSBitSetAdd(info->sent, glyph);
     return TRUE;

@@ -113,7 +113,14 @@ std::string ShownBytes(const std::string& ps, const std::string& op) {
 
 class Text : public jobtest::DrawingPageTest {
 protected:
-    void Open(const std::function<void(DriverDevmode&)>& edit = nullptr) { OpenPage(u"Text", edit); }
+    // iDownloadFontFmt 1 keeps fonts up to 72 points Type 3 bitmap fonts (the printer default 2
+    // sends every TrueType face as outlines).
+    void Open(const std::function<void(DriverDevmode&)>& edit = nullptr, INT downloadFontFmt = 1) {
+        std::vector<BYTE>& prt = jobtest::Host::PrinterData();
+        if (prt.size() >= (sw_prt::iDownloadFontFmt & 0x3FFFu) + 4u)
+            memcpy(prt.data() + (sw_prt::iDownloadFontFmt & 0x3FFF), &downloadFontFmt, 4);
+        OpenPage(u"Text", edit);
+    }
     PFN_DrvTextOut Out() { return host.table()->pfnTextOut; }
     BOOL Show(FONTOBJ* fo, STROBJ* so, BRUSHOBJ* fore = nullptr, RECTL* extra = nullptr, RECTL* opaque = nullptr,
               BRUSHOBJ* back = nullptr) {
@@ -236,7 +243,13 @@ TEST_F(Text, ChunksOfALargeFace) {
 }
 
 TEST_F(Text, LargeBitmapsGoAsArraysOfStrings) {
-    Open();
+    // A lower outline threshold of 400 points keeps the 288-point face a bitmap font.
+    std::vector<BYTE> saved = jobtest::Host::PrinterData();
+    INT points = 400, mode = 0;
+    memcpy(jobtest::Host::PrinterData().data() + (sw_prt::iType1Threshold & 0x3FFF), &points, 4);
+    memcpy(jobtest::Host::PrinterData().data() + (sw_prt::iType1ThresholdMode & 0x3FFF), &mode, 4);
+    Open(nullptr, 0);
+    jobtest::Host::PrinterData() = saved;
     Fo huge(Font(u"Arial", -2400));
     Str s(huge.fo, {58}, {{200, 3000}}, SO_FLAG_DEFAULT_PLACEMENT);  // 'W'
     EXPECT_TRUE(Show(huge.fo, s.so));
@@ -338,6 +351,51 @@ TEST_F(Text, FontSaveLevelForgetsItsFonts) {
     EXPECT_NE(page.find("%%BeginFont: Arial", restore), std::string::npos);
     EXPECT_NE(page.find(" MF\n", restore), std::string::npos);
     ExpectPrints("fontsave");
+}
+
+}  // namespace
+
+namespace {
+
+// Outline fonts: the printer default (iDownloadFontFmt 2) sends TrueType faces as Type 42
+// fonts, 0 as Type 1 fonts; a face of more than 250 glyphs in one page uses chunk 1.
+class OutlineText : public Text {};
+
+TEST_F(OutlineText, Type42AndType1FontsPrint) {
+    for (INT fmt : {2, 0}) {
+        Open(nullptr, fmt);
+        Fo arial(Font(u"Arial", -200));
+        std::vector<HGLYPH> glyphs;
+        std::vector<POINTL> at;
+        for (HGLYPH g = 3; g < 263; ++g) {
+            glyphs.push_back(g);
+            at.push_back(POINTL{LONG(100 + (g % 20) * 200), LONG(400 + (g / 20) * 250)});
+        }
+        Str s(arial.fo, glyphs, at, 0);
+        EXPECT_TRUE(Show(arial.fo, s.so));
+        Str again(arial.fo, {36, 68}, Along(100, 4000, {150}), SO_HORIZONTAL);
+        EXPECT_TRUE(Show(arial.fo, again.so));
+        std::string page = FinishPage();
+        if (fmt == 2) {
+            EXPECT_EQ(Count(page, "/Check42 {"), 1u);
+            EXPECT_EQ(Count(page, "\nCheck42\n"), 1u);
+            EXPECT_NE(page.find("/FontType 42 def\n"), std::string::npos);
+            EXPECT_NE(page.find("_001 dup 13 dict dup begin\n"), std::string::npos);
+            EXPECT_NE(page.find("_000 /sfnts get def"), std::string::npos);
+            EXPECT_NE(page.find("_000 AddGlyf\n"), std::string::npos);
+            EXPECT_NE(page.find("FDepVector 1 /"), std::string::npos);
+            EXPECT_EQ(page.find("/FontType 3 def"), std::string::npos);
+        } else {
+            EXPECT_NE(page.find("/FontType 1 def\n"), std::string::npos);
+            EXPECT_NE(page.find("currentfile eexec\n"), std::string::npos);
+            EXPECT_NE(page.find("\ncleartomark\n"), std::string::npos);
+            EXPECT_EQ(page.find("/FontType 42 def"), std::string::npos);
+            EXPECT_EQ(page.find("/FontType 3 def"), std::string::npos);
+        }
+        ExpectPrints(fmt == 2 ? "type42" : "type1");
+        if (HasFailure())
+            break;
+    }
 }
 
 }  // namespace
