@@ -134,6 +134,10 @@ struct PSDeviceState {
     void* pPendingFont;
 };
 
+// The process-wide semaphores made by the first GetFuncTable.
+HSEMAPHORE PSType1ListLock();
+HSEMAPHORE PSGlyphSetLock();
+
 struct PDEV : PDEVHeader {
     // ---- core state shared by the core's parts ----------------------------------------------
     HANDLE hPrinter;

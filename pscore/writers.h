@@ -68,6 +68,3 @@ BOOL PSWriteResource(PDEV* pdev, DWORD id);
 // The module handle stored by GetFuncTable.
 HMODULE PSCoreModule();
 void PSSetCoreModule(HMODULE module);
-// The process-wide semaphores made by the first GetFuncTable.
-HSEMAPHORE PSType1ListLock();
-HSEMAPHORE PSGlyphSetLock();
