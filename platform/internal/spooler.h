@@ -7,6 +7,8 @@
 
 #include "win/types.h"
 
+struct _PROPSHEETUI_INFO;
+
 namespace layer::spooler {
 
 struct PrinterRecord {
@@ -43,5 +45,11 @@ std::u16string driver_directory();
 // level 7 calls that succeeded on a printer in this process.
 __attribute__((visibility("default"))) void test_fail_next_write(DWORD error);
 __attribute__((visibility("default"))) DWORD test_ds_update_count(std::u16string_view printer);
+
+// The common property-sheet host (CommonPropertySheetUIW's form) by which document and printer
+// properties show their sheets; without one those forms fail with ERROR_NOT_SUPPORTED.
+typedef LONG(WINAPI* SheetHostFn)(HWND owner, LONG(WINAPI* fn)(::_PROPSHEETUI_INFO*, LPARAM), LPARAM lParam,
+                                  LPDWORD pResult);
+__attribute__((visibility("default"))) void set_sheet_host(SheetHostFn fn);
 
 }  // namespace layer::spooler

@@ -176,6 +176,28 @@ private:
     DWORD used_;
 };
 
+// The installed names of the printers that use a driver.
+std::vector<std::u16string> printers_using(std::u16string_view driver) {
+    std::vector<std::u16string> names;
+    reg::read(reg::HIVE_LOCAL_MACHINE, [&](const Key& root) -> LONG {
+        if (const Key* printers = reg::find(root, printers_path()))
+            for (const auto& [folded, k] : printers->subkeys)
+                if (reg::equal_nocase(get_sz(*k, u"Printer Driver"), driver)) names.push_back(get_sz(*k, u"Name"));
+        return ERROR_SUCCESS;
+    });
+    return names;
+}
+
+void store_devmode(std::u16string_view printer, const std::vector<uint8_t>& devmode) {
+    reg::write(reg::HIVE_LOCAL_MACHINE, [&](Key& root, bool& changed) -> LONG {
+        Key* k = reg::find(root, printer_path(printer));
+        if (!k) return ERROR_PRINTER_DELETED;
+        k->set_value(u"Default DevMode", REG_BINARY, devmode.data(), devmode.size());
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
 }  // namespace
 
 std::shared_ptr<PrinterHandle> lookup_handle(HANDLE h) { return handles().find(h); }
@@ -346,6 +368,7 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         info.UntilTime = get_dword(k, u"UntilTime");
     });
     if (rc != ERROR_SUCCESS) return fail_bool(rc == ERROR_INVALID_PRINTER_NAME ? ERROR_PRINTER_DELETED : rc);
+    if (devmode.empty()) driver_default_devmode(name, devmode);
 
     // Measure first, so that a buffer that is too small is left untouched.
     auto pack_all = [&](Packer& pack) {
@@ -521,10 +544,11 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriv
         deps.push_back(u'\0');
     }
     deps.push_back(u'\0');
+    bool created = false;
     LONG rc = layer::reg::write(layer::reg::HIVE_LOCAL_MACHINE, [&](Key& root, bool& changed) -> LONG {
         Path p = drivers_path();
         p.emplace_back(info.pName);
-        Key& k = layer::reg::create(root, p, nullptr);
+        Key& k = layer::reg::create(root, p, &created);
         k.values.clear();
         set_dword(k, u"Version", 3);
         set_sz(k, u"Driver", file_part(info.pDriverPath));
@@ -538,6 +562,11 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriv
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return fail_bool(DWORD(rc));
+    if (!created) {
+        // Installed again: each printer of the driver is upgraded by its new interface DLL.
+        DriverRecord driver;
+        if (find_driver(info.pName, driver) == ERROR_SUCCESS) upgrade_printers(driver, printers_using(driver.name));
+    }
     return TRUE;
 }
 
@@ -599,6 +628,12 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return failed(DWORD(rc));
+    printer_event(name, PRINTER_EVENT_INITIALIZE);
+    if (!info->pDevMode) {
+        // The driver's default replaces the spooler's own where the interface DLL gives one.
+        std::vector<uint8_t> driver_default;
+        if (driver_default_devmode(name, driver_default)) store_devmode(name, driver_default);
+    }
     auto h = std::make_shared<PrinterHandle>();
     h->name = name;
     h->access = PRINTER_ALL_ACCESS;
@@ -609,6 +644,7 @@ WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     auto h = get_handle(hPrinter);
     if (!h) return FALSE;
     if (!(h->access & DELETE)) return fail_bool(ERROR_ACCESS_DENIED);
+    if (read_printer(h->name, [](const Key&) {}) == ERROR_SUCCESS) printer_event(h->name, PRINTER_EVENT_DELETE);
     LONG rc = layer::reg::write(layer::reg::HIVE_LOCAL_MACHINE, [&](Key& root, bool& changed) -> LONG {
         Key* printers = layer::reg::find(root, printers_path());
         if (!printers || !printers->subkeys.erase(layer::reg::fold(key_name(h->name)))) return ERROR_PRINTER_DELETED;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "win/types.h"
+#include "win/winddiui.h"
+#include "spooler.h"
 
 namespace layer::spooler {
 
@@ -41,5 +43,12 @@ void set_next_write_failure(DWORD error);
 // printer names, which replaces it with the printer's stream; ERROR_SUCCESS when the printer
 // names none, else the module's error (the spool file is then left as it was).
 DWORD hand_over_to_module(HANDLE printer, Job& job);
+
+// The printer's interface DLL: a printer event, DrvUpgradePrinter(1) for each printer of a
+// driver installed again, and the driver's default DEVMODE (false when the DLL gives none).
+// None of them fails the spooler call that sends it.
+void printer_event(std::u16string_view printer, INT event);
+void upgrade_printers(const DriverRecord& driver, const std::vector<std::u16string>& printers);
+bool driver_default_devmode(std::u16string_view printer, std::vector<uint8_t>& out);
 
 }  // namespace layer::spooler

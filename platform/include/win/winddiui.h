@@ -143,3 +143,9 @@ static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 28 && sizeof(DEVICEPROPERTYHEADE
 static_assert(sizeof(DEVQUERYPRINT_INFO) == 24 && sizeof(DRIVER_UPGRADE_INFO_1W) == 8, "interface DLL records");
 static_assert(sizeof(PROPSHEETUI_INFO) == 28 && sizeof(PROPSHEETUI_INFO_HEADER) == 20, "COMPSTUI records");
 static_assert(sizeof(SETRESULT_INFO) == 12, "COMPSTUI records");
+
+// The driver's sheet function that CommonPropertySheetUIW calls with each reason.
+typedef LONG(WINAPI* PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+
+#define CPSUI_CANCEL 0
+#define CPSUI_OK 1

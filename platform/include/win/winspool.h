@@ -118,3 +118,13 @@ WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter);
+
+// The printer interface DLL hosted by the spooler: document and printer properties, device
+// capabilities.
+WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                           PDEVMODEW pDevModeInput, DWORD fMode);
+WINBASEAPI LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                                   PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
+WINBASEAPI BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
+WINBASEAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                          const DEVMODEW* pDevMode);
