@@ -21,7 +21,7 @@ const LONG kSize = LONG(sizeof(DEVMODEW)) + 16;
 std::string drivers_dir() { return testsupport::layer_root() + "/c/WINDOWS/system32/spool/drivers/w32x86/3/"; }
 
 std::string take_log() {
-    std::string path = testsupport::layer_root() + "/recui.log";
+    std::string path = testsupport::layer_root() + "/spoolrec.log";
     std::string text = read_file(path);
     std::remove(path.c_str());
     return text == "<missing>" ? std::string() : text;
@@ -48,8 +48,8 @@ HANDLE add_printer(const char16_t* name, const char16_t* driver) {
 class UiHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::write_file(drivers_dir() + "recui.dll", read_file(testsupport::module_path("recui.dll")));
-        ASSERT_TRUE(add_driver(u"Recording", u"recui.dll"));
+        testsupport::write_file(drivers_dir() + "spoolrec.dll", read_file(testsupport::module_path("spoolrec.dll")));
+        ASSERT_TRUE(add_driver(u"Recording", u"spoolrec.dll"));
         HANDLE h = add_printer(kPrinter, u"Recording");
         ASSERT_NE(h, nullptr);
         ClosePrinter(h);
@@ -133,7 +133,7 @@ TEST_F(UiHost, PrinterWithoutStoredDevmodeAnswersTheDriverDefault) {
 }
 
 TEST_F(UiHost, DeleteAndUpgradeReachTheDll) {
-    ASSERT_TRUE(add_driver(u"Recording", u"recui.dll"));
+    ASSERT_TRUE(add_driver(u"Recording", u"spoolrec.dll"));
     EXPECT_EQ(take_log(), "upgrade level=1 Rec old=1\n");
     HANDLE h;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -1,5 +1,5 @@
 // Recording printer interface DLL: each entry point appends a line of its call and arguments to
-// "<layer root>/recui.log". Its DEVMODE carries a private part of 16 bytes whose second DWORD
+// "<layer root>/spoolrec.log". Its DEVMODE carries a private part of 16 bytes whose second DWORD
 // counts the edits the sheet made.
 #include <cstdarg>
 #include <cstdio>
@@ -27,7 +27,7 @@ void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void log(const char* fmt, ...) {
     const char* root = std::getenv("WINLAYER_ROOT");
     if (!root) return;
-    FILE* f = std::fopen((std::string(root) + "/recui.log").c_str(), "a");
+    FILE* f = std::fopen((std::string(root) + "/spoolrec.log").c_str(), "a");
     if (!f) return;
     va_list ap;
     va_start(ap, fmt);

@@ -1,0 +1,72 @@
+// The spooler's entry points on an installed model printer, whose config file is setupui.DLL.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "installed.h"
+#include "windows.h"
+
+namespace {
+
+using pctest::kPrinter;
+
+LPWSTR w(const std::u16string& s) { return const_cast<LPWSTR>(s.c_str()); }
+
+class SetupuiHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pctest::InstallPrinters();
+        ASSERT_TRUE(OpenPrinterW(w(kPrinter), &printer, nullptr));
+    }
+    void TearDown() override { ClosePrinter(printer); }
+    HANDLE printer = nullptr;
+};
+
+TEST_F(SetupuiHost, DocumentPropertiesAndDeviceCapabilitiesAnswerAsTheDllDoes) {
+    pctest::SetupUI ui;
+    ui.Load();
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = w(kPrinter);
+    const LONG size = ui.DocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header));
+    ASSERT_GT(size, LONG(sizeof(DEVMODEW)));
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, w(kPrinter), nullptr, nullptr, 0), size);
+
+    const int papers = DeviceCapabilitiesW(kPrinter.c_str(), nullptr, DC_PAPERS, nullptr, nullptr);
+    EXPECT_EQ(DWORD(papers), ui.DeviceCapabilities(printer, w(kPrinter), DC_PAPERS, nullptr, nullptr));
+    ASSERT_GT(papers, 0);
+    std::vector<WORD> list(size_t(papers) + 1, 0xEEEE);
+    EXPECT_EQ(DeviceCapabilitiesW(kPrinter.c_str(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(list.data()),
+                                  nullptr),
+              papers);
+    EXPECT_EQ(list.back(), 0xEEEE);
+    ui.Unload();
+}
+
+TEST_F(SetupuiHost, DefaultAndEditedDevmodeRoundTrip) {
+    const LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+    ASSERT_GT(size, LONG(sizeof(DEVMODEW)));
+    std::vector<BYTE> a(static_cast<size_t>(size)), b(static_cast<size_t>(size));
+    auto* dm = reinterpret_cast<DEVMODEW*>(a.data());
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, dm, nullptr, DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(LONG(dm->dmSize) + dm->dmDriverExtra, size);
+    dm->dmCopies = 4;
+    dm->dmFields |= DM_COPIES;
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(b.data()), dm,
+                                  DM_IN_BUFFER | DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(b.data())->dmCopies, 4);
+
+    // The printer's stored DEVMODE is the driver's whole one.
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+    const DEVMODEW* stored = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(LONG(stored->dmSize) + stored->dmDriverExtra, size);
+}
+
+}  // namespace
