@@ -1,9 +1,10 @@
 // Modules: ELF shared objects named like Windows files, loaded with dlopen and bound through
 // their export tables (win/module.h).
 //
-// Each loaded file has one record; its address is the module handle. A bare file name is
-// searched ignoring case in the calling module's directory, the executable's directory, the
-// system directory and the current directory, in that order; a module already loaded under
+// Each loaded file has one record; its address is the module handle. A bare system module
+// name (kSystemModules) is the layer's own module; any other bare file name is searched
+// ignoring case in the calling module's directory, the executable's directory, the system
+// directory and the current directory, in that order; a module already loaded under
 // that file name is used wherever it lies. Data-file loads read the resources only.
 #include <dirent.h>
 #include <dlfcn.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -144,11 +146,38 @@ std::string current_dir() {
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
+// The layer's system modules. A bare name among these always stands for the layer's own
+// module in the "system" folder beside the layer's library, never for a file of that name
+// anywhere else.
+const char16_t* const kSystemModules[] = {
+    u"COMCTL32.DLL", u"COMDLG32.DLL", u"COMPSTUI.DLL", u"SHELL32.DLL", u"HHCTRL.OCX",   u"WINMM.DLL",
+    u"spoolss.dll",  u"VERSION.DLL",  u"KERNEL32.DLL", u"USER32.DLL",  u"GDI32.DLL", u"WINSPOOL.DRV",
+};
+
+const char16_t* system_module_name(std::u16string_view name) {
+    if (has_dir_part(name)) return nullptr;
+    for (const char16_t* s : kSystemModules)
+        if (equal_ci(s, name)) return s;
+    return nullptr;
+}
+
+std::string system_module_dir() {
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void*>(&system_module_name), &info) || !info.dli_fname) return {};
+    char rp[PATH_MAX];
+    if (!realpath(info.dli_fname, rp)) return {};
+    return dir_of(rp) + "/system";
+}
+
 // Finds the file a module name stands for.
 DWORD resolve(std::u16string_view name, const void* caller, std::string& out) {
     if (has_dir_part(name)) {
         if (!map_path(name, out) || !is_regular(out)) return ERROR_MOD_NOT_FOUND;
         return 0;
+    }
+    if (const char16_t* system = system_module_name(name)) {
+        out = system_module_dir() + "/" + to_utf8(system);
+        return is_regular(out) ? 0 : ERROR_MOD_NOT_FOUND;
     }
     std::u16string file(name);
     std::string system_dir;
@@ -260,7 +289,7 @@ HMODULE load(LPCWSTR name, DWORD flags, const void* caller) {
     if (n.empty()) return fail(ERROR_MOD_NOT_FOUND);
 
     std::lock_guard<std::recursive_mutex> guard(lock());
-    if (!has_dir_part(n)) {
+    if (!has_dir_part(n) && !system_module_name(n)) {
         for (Module* m : modules()) {
             if (!m->data_file && m->refs > 0 && equal_ci(m->file_name, n)) {
                 ++m->refs;
@@ -400,6 +429,15 @@ HMODULE module_handle(LPCWSTR name) {
             if (Module* m = loaded_by_file(st, false)) return handle_of(m);
             if (exe->dev == st.st_dev && exe->ino == st.st_ino) return handle_of(exe);
         }
+    } else if (const char16_t* system = system_module_name(n)) {
+        const std::string path = system_module_dir() + "/" + to_utf8(system);
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0) {
+            if (Module* m = loaded_by_file(st, false)) return handle_of(m);
+            // The process always has these three; the first ask loads them for good.
+            if (equal_ci(n, u"KERNEL32.DLL") || equal_ci(n, u"USER32.DLL") || equal_ci(n, u"GDI32.DLL"))
+                return load(system, 0, nullptr);
+        }
     } else {
         for (Module* m : modules())
             if (!m->data_file && equal_ci(m->file_name, n)) return handle_of(m);
@@ -469,3 +507,8 @@ WINBASEAPI DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, D
 }
 
 WINBASEAPI HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) { return layer::loader::module_handle(lpModuleName); }
+
+WINBASEAPI UINT WINAPI SetErrorMode(UINT uMode) {
+    static std::atomic<UINT> mode{0};
+    return mode.exchange(uMode);
+}
