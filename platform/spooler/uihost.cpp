@@ -12,6 +12,7 @@
 #include "spooler_impl.h"
 #include "win/kernel.h"
 #include "win/kernel_loader.h"
+#include "win/compstui.h"
 #include "win/winddiui.h"
 #include "win/winspool.h"
 #include "win/winuser.h"
@@ -99,12 +100,8 @@ bool has_admin_access(HANDLE printer) {
 }
 
 LONG run_sheet(HWND owner, PFNPROPSHEETUI fn, LPARAM param, DWORD& result) {
-    if (!g_sheet_host) {
-        layer::set_error(ERROR_NOT_SUPPORTED);
-        return -1;
-    }
     result = CPSUI_CANCEL;
-    return g_sheet_host(owner, fn, param, &result);
+    return g_sheet_host ? g_sheet_host(owner, fn, param, &result) : CommonPropertySheetUIW(owner, fn, param, &result);
 }
 
 thread_local bool t_asking_default = false;

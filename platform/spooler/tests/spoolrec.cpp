@@ -8,6 +8,8 @@
 #include <string>
 
 #include "windows.h"
+#include "win/commctrl.h"
+#include "win/compstui.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -66,6 +68,52 @@ void build(DOCUMENTPROPERTYHEADER* h) {
     }
 }
 
+// The test page: one check box (id 100) whose clicks count as edits of the sheet's DEVMODE.
+const WORD kPageTemplate[] = {
+    LOWORD(WS_CHILD | DS_SETFONT | DS_CONTROL), HIWORD(WS_CHILD | DS_SETFONT | DS_CONTROL), 0, 0, 1, 0, 0, 160, 90,
+    0, 0, u'R', u'e', u'c', 0, 8, u'M', u'S', u' ', u'S', u'h', u'e', u'l', u'l', u' ', u'D', u'l', u'g', 0,
+    0,  // the item starts on a DWORD
+    LOWORD(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX), HIWORD(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX),
+    0, 0, 10, 10, 100, 12, 100, 0xFFFF, 0x80, u'E', u'd', u'i', u't', 0, 0,
+};
+
+PPROPSHEETUI_INFO g_info = nullptr;  // the sheet being shown
+
+INT_PTR CALLBACK page_proc(HWND page, UINT m, WPARAM wp, LPARAM lp) {
+    switch (m) {
+        case WM_INITDIALOG:
+            SetWindowLongW(page, DWL_USER, LONG(reinterpret_cast<PROPSHEETPAGEW*>(lp)->lParam));
+            log("page init");
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wp) == 100) {
+                ++private_of(reinterpret_cast<DEVMODEW*>(GetWindowLongW(page, DWL_USER)))->edits;
+                SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+            }
+            return TRUE;
+        case WM_NOTIFY:
+            if (reinterpret_cast<NMHDR*>(lp)->code == PSN_APPLY && g_info) {
+                log("page apply");
+                g_info->pfnComPropSheet(g_info->hComPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
+            }
+            SetWindowLongW(page, DWL_MSGRESULT, PSNRET_NOERROR);
+            return TRUE;
+        case WM_DESTROY: log("page destroy"); return FALSE;
+        default: return FALSE;
+    }
+}
+
+void add_page(PPROPSHEETUI_INFO info, DEVMODEW* dm) {
+    PROPSHEETPAGEW p{};
+    p.dwSize = PROPSHEETPAGEW_V2_SIZE;
+    p.dwFlags = PSP_DLGINDIRECT;
+    p.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(kPageTemplate);
+    p.pfnDlgProc = page_proc;
+    p.lParam = reinterpret_cast<LPARAM>(dm);
+    if (HPROPSHEETPAGE h = CreatePropertySheetPageW(&p))
+        info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0);
+}
+
 }  // namespace
 
 EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
@@ -84,7 +132,8 @@ EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lPar
     switch (info->Reason) {
         case PROPSHEETUI_REASON_INIT:
             build(h);
-            ++private_of(h->pdmOut)->edits;  // what the page edits
+            g_info = info;
+            if (info->pfnComPropSheet) add_page(info, h->pdmOut);
             break;
         case PROPSHEETUI_REASON_GET_INFO_HEADER:
             log("info-header cbSize=%u", reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->cbSize);
@@ -95,6 +144,7 @@ EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lPar
             info->Result = ULONG_PTR(r->Result);
             break;
         }
+        case PROPSHEETUI_REASON_DESTROY: g_info = nullptr; break;
         default: break;
     }
     return 1;

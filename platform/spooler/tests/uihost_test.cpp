@@ -7,6 +7,8 @@
 
 #include "spooler.h"
 #include "test_support.h"
+#include "win/commctrl.h"
+#include "win/user_testing.h"
 #include "windows.h"
 
 using testsupport::read_file;
@@ -175,11 +177,6 @@ TEST_F(UiHost, DocumentPropertiesPromptGivesTheEditOnlyAfterOk) {
     ASSERT_TRUE(OpenPrinterW(w(kPrinter), &h, nullptr));
     std::vector<BYTE> out(static_cast<size_t>(kSize), 0xAB);
     auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
-    SetLastError(0);
-    EXPECT_LT(DocumentPropertiesW(nullptr, h, nullptr, dm, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), 0)
-        << "no sheet host";
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
-
     layer::spooler::set_sheet_host(&StubSheetHost);
     g_answer = CPSUI_CANCEL;
     take_log();
@@ -195,10 +192,52 @@ TEST_F(UiHost, DocumentPropertiesPromptGivesTheEditOnlyAfterOk) {
 
     g_answer = CPSUI_OK;
     EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, dm, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
-    EXPECT_EQ(edits_of(out), 1u);
+    EXPECT_EQ(dm->dmCopies, 7) << "the DLL's DEVMODE after OK";
+    ClosePrinter(h);
+}
+
+// The layer's own host: the DLL's page is shown in a sheet, its check box clicked, OK or Cancel.
+TEST_F(UiHost, DocumentPropertiesPromptThroughTheSheet) {
+    winlayer::test_begin([](const std::string& what) { ADD_FAILURE() << what; });
+    HANDLE h;
+    ASSERT_TRUE(OpenPrinterW(w(kPrinter), &h, nullptr));
+    std::vector<BYTE> out(static_cast<size_t>(kSize), 0xAB);
+    auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
+    auto click_edit_then = [](int button) {
+        winlayer::push_step([] {
+            HWND sheet = GetActiveWindow();
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            ASSERT_TRUE(winlayer::click_control(page, 100));
+        });
+        winlayer::push_step([button] { ASSERT_TRUE(winlayer::click_control(GetActiveWindow(), button)); });
+    };
+    take_log();
+    click_edit_then(IDCANCEL);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, dm, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL);
+    EXPECT_EQ(out, std::vector<BYTE>(static_cast<size_t>(kSize), 0xAB)) << "pdmOut untouched after Cancel";
+
+    take_log();
+    click_edit_then(IDOK);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, dm, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(edits_of(out), 1u) << "the page's edit comes back";
+    EXPECT_EQ(take_log(), "doc-sheets cbSize=28 fMode=0 cbOut=0 in=0\n"
+                          "doc-sheets reason=0 cbSize=28 version=0x100 cbOut=236\n"
+                          "doc-sheets reason=1 cbSize=28 version=0x100 cbOut=236\n"
+                          "info-header cbSize=20\n"
+                          "page init\n"
+                          "page apply\n"
+                          "doc-sheets reason=3 cbSize=28 version=0x100 cbOut=236\n"
+                          "set-result cbSize=12 result=1\n"
+                          "page destroy\n"
+                          "doc-sheets reason=3 cbSize=28 version=0x100 cbOut=236\n"
+                          "set-result cbSize=12 result=1\n"
+                          "doc-sheets reason=2 cbSize=28 version=0x100 cbOut=236\n");
+
+    click_edit_then(IDOK);
     EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, h, nullptr, dm, dm), IDOK);
     EXPECT_EQ(edits_of(out), 2u) << "the input's edits carry on";
     ClosePrinter(h);
+    winlayer::test_end();
 }
 
 TEST_F(UiHost, PrinterPropertiesFlagsAHandleWithoutAdministerAccess) {

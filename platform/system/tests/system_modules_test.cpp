@@ -81,10 +81,11 @@ TEST(SystemModules, PlantedFilesAreNotLoadedInTheirPlace) {
     HMODULE again = LoadLibraryW(u"spoolss.dll");
     EXPECT_EQ(again, spoolss);
 
-    SetLastError(0);
-    EXPECT_EQ(by_name(u"COMPSTUI.DLL"), nullptr) << "no layer module of that name in this build";
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
-    for (HMODULE m : {again, planted, k32, spoolss, loader}) FreeLibrary(m);
+    HMODULE compstui = by_name(u"COMPSTUI.DLL");
+    ASSERT_NE(compstui, nullptr);
+    EXPECT_TRUE(ends_with(module_file(compstui), "\\system\\COMPSTUI.DLL")) << module_file(compstui);
+    EXPECT_NE(GetProcAddress(compstui, "CommonPropertySheetUIW"), nullptr);
+    for (HMODULE m : {compstui, again, planted, k32, spoolss, loader}) FreeLibrary(m);
 }
 
 TEST(SystemModules, SpoolerIdentityAndErrorMode) {
