@@ -188,16 +188,6 @@ std::vector<std::u16string> printers_using(std::u16string_view driver) {
     return names;
 }
 
-void store_devmode(std::u16string_view printer, const std::vector<uint8_t>& devmode) {
-    reg::write(reg::HIVE_LOCAL_MACHINE, [&](Key& root, bool& changed) -> LONG {
-        Key* k = reg::find(root, printer_path(printer));
-        if (!k) return ERROR_PRINTER_DELETED;
-        k->set_value(u"Default DevMode", REG_BINARY, devmode.data(), devmode.size());
-        changed = true;
-        return ERROR_SUCCESS;
-    });
-}
-
 }  // namespace
 
 std::shared_ptr<PrinterHandle> lookup_handle(HANDLE h) { return handles().find(h); }
@@ -628,12 +618,6 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return failed(DWORD(rc));
-    printer_event(name, PRINTER_EVENT_INITIALIZE);
-    if (!info->pDevMode) {
-        // The driver's default replaces the spooler's own where the interface DLL gives one.
-        std::vector<uint8_t> driver_default;
-        if (driver_default_devmode(name, driver_default)) store_devmode(name, driver_default);
-    }
     auto h = std::make_shared<PrinterHandle>();
     h->name = name;
     h->access = PRINTER_ALL_ACCESS;

@@ -59,14 +59,6 @@ TEST_F(SetupuiHost, DefaultAndEditedDevmodeRoundTrip) {
               IDOK);
     EXPECT_EQ(reinterpret_cast<DEVMODEW*>(b.data())->dmCopies, 4);
 
-    // The printer's stored DEVMODE is the driver's whole one.
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
-    const DEVMODEW* stored = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(LONG(stored->dmSize) + stored->dmDriverExtra, size);
 }
 
 }  // namespace

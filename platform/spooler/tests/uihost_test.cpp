@@ -93,24 +93,6 @@ DWORD edits_of(const std::vector<BYTE>& dm) {
     return e;
 }
 
-TEST_F(UiHost, AddPrinterInitializesOnceAndStoresTheDriverDefault) {
-    EXPECT_EQ(install_log, "event Rec 3 flags=0\n"
-                           "convert Rec mode=4 count=0\n"
-                           "convert Rec mode=4 count=236\n");
-    HANDLE h;
-    ASSERT_TRUE(OpenPrinterW(w(kPrinter), &h, nullptr));
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buf(needed);
-    ASSERT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &needed));
-    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pDevMode;
-    ASSERT_NE(dm, nullptr);
-    EXPECT_EQ(dm->dmDriverExtra, 16);
-    EXPECT_EQ(dm->dmCopies, 7);
-    EXPECT_EQ(take_log(), "") << "a stored DEVMODE is answered without the DLL";
-    ClosePrinter(h);
-}
-
 TEST_F(UiHost, PrinterWithoutStoredDevmodeAnswersTheDriverDefault) {
     // A printer added with the spooler's own DEVMODE whose value is then gone.
     std::string hive = testsupport::layer_root() + "/registry/HKEY_LOCAL_MACHINE.txt";
