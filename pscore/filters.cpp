@@ -425,16 +425,31 @@ BOOL PSStringWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) 
         return FALSE;
     OutBuffer* out = &state->out;
     out->failed = FALSE;
-    for (DWORD i = 0; i < length && !out->failed; ++i) {
-        const ByteCode& code = kTables.psString[bytes[i]];
-        if (state->column + code.length > 200) {
-            const BYTE wrap[2] = {'\\', '\n'};
-            out->Put(pdev, node, wrap, 2);
-            state->column = 0;
+    DWORD column = state->column;
+    // A byte writes at most a continuation and four characters: six bytes of room each.
+    constexpr DWORD kMost = 6;
+    while (length && !out->failed) {
+        if (kBlock - out->fill < kMost) {
+            out->HandOn(pdev, node);
+            continue;
         }
-        out->Put(pdev, node, reinterpret_cast<const BYTE*>(code.text), code.length);
-        state->column += code.length;
+        BYTE* o = out->data + out->fill;
+        const BYTE* limit = out->data + kBlock - kMost;
+        for (; length && o <= limit; ++bytes, --length) {
+            const ByteCode& code = kTables.psString[*bytes];
+            if (column + code.length > 200) {
+                o[0] = '\\';
+                o[1] = '\n';
+                o += 2;
+                column = 0;
+            }
+            memcpy(o, code.text, 4);
+            o += code.length;
+            column += code.length;
+        }
+        out->fill = static_cast<DWORD>(o - out->data);
     }
+    state->column = column;
     return out->HandOn(pdev, node);
 }
 
