@@ -5,14 +5,6 @@
 
 namespace {
 
-bool InDisabledSet(PageState* s, DWORD id) {
-    if (!s->hDisabledSet || id / 8 >= s->cbDisabledSet) return false;
-    const BYTE* bits = static_cast<const BYTE*>(GlobalLock(s->hDisabledSet));
-    bool in = bits && (bits[id / 8] & (1u << (id % 8)));
-    if (bits) GlobalUnlock(s->hDisabledSet);
-    return in;
-}
-
 // Writes a control's forced value into its setting; the page is then marked changed.
 void Force(PCCD cd, PageState* s, LONG value) {
     if (cd->lSettingWord == kNoSettingWord || value == kNoForcedValue) return;
@@ -52,7 +44,7 @@ void UpdateControlState(HWND window, PCCD cd, PageState* s) {
         ShowControl(s, control, true);
         NotifyModel(control, s, id, 0, cd->lCallbackId, UIEVENT_SHOW, cd, nullptr);
     }
-    if (InDisabledSet(s, cd->dwControlId)) {
+    if (IsControlIdDisabled(s, cd->dwControlId)) {
         EnableWindow(control, FALSE);
         return;
     }

@@ -132,3 +132,60 @@ LONG WINAPI UIDefCallbackHandler(UICallbackRecord* record);
 LONG WINAPI UIPromptDocumentProperties(MCB* mcb, HANDLE printer, LPWSTR deviceName, void* settings);
 // The registered messages "commdlg_help" and "Popup_Message".
 extern UINT g_uHelpMessage, g_uPopupMessage;
+
+// ---- inserted groups, warnings, per-printer values -------------------------------------------
+// The "Popup" bits of a printer: tooltips, warnings, print-time prompt; 7 when absent.
+enum : INT { POPUP_TOOLTIPS = 1, POPUP_WARNINGS = 2, POPUP_PROMPT = 4, POPUP_DEFAULT = 7 };
+constexpr DWORD kPrinterDataIntBytes = 16;
+// A decimal value of the printer's registry data ("PrinterDriverData"; win.ini in the legacy
+// look), or the fallback when it is missing or cannot be read.
+INT GetPrinterDataInt(LPCWSTR printer, LPCWSTR value, INT fallback);
+BOOL SetPrinterDataInt(LPCWSTR printer, LPCWSTR value, INT number);
+// Whether the printer's data key opens for writing (the key is opened and closed, nothing is
+// written).
+BOOL PrinterDataWritable(LPCWSTR printer);
+BOOL PrintTimePromptEnabled(LPCWSTR printer);
+
+// The warning lists of the sheet. The first entry whose condition holds is asked; with none the
+// result is the no-warning code: immediate form 1 for flag 1 and 2 for flag 0, the other forms
+// 2 for flag 1 and 1 for flag 0.
+enum : INT { WARN_IMMEDIATE = 0, WARN_PAGE_CHANGE = 1, WARN_OK_APPLY = 2 };
+INT ShowSheetWarning(PageState* state, INT form, INT flag);
+
+// The set of control ids disabled for lack of permission (16-bit ids; larger ones are refused).
+BOOL DisableControlId(PageState* state, DWORD id);
+BOOL IsControlIdDisabled(PageState* state, DWORD id);
+void FreeDisabledSet(PageState* state);
+
+// Inserted control groups of a page (the dialog list's groups), kept in its "QW_CI_PS".
+struct GroupWindow {
+    HWND hWindow;
+    LPWSTR pSavedText;                      // engine heap; while the group is hidden
+    DWORD fWasVisible;
+    DWORD fWasEnabled;
+};
+struct InsertedGroup {
+    DWORD dwTemplate;                       // 0: the group is ignored
+    DWORD fCreated;
+    DWORD fShown;
+    DWORD fOwned;
+    DWORD fSelected;
+    LONG lNoPermission;                     // -1 or 0
+    const PageDescription* pDescription;
+    GroupWindow* pWindows;                  // engine heap
+    DWORD nWindows;
+    DWORD nCombined;                        // first entry: the page's control list with the groups'
+    ControlDescription* pCombined;
+};
+static_assert(sizeof(GroupWindow) == 16 && sizeof(InsertedGroup) == 44);
+// At a page's creation: one entry per group of the dialog list (nothing without groups).
+BOOL CreatePageGroups(HWND page, PageState* state);
+// At its end: the created groups' controls destroyed and told, everything freed.
+void DestroyPageGroups(HWND page, PageState* state);
+// The controls of a page: its own descriptions, followed by those of its created, owned groups.
+const ControlDescription* PageControls(HWND page, PageState* state, const PageDescription* description,
+                                       DWORD* count);
+LONG SetGroupOwned(HWND page, PageState* state, DWORD index, DWORD value);
+LONG SetGroupSelected(HWND page, PageState* state, DWORD index, DWORD value);
+void ShowSelectedGroups(HWND page, PageState* state);
+void RepaintGroups(HWND page, PageState* state, BOOL onlySome);
