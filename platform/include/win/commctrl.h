@@ -155,3 +155,21 @@ typedef struct tagTCITEMW {
 
 static_assert(sizeof(PROPSHEETPAGEW) == 52 && sizeof(PROPSHEETHEADERW) == 52, "property sheet records");
 static_assert(sizeof(PSHNOTIFY) == 16 && sizeof(TCITEMW) == 28, "property sheet records");
+
+// ---- Up-down control --------------------------------------------------------------------------
+#define UPDOWN_CLASSW u"msctls_updown32"
+typedef struct _UDACCEL {
+    UINT nSec;
+    UINT nInc;
+} UDACCEL, *LPUDACCEL;
+typedef struct _NM_UPDOWN {
+    NMHDR hdr;
+    int iPos;
+    int iDelta;
+} NMUPDOWN, *LPNMUPDOWN;
+#define UDM_SETRANGE (WM_USER + 101)
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_SETACCEL (WM_USER + 107)
+#define UDN_FIRST (0U - 721U)
+#define UDN_DELTAPOS (UDN_FIRST - 1)
