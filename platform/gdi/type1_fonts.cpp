@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "layer.h"
+#include "registry_store.h"
 #include "type1_fonts.h"
 #include "win/registry.h"
 #include "win/winddi.h"
@@ -91,6 +92,7 @@ std::vector<Installed> ReadInstalled() {
 }
 
 void Touch() {
+    layer::reg::SystemScope system;  // the engine's own list, not the user's write
     HKEY key;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kStampKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
@@ -150,6 +152,7 @@ int add_pair(LPCWSTR name) {
     for (const Installed& f : ReadInstalled())
         if (f.pfm == pfm && f.pfb == pfb)
             return 1;
+    layer::reg::SystemScope system;
     HKEY key;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
@@ -167,6 +170,7 @@ bool remove_pair(LPCWSTR name) {
     std::string pfm, pfb;
     if (!SplitPair(name, &pfm, &pfb))
         return false;
+    layer::reg::SystemScope system;
     HKEY key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return false;

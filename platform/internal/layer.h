@@ -12,6 +12,12 @@ namespace layer {
 // Read anew on every call so that tests can point it elsewhere.
 std::string root_dir();
 
+// Whether the current user is an administrator: false when $WINLAYER_NOT_ADMIN is set to
+// anything but "0". Read at every call, so tests and front ends switch it with the variable.
+// A non-administrator gets no administer, delete or install access from the spooler and no
+// write access under HKEY_LOCAL_MACHINE, as a normal user on Windows XP.
+bool current_user_is_admin();
+
 // UTF-16 <-> UTF-8 (unpaired surrogates become U+FFFD).
 void append_utf8(std::string& out, uint32_t code_point);
 void append_utf16(std::u16string& out, uint32_t code_point);

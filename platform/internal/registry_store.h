@@ -63,6 +63,21 @@ LONG write(HiveId hive, const std::function<LONG(Key& root, bool& changed)>& fn)
 std::string serialize(const Key& root, uint64_t generation);
 bool parse(std::string_view text, Key& root, uint64_t& generation);
 
+// Writes the layer makes on its own behalf (the graphics engine's list of installed fonts) are
+// not the user's: while a SystemScope lives on a thread, HKEY_LOCAL_MACHINE is writable there
+// for any user.
+class __attribute__((visibility("default"))) SystemScope {
+public:
+    SystemScope();
+    ~SystemScope();
+    SystemScope(const SystemScope&) = delete;
+    SystemScope& operator=(const SystemScope&) = delete;
+};
+
+// Whether the caller may open keys of the hive for writing: always, except under
+// HKEY_LOCAL_MACHINE for a non-administrator outside a SystemScope.
+bool user_may_write(HiveId hive);
+
 // Test hook (exported): the next save of this process writes half of the new hive into its
 // temporary file and then ends the process, as a crash in the middle of a save would.
 __attribute__((visibility("default"))) void test_crash_in_next_save();

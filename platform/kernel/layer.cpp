@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "win/kernel.h"
@@ -36,6 +37,11 @@ std::string root_dir() {
     struct stat st;
     if (stat(root.c_str(), &st) != 0) make_dirs(root);
     return root;
+}
+
+bool current_user_is_admin() {
+    const char* v = std::getenv("WINLAYER_NOT_ADMIN");
+    return !(v && *v && std::strcmp(v, "0") != 0);
 }
 
 void append_utf8(std::string& out, uint32_t c) {

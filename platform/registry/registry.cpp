@@ -26,14 +26,22 @@ layer::HandleTable<const KeyHandle, HKEY>& handles() {
     return *t;
 }
 
-REGSAM map_access(REGSAM sam) {
+// The rights that change a key or its values.
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+
+// Generic rights as key rights; MAXIMUM_ALLOWED is what the user may have.
+REGSAM map_access(REGSAM sam, HiveId hive) {
     REGSAM out = sam & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | MAXIMUM_ALLOWED);
     if (sam & GENERIC_READ) out |= KEY_READ;
     if (sam & GENERIC_WRITE) out |= KEY_WRITE;
     if (sam & GENERIC_EXECUTE) out |= KEY_EXECUTE;
-    if (sam & (GENERIC_ALL | MAXIMUM_ALLOWED)) out |= KEY_ALL_ACCESS;
+    if (sam & GENERIC_ALL) out |= KEY_ALL_ACCESS;
+    if (sam & MAXIMUM_ALLOWED) out |= layer::reg::user_may_write(hive) ? KEY_ALL_ACCESS : KEY_READ;
     return out;
 }
+
+// A request for rights the user does not have under this hive.
+bool denied(REGSAM access, HiveId hive) { return (access & kWriteRights) && !layer::reg::user_may_write(hive); }
 
 // Resolves a handle (predefined or opened) to its hive, path and access.
 bool resolve(HKEY key, KeyHandle& out) {
@@ -41,7 +49,7 @@ bool resolve(HKEY key, KeyHandle& out) {
     if (v == 0x80000000u || v == 0x80000001u || v == 0x80000002u) {
         out.hive = HiveId(v - 0x80000000u);
         out.path.clear();
-        out.access = KEY_ALL_ACCESS;
+        out.access = layer::reg::user_may_write(out.hive) ? KEY_ALL_ACCESS : KEY_READ;
         return true;
     }
     auto h = handles().find(key);
@@ -97,7 +105,7 @@ WINBASEAPI LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOption
     if (!resolve(hKey, base)) return ERROR_INVALID_HANDLE;
     Path rel;
     if (!layer::reg::split_path(name_of(lpSubKey), rel)) return ERROR_BAD_PATHNAME;
-    KeyHandle h{base.hive, join(base.path, rel), map_access(samDesired)};
+    KeyHandle h{base.hive, join(base.path, rel), map_access(samDesired, base.hive)};
     Path stored;  // the spelling in the store
     LONG rc = layer::reg::read(h.hive, [&](const Key& root) -> LONG {
         const Key* k = &root;
@@ -110,6 +118,7 @@ WINBASEAPI LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOption
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return rc;
+    if (denied(h.access, h.hive)) return ERROR_ACCESS_DENIED;
     h.path = std::move(stored);
     *phkResult = new_handle(std::move(h));
     return ERROR_SUCCESS;
@@ -125,12 +134,13 @@ WINBASEAPI LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserv
     if (!resolve(hKey, base)) return ERROR_INVALID_HANDLE;
     Path rel;
     if (!layer::reg::split_path(name_of(lpSubKey), rel)) return ERROR_BAD_PATHNAME;
-    KeyHandle h{base.hive, join(base.path, rel), map_access(samDesired)};
+    KeyHandle h{base.hive, join(base.path, rel), map_access(samDesired, base.hive)};
     bool created = false;
     LONG rc = layer::reg::write(h.hive, [&](Key& root, bool& changed) -> LONG {
         if (!layer::reg::find(root, base.path)) return ERROR_KEY_DELETED;
+        if (denied(h.access, h.hive)) return ERROR_ACCESS_DENIED;
         if (!layer::reg::find(root, h.path)) {
-            if (!(base.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+            if (!(base.access & KEY_CREATE_SUB_KEY) || denied(KEY_CREATE_SUB_KEY, h.hive)) return ERROR_ACCESS_DENIED;
             layer::reg::create(root, h.path, &created);
             changed = true;
         }
@@ -199,6 +209,7 @@ WINBASEAPI LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     if (!layer::reg::split_path(lpSubKey, rel)) return ERROR_BAD_PATHNAME;
     Path path = join(h.path, rel);
     if (path.empty()) return ERROR_ACCESS_DENIED;  // a hive root cannot be deleted
+    if (denied(DELETE, h.hive)) return ERROR_ACCESS_DENIED;
     return layer::reg::write(h.hive, [&](Key& root, bool& changed) -> LONG {
         if (!layer::reg::find(root, h.path)) return ERROR_KEY_DELETED;
         Path parent_path(path.begin(), path.end() - 1);

@@ -27,6 +27,7 @@
 
 #include "../kernel/file_util.h"
 #include "layer.h"
+#include "layer.h"
 #include "win/errors.h"
 
 namespace layer::reg {
@@ -775,6 +776,17 @@ LONG write(HiveId hive, const std::function<LONG(Key& root, bool& changed)>& fn)
 void test_crash_in_next_save() {
     std::lock_guard<std::mutex> guard(g_mutex);
     g_crash_in_next_save = true;
+}
+
+namespace {
+thread_local int t_system_scopes = 0;
+}  // namespace
+
+SystemScope::SystemScope() { ++t_system_scopes; }
+SystemScope::~SystemScope() { --t_system_scopes; }
+
+bool user_may_write(HiveId hive) {
+    return hive != HIVE_LOCAL_MACHINE || t_system_scopes > 0 || layer::current_user_is_admin();
 }
 
 }  // namespace layer::reg

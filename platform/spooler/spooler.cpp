@@ -93,13 +93,6 @@ std::vector<uint8_t> devmode_bytes(const DEVMODEW* dm) {
     return std::vector<uint8_t>(p, p + dm->dmSize + dm->dmDriverExtra);
 }
 
-// WINLAYER_NOT_ADMIN=1 makes the current user a non-administrator: administer, delete and
-// install requests are then refused with ERROR_ACCESS_DENIED. Read at every call.
-bool current_user_is_admin() {
-    const char* v = std::getenv("WINLAYER_NOT_ADMIN");
-    return !(v && *v && std::strcmp(v, "0") != 0);
-}
-
 // The file name part of a Windows or native path.
 std::u16string file_part(std::u16string_view path) {
     size_t cut = path.find_last_of(u"\\/");
@@ -288,7 +281,7 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
     if (!pPrinterName || !*pPrinterName) return fail_bool(ERROR_INVALID_PRINTER_NAME);
 
     ACCESS_MASK want = pDefault ? pDefault->DesiredAccess : 0;
-    const bool admin = current_user_is_admin();
+    const bool admin = layer::current_user_is_admin();
     ACCESS_MASK access = want & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | MAXIMUM_ALLOWED);
     if (want & GENERIC_READ) access |= PRINTER_READ;
     if (want & GENERIC_WRITE) access |= PRINTER_WRITE;
@@ -517,7 +510,7 @@ WINBASEAPI BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriv
     if (pName && *pName) return fail_bool(ERROR_INVALID_NAME);
     if (Level != 2 && Level != 3) return fail_bool(ERROR_INVALID_LEVEL);
     if (!pDriverInfo) return fail_bool(ERROR_INVALID_PARAMETER);
-    if (!current_user_is_admin()) return fail_bool(ERROR_ACCESS_DENIED);
+    if (!layer::current_user_is_admin()) return fail_bool(ERROR_ACCESS_DENIED);
     DRIVER_INFO_3W info{};
     std::memcpy(&info, pDriverInfo, Level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
     if (info.cVersion != 3 || !info.pName || !*info.pName || !info.pDriverPath || !*info.pDriverPath ||
@@ -571,7 +564,7 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     };
     if (Level != 2) return failed(ERROR_INVALID_LEVEL);
     if (!pPrinter) return failed(ERROR_INVALID_PARAMETER);
-    if (!current_user_is_admin()) return failed(ERROR_ACCESS_DENIED);
+    if (!layer::current_user_is_admin()) return failed(ERROR_ACCESS_DENIED);
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(pPrinter);
     std::u16string name = text_of(info->pPrinterName);
     if (name.empty() || name.find_first_of(u"\\,!") != std::u16string::npos) return failed(ERROR_INVALID_PRINTER_NAME);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "peer.h"
+#include "registry_store.h"
 #include "test_support.h"
 #include "windows.h"
 
@@ -142,6 +143,67 @@ TEST_F(RegistryTest, OpenCreateAndAccess) {
     EXPECT_EQ(RegSetValueExW(k, u"x", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(k), ERROR_INVALID_HANDLE);
+}
+
+// A non-administrator reads HKEY_LOCAL_MACHINE but opens nothing there for writing; the layer's
+// own writes inside a SystemScope and the user's own hive stay writable.
+TEST_F(RegistryTest, NonAdministratorCannotWriteTheMachineHive) {
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vantor\\Machine", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    DWORD v = 7;
+    ASSERT_EQ(RegSetValueExW(k, u"v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+    HKEY opened_as_admin = k;
+
+    setenv("WINLAYER_NOT_ADMIN", "1", 1);
+    const char16_t* kPath = u"Software\\Vantor\\Machine";
+    struct Case {
+        REGSAM access;
+        LONG open;
+    } cases[] = {
+        {KEY_READ, ERROR_SUCCESS},         {KEY_QUERY_VALUE, ERROR_SUCCESS},  {GENERIC_READ, ERROR_SUCCESS},
+        {MAXIMUM_ALLOWED, ERROR_SUCCESS},  {KEY_SET_VALUE, ERROR_ACCESS_DENIED}, {KEY_WRITE, ERROR_ACCESS_DENIED},
+        {KEY_ALL_ACCESS, ERROR_ACCESS_DENIED}, {GENERIC_WRITE, ERROR_ACCESS_DENIED},
+        {GENERIC_ALL, ERROR_ACCESS_DENIED}, {KEY_CREATE_SUB_KEY, ERROR_ACCESS_DENIED}, {DELETE, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.access);
+        HKEY h = reinterpret_cast<HKEY>(1);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, c.access, &h), c.open);
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, nullptr, 0, c.access, nullptr, &h, nullptr), c.open);
+        if (c.open == ERROR_SUCCESS) {
+            // MAXIMUM_ALLOWED gives what a user has: reading only.
+            EXPECT_EQ(RegSetValueExW(h, u"v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_ACCESS_DENIED);
+            RegCloseKey(h);
+        } else {
+            EXPECT_EQ(h, nullptr);
+        }
+    }
+    HKEY h;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vantor\\New", 0, nullptr, 0, KEY_READ, nullptr, &h,
+                              nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPath), ERROR_ACCESS_DENIED);
+    // A handle keeps the rights it was opened with.
+    EXPECT_EQ(RegSetValueExW(opened_as_admin, u"w", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+    // The user's own hive is not the machine's.
+    EXPECT_EQ(RegCreateKeyExW(key, u"Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), ERROR_SUCCESS);
+    RegCloseKey(h);
+    {
+        layer::reg::SystemScope system;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, KEY_ALL_ACCESS, &h), ERROR_SUCCESS);
+        RegCloseKey(h);
+    }
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, KEY_ALL_ACCESS, &h), ERROR_ACCESS_DENIED);
+    setenv("WINLAYER_NOT_ADMIN", "0", 1);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPath, 0, KEY_ALL_ACCESS, &h), ERROR_SUCCESS);
+    RegCloseKey(h);
+    unsetenv("WINLAYER_NOT_ADMIN");
+    RegCloseKey(opened_as_admin);
+    delete_tree(HKEY_LOCAL_MACHINE, u"Software\\Vantor");
 }
 
 TEST_F(RegistryTest, Enumeration) {
