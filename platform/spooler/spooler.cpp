@@ -611,6 +611,7 @@ WINBASEAPI HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return failed(DWORD(rc));
+    printer_event(name, PRINTER_EVENT_INITIALIZE);
     auto h = std::make_shared<PrinterHandle>();
     h->name = name;
     h->access = PRINTER_ALL_ACCESS;

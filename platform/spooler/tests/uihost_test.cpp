@@ -93,6 +93,20 @@ DWORD edits_of(const std::vector<BYTE>& dm) {
     return e;
 }
 
+TEST_F(UiHost, AddPrinterInitializesOnce) {
+    EXPECT_EQ(install_log, "event Rec 3 flags=0\n");
+    HANDLE h = add_printer(u"Rec2", u"Recording");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(take_log(), "event Rec2 3 flags=0\n");
+    // A printer that exists already is not added, and gets no event.
+    EXPECT_EQ(add_printer(u"Rec2", u"Recording"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINTER_ALREADY_EXISTS));
+    EXPECT_EQ(take_log(), "");
+    ASSERT_TRUE(DeletePrinter(h));
+    ClosePrinter(h);
+    take_log();
+}
+
 TEST_F(UiHost, PrinterWithoutStoredDevmodeAnswersTheDriverDefault) {
     // A printer added with the spooler's own DEVMODE whose value is then gone.
     std::string hive = testsupport::layer_root() + "/registry/HKEY_LOCAL_MACHINE.txt";
