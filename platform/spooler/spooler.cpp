@@ -185,6 +185,40 @@ std::vector<std::u16string> printers_using(std::u16string_view driver) {
 
 std::shared_ptr<PrinterHandle> lookup_handle(HANDLE h) { return handles().find(h); }
 
+namespace {
+Path user_devmode_path() { return {u"Printers", u"DevModePerUser"}; }
+}  // namespace
+
+bool user_devmode(std::u16string_view printer, std::vector<uint8_t>& out) {
+    LONG rc = reg::read(reg::HIVE_CURRENT_USER, [&](const Key& root) -> LONG {
+        const Key* k = reg::find(root, user_devmode_path());
+        const reg::Value* v = k ? k->value(printer) : nullptr;
+        if (!v || v->type != REG_BINARY || v->data.size() < offsetof(DEVMODEW, dmFields) + sizeof(DWORD))
+            return ERROR_FILE_NOT_FOUND;
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(v->data.data());
+        if (!valid_devmode(dm) || size_t(dm->dmSize) + dm->dmDriverExtra != v->data.size()) return ERROR_FILE_NOT_FOUND;
+        out = v->data;
+        return ERROR_SUCCESS;
+    });
+    return rc == ERROR_SUCCESS;
+}
+
+void store_user_devmode(std::u16string_view printer, const std::vector<uint8_t>& devmode) {
+    reg::write(reg::HIVE_CURRENT_USER, [&](Key& root, bool& changed) -> LONG {
+        reg::create(root, user_devmode_path(), nullptr).set_value(printer, REG_BINARY, devmode.data(), devmode.size());
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+void drop_user_devmode(std::u16string_view printer) {
+    reg::write(reg::HIVE_CURRENT_USER, [&](Key& root, bool& changed) -> LONG {
+        Key* k = reg::find(root, user_devmode_path());
+        changed = k && k->delete_value(printer);
+        return ERROR_SUCCESS;
+    });
+}
+
 std::shared_ptr<PrinterHandle> remove_handle(HANDLE h) { return handles().remove(h); }
 
 DWORD printer_port(std::u16string_view name, std::u16string& port) {
@@ -351,7 +385,8 @@ WINBASEAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter
         info.UntilTime = get_dword(k, u"UntilTime");
     });
     if (rc != ERROR_SUCCESS) return fail_bool(rc == ERROR_INVALID_PRINTER_NAME ? ERROR_PRINTER_DELETED : rc);
-    if (devmode.empty()) driver_default_devmode(name, devmode);
+    // The user's own default comes before the printer's.
+    if (!user_devmode(name, devmode) && devmode.empty()) driver_default_devmode(name, devmode);
 
     // Measure first, so that a buffer that is too small is left untouched.
     auto pack_all = [&](Packer& pack) {
@@ -630,5 +665,6 @@ WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return fail_bool(DWORD(rc));
+    drop_user_devmode(h->name);
     return TRUE;
 }

@@ -51,4 +51,11 @@ void printer_event(std::u16string_view printer, INT event);
 void upgrade_printers(const DriverRecord& driver, const std::vector<std::u16string>& printers);
 bool driver_default_devmode(std::u16string_view printer, std::vector<uint8_t>& out);
 
+// The current user's own default DEVMODE of a printer (HKEY_CURRENT_USER
+// "Printers\\DevModePerUser", a value by printer name), which GetPrinterW answers in place of
+// the printer's; DocumentPropertiesW with DM_OUT_DEFAULT stores it, DeletePrinter drops it.
+bool user_devmode(std::u16string_view printer, std::vector<uint8_t>& out);
+void store_user_devmode(std::u16string_view printer, const std::vector<uint8_t>& devmode);
+void drop_user_devmode(std::u16string_view printer);
+
 }  // namespace layer::spooler

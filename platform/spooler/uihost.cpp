@@ -205,6 +205,13 @@ WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pD
         answer = IDOK;
     }
     if (answer == IDOK && (fMode & DM_OUT_BUFFER)) std::memcpy(pDevModeOutput, out.data(), out.size());
+    if (answer == IDOK && (fMode & DM_OUT_DEFAULT)) {
+        // The result becomes the user's default of the printer, when the DLL gave a whole one.
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+        size_t whole = size_t(dm->dmSize) + dm->dmDriverExtra;
+        if (dm->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD) && whole <= out.size())
+            store_user_devmode(printer, std::vector<uint8_t>(out.begin(), out.begin() + std::ptrdiff_t(whole)));
+    }
     return answer;
 }
 

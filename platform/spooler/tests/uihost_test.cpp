@@ -168,6 +168,56 @@ TEST_F(UiHost, DocumentPropertiesWithoutPrompt) {
     ClosePrinter(h);
 }
 
+// DM_OUT_DEFAULT makes the result the user's default, which GetPrinterW answers from then on;
+// a cancelled sheet stores nothing, and DeletePrinter forgets it.
+TEST_F(UiHost, OutDefaultStoresTheUsersDefault) {
+    HANDLE h;
+    ASSERT_TRUE(OpenPrinterW(w(kPrinter), &h, nullptr));
+    auto stored_copies = [&] {
+        DWORD needed = 0;
+        GetPrinterW(h, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buf(needed);
+        EXPECT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &needed));
+        const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pDevMode;
+        return dm ? int(dm->dmCopies) : -1;
+    };
+    std::vector<BYTE> in(static_cast<size_t>(kSize)), out(static_cast<size_t>(kSize));
+    auto* dm_in = reinterpret_cast<DEVMODEW*>(in.data());
+    ASSERT_EQ(DocumentPropertiesW(nullptr, h, nullptr, dm_in, nullptr, DM_OUT_BUFFER), IDOK);
+    const int printer_copies = stored_copies();
+    dm_in->dmCopies = 5;
+    auto* dm_out = reinterpret_cast<DEVMODEW*>(out.data());
+    ASSERT_EQ(DocumentPropertiesW(nullptr, h, nullptr, dm_out, dm_in, DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(stored_copies(), printer_copies) << "without DM_OUT_DEFAULT nothing is stored";
+
+    layer::spooler::set_sheet_host(&StubSheetHost);
+    g_answer = CPSUI_CANCEL;
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, dm_out, dm_in, DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_DEFAULT),
+              IDCANCEL);
+    EXPECT_EQ(stored_copies(), printer_copies);
+    layer::spooler::set_sheet_host(nullptr);
+
+    ASSERT_EQ(DocumentPropertiesW(nullptr, h, nullptr, nullptr, dm_in, DM_IN_BUFFER | DM_OUT_DEFAULT), IDOK);
+    EXPECT_EQ(stored_copies(), 5);
+    // Not a setting of the printer: a non-administrator has one too.
+    setenv("WINLAYER_NOT_ADMIN", "1", 1);
+    dm_in->dmCopies = 6;
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, nullptr, dm_in, DM_IN_BUFFER | DM_OUT_DEFAULT), IDOK);
+    EXPECT_EQ(stored_copies(), 6);
+    unsetenv("WINLAYER_NOT_ADMIN");
+    ClosePrinter(h);
+
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(w(kPrinter), &h, &all));
+    ASSERT_TRUE(DeletePrinter(h));
+    ClosePrinter(h);
+    h = add_printer(kPrinter, u"Recording");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(stored_copies(), printer_copies) << "a printer added again has no user default";
+    ClosePrinter(h);
+    take_log();
+}
+
 TEST_F(UiHost, DocumentPropertiesPromptGivesTheEditOnlyAfterOk) {
     HANDLE h;
     ASSERT_TRUE(OpenPrinterW(w(kPrinter), &h, nullptr));
