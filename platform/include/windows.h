@@ -24,3 +24,15 @@
 #if __has_include("win/winuser.h")
 #include "win/winuser.h"
 #endif
+#if __has_include("win/commdlg.h")
+#include "win/commdlg.h"
+#endif
+#if __has_include("win/shellapi.h")
+#include "win/shellapi.h"
+#endif
+#if __has_include("win/mmsystem.h")
+#include "win/mmsystem.h"
+#endif
+#if __has_include("win/winver.h")
+#include "win/winver.h"
+#endif

@@ -1,7 +1,8 @@
 # Modules and resources.
 target_sources(winplat PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/loader.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/resource.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/resource.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/version.cpp)
 
 if(BUILD_TESTING)
   add_win_module(loadtest_a FILE LoadTestA.DLL

@@ -1,5 +1,4 @@
-// Message boxes (dialogs of class #32770 from a template of the layer's own) and WinHelpW,
-// which is recorded and opens nothing.
+// Message boxes: dialogs of class #32770 from a template of the layer's own.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -133,27 +132,4 @@ WINBASEAPI int WINAPI MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, U
 
 WINBASEAPI int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     return MessageBoxExW(owner, text, caption, type, 0);
-}
-
-WINBASEAPI BOOL WINAPI WinHelpW(HWND hwnd, LPCWSTR file, UINT command, ULONG_PTR data) {
-    std::string line = "WinHelpW(" + layer::to_utf8(file ? std::u16string(file) : std::u16string()) + ", ";
-    char b[64];
-    std::snprintf(b, sizeof b, "%u, ", command);
-    line += b;
-    if (command == HELP_WM_HELP || command == HELP_CONTEXTMENU) {
-        // The data is a HelpMap: pairs of control id and context id ending in 0.
-        const DWORD* map = reinterpret_cast<const DWORD*>(data);
-        line += "[";
-        for (int i = 0; map && i < 512 && map[0]; ++i, map += 2) {
-            std::snprintf(b, sizeof b, "%s%u:%u", i ? " " : "", map[0], map[1]);
-            line += b;
-        }
-        line += "]";
-    } else {
-        std::snprintf(b, sizeof b, "%u", unsigned(data));
-        line += b;
-    }
-    line += ")";
-    testing_log_call(line);
-    return TRUE;
 }

@@ -20,11 +20,20 @@ struct BoxExpectation {
     std::function<void(HWND)> on_shown;
 };
 
+struct FileDialogExpectation {
+    std::u16string title;
+    winlayer::FileDialogAnswer answer;
+    std::function<void(HWND)> on_shown;
+};
+
 struct State {
     bool running = false;
     std::function<void(const std::string&)> on_failure;
     std::deque<std::function<void()>> steps;
     std::deque<BoxExpectation> boxes;
+    std::deque<FileDialogExpectation> file_dialogs;
+    std::deque<winlayer::MciAnswer> mci;
+    int shell_answer = 42;
     std::vector<std::string> calls;
     std::vector<std::string> debug;
 };
@@ -177,6 +186,45 @@ bool testing_box(HWND box, const std::u16string& caption, const std::u16string& 
     return true;
 }
 
+bool testing_file_dialog(HWND dlg, const std::u16string& title, bool save, winlayer::FileDialogAnswer& answer) {
+    if (!testing_active()) return false;
+    FileDialogExpectation e;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> g(mu());
+        auto& q = st().file_dialogs;
+        if (!q.empty() && (q.front().title.empty() || q.front().title == title)) {
+            e = std::move(q.front());
+            q.pop_front();
+            found = true;
+        }
+    }
+    if (!found) {
+        testing_fail(std::string("unexpected ") + (save ? "save" : "open") + " file dialog: title \"" +
+                     layer::to_utf8(title) + "\"");
+        answer = winlayer::FileDialogAnswer{};
+        answer.cancel = true;
+        return true;
+    }
+    if (e.on_shown) e.on_shown(dlg);
+    answer = e.answer;
+    return true;
+}
+
+int testing_shell_answer() {
+    std::lock_guard<std::mutex> g(mu());
+    return st().shell_answer;
+}
+
+bool testing_mci_answer(winlayer::MciAnswer& answer) {
+    std::lock_guard<std::mutex> g(mu());
+    auto& q = st().mci;
+    if (q.empty()) return false;
+    answer = std::move(q.front());
+    q.pop_front();
+    return true;
+}
+
 }  // namespace user
 
 namespace winlayer {
@@ -189,6 +237,9 @@ void test_begin(std::function<void(const std::string&)> on_failure, DWORD start_
         s.on_failure = std::move(on_failure);
         s.steps.clear();
         s.boxes.clear();
+        s.file_dialogs.clear();
+        s.mci.clear();
+        s.shell_answer = 42;
         s.calls.clear();
         s.debug.clear();
     }
@@ -196,14 +247,16 @@ void test_begin(std::function<void(const std::string&)> on_failure, DWORD start_
 }
 
 void test_end() {
-    size_t steps, boxes;
+    size_t steps, boxes, dialogs;
     {
         std::lock_guard<std::mutex> g(mu());
         steps = st().steps.size();
         boxes = st().boxes.size();
+        dialogs = st().file_dialogs.size();
     }
     if (steps) user::testing_fail(std::to_string(steps) + " step(s) were never run");
     if (boxes) user::testing_fail(std::to_string(boxes) + " expected message box(es) never appeared");
+    if (dialogs) user::testing_fail(std::to_string(dialogs) + " expected file dialog(s) never appeared");
     std::lock_guard<std::mutex> g(mu());
     st() = State{};
     layer::set_virtual_clock(false, 0);
@@ -342,6 +395,26 @@ void expect_box(std::u16string caption, std::u16string text, UINT flags, int ans
 size_t boxes_left() {
     std::lock_guard<std::mutex> g(mu());
     return st().boxes.size();
+}
+
+void expect_file_dialog(std::u16string title, FileDialogAnswer answer, std::function<void(HWND)> on_shown) {
+    std::lock_guard<std::mutex> g(mu());
+    st().file_dialogs.push_back(FileDialogExpectation{std::move(title), std::move(answer), std::move(on_shown)});
+}
+
+size_t file_dialogs_left() {
+    std::lock_guard<std::mutex> g(mu());
+    return st().file_dialogs.size();
+}
+
+void set_shell_execute_answer(int answer) {
+    std::lock_guard<std::mutex> g(mu());
+    st().shell_answer = answer;
+}
+
+void script_mci(MciAnswer answer) {
+    std::lock_guard<std::mutex> g(mu());
+    st().mci.push_back(std::move(answer));
 }
 
 std::vector<std::string> call_log() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "win/types.h"
+#include "win/user_testing.h"
 
 namespace user {
 
@@ -19,5 +20,13 @@ bool testing_run_step(HWND dlg);
 // A message box just created: its scripted answer (or -1 after reporting an unexpected box);
 // false when tests are not running.
 bool testing_box(HWND box, const std::u16string& caption, const std::u16string& text, UINT flags, int& answer);
+
+// A file dialog just created: true with the scripted answer (a cancel after reporting an
+// unexpected dialog); false when tests are not running.
+bool testing_file_dialog(HWND dlg, const std::u16string& title, bool save, winlayer::FileDialogAnswer& answer);
+// ShellExecuteW's scripted answer.
+int testing_shell_answer();
+// The next scripted MCI answer; false when none is queued.
+bool testing_mci_answer(winlayer::MciAnswer& answer);
 
 }  // namespace user

@@ -53,7 +53,36 @@ WINLAYER_TEST_API void expect_box(std::u16string caption, std::u16string text, U
                                   std::function<void(HWND)> on_shown = {});
 WINLAYER_TEST_API size_t boxes_left();
 
-// The call log (MessageBeep, WinHelpW ...) and the layer's debug output.
+// Common dialogs: an expected file dialog, matched by its title (empty: any), answers once its
+// window exists (after on_shown, when given): it picks filter `filter` (1-based; 0 leaves it),
+// presses Help when asked, then gives the path or cancels. An unexpected one fails the test and
+// is cancelled.
+struct FileDialogAnswer {
+    std::u16string path;
+    bool cancel = false;
+    DWORD filter = 0;
+    bool help = false;
+};
+WINLAYER_TEST_API void expect_file_dialog(std::u16string title, FileDialogAnswer answer,
+                                          std::function<void(HWND)> on_shown = {});
+WINLAYER_TEST_API size_t file_dialogs_left();
+
+// ShellExecuteW's answer (42 unless set; above 32 is success).
+WINLAYER_TEST_API void set_shell_execute_answer(int answer);
+
+// The answer of the next MCI call (mciSendCommandW, mciSendStringW, mciGetDeviceIDW), queued in
+// order: error 0 succeeds with the reply text (a string command) or the value (the device of an
+// open, the item of a status, the device id). Without a queued answer every call fails with
+// MCIERR_DEVICE_NOT_INSTALLED.
+struct MciAnswer {
+    DWORD error = 0;
+    std::u16string reply;
+    DWORD_PTR value = 0;
+};
+WINLAYER_TEST_API void script_mci(MciAnswer answer);
+
+// The call log (MessageBeep, WinHelpW, HtmlHelpW, ShellExecuteW, the MCI calls) and the layer's
+// debug output.
 WINLAYER_TEST_API std::vector<std::string> call_log();
 WINLAYER_TEST_API void clear_call_log();
 WINLAYER_TEST_API std::vector<std::string> debug_log();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "test_support.h"
@@ -31,6 +32,9 @@ TEST(SystemModules, LoadByNameWithTheirExports) {
         {u"KERNEL32.DLL", "KERNEL32.DLL", "LoadLibraryW"}, {u"kernel32.dll", "KERNEL32.DLL", "SetErrorMode"},
         {u"USER32.DLL", "USER32.DLL", "DialogBoxParamW"},  {u"GDI32.DLL", "GDI32.DLL", "CreateDCW"},
         {u"WINSPOOL.DRV", "WINSPOOL.DRV", "DocumentPropertiesW"}, {u"SPOOLSS.DLL", "spoolss.dll", "RevertToPrinterSelf"},
+        {u"comdlg32.dll", "COMDLG32.DLL", "GetSaveFileNameW"},  {u"SHELL32.DLL", "SHELL32.DLL", "ShellExecuteW"},
+        {u"hhctrl.ocx", "HHCTRL.OCX", "HtmlHelpW"},              {u"WINMM.DLL", "WINMM.DLL", "mciSendCommandW"},
+        {u"VERSION.DLL", "VERSION.DLL", "VerQueryValueW"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -59,7 +63,7 @@ TEST(SystemModules, AlwaysPresentOnesHaveAHandleWithoutLoading) {
 TEST(SystemModules, PlantedFilesAreNotLoadedInTheirPlace) {
     const std::string bare = read_file(testsupport::module_path("loadtestb.dll"));
     const std::string dir = testsupport::layer_root() + "/c/WINDOWS/system32/spool/drivers/w32x86/3/";
-    for (const char* f : {"loader.dll", "spoolss.dll", "COMPSTUI.DLL", "KERNEL32.DLL"}) write_file(dir + f, bare);
+    for (const char* f : {"loader.dll", "spoolss.dll", "COMPSTUI.DLL", "KERNEL32.DLL", "WINMM.DLL", "HHCTRL.OCX", "comdlg32.dll"}) write_file(dir + f, bare);
     ASSERT_EQ(chdir(dir.c_str()), 0);
 
     HMODULE loader = LoadLibraryW(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\loader.dll");
@@ -85,7 +89,37 @@ TEST(SystemModules, PlantedFilesAreNotLoadedInTheirPlace) {
     ASSERT_NE(compstui, nullptr);
     EXPECT_TRUE(ends_with(module_file(compstui), "\\system\\COMPSTUI.DLL")) << module_file(compstui);
     EXPECT_NE(GetProcAddress(compstui, "CommonPropertySheetUIW"), nullptr);
+    for (const char16_t* name : {u"WINMM.DLL", u"HHCTRL.OCX", u"COMDLG32.DLL"}) {
+        HMODULE m = by_name(name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(module_file(m).find("\\system\\") != std::string::npos) << module_file(m);
+        FreeLibrary(m);
+    }
     for (HMODULE m : {compstui, again, planted, k32, spoolss, loader}) FreeLibrary(m);
+}
+
+TEST(SystemModules, ExportTablesNameWhatCallersLookUp) {
+    const struct {
+        const char16_t* module;
+        std::vector<const char*> procs;
+    } tables[] = {
+        {u"COMDLG32.DLL", {"GetOpenFileNameW", "GetSaveFileNameW", "CommDlgExtendedError"}},
+        {u"WINMM.DLL",
+         {"mciSendCommandW", "mciSendStringW", "mciGetDeviceIDW", "midiOutGetDevCapsW", "midiOutSetVolume",
+          "waveOutGetDevCapsW", "waveOutSetVolume", "waveOutGetVolume", "sndPlaySoundW", "auxGetDevCapsW",
+          "auxSetVolume", "mciSetYieldProc", "mciGetYieldProc", "mciGetErrorStringW"}},
+        {u"VERSION.DLL", {"GetFileVersionInfoSizeW", "GetFileVersionInfoW", "VerQueryValueW"}},
+        {u"USER32.DLL", {"WinHelpW"}},
+    };
+    for (const auto& t : tables) {
+        HMODULE m = LoadLibraryW(t.module);
+        ASSERT_NE(m, nullptr);
+        for (const char* p : t.procs) EXPECT_NE(GetProcAddress(m, p), nullptr) << p;
+        FreeLibrary(m);
+    }
+    HMODULE winmm = LoadLibraryW(u"WINMM.DLL");
+    EXPECT_EQ(GetProcAddress(winmm, "WinExec"), nullptr);
+    FreeLibrary(winmm);
 }
 
 TEST(SystemModules, SpoolerIdentityAndErrorMode) {

@@ -1,0 +1,106 @@
+// WINMM: the media control interface and the device calls of the multimedia library. The layer
+// has no multimedia device: every call answers that none is installed.
+#pragma once
+#include "types.h"
+
+typedef UINT MCIDEVICEID;
+typedef DWORD MCIERROR;
+typedef UINT MMRESULT;
+typedef UINT(CALLBACK* YIELDPROC)(MCIDEVICEID, DWORD);
+
+#define MMSYSERR_NOERROR 0
+#define MMSYSERR_ERROR 1
+#define MMSYSERR_BADDEVICEID 2
+#define MMSYSERR_NODRIVER 6
+
+#define MCIERR_BASE 256
+#define MCIERR_INVALID_DEVICE_ID (MCIERR_BASE + 1)
+#define MCIERR_UNRECOGNIZED_COMMAND (MCIERR_BASE + 5)
+#define MCIERR_CANNOT_LOAD_DRIVER (MCIERR_BASE + 10)
+#define MCIERR_DEVICE_NOT_INSTALLED (MCIERR_BASE + 50)
+
+// Commands.
+#define MCI_OPEN 0x0803
+#define MCI_CLOSE 0x0804
+#define MCI_PLAY 0x0806
+#define MCI_STOP 0x0808
+#define MCI_STATUS 0x0814
+#define MCI_WINDOW 0x0841
+#define MCI_PUT 0x0842
+
+// Flags.
+#define MCI_NOTIFY 0x00000001
+#define MCI_WAIT 0x00000002
+#define MCI_FROM 0x00000004
+#define MCI_TO 0x00000008
+#define MCI_OPEN_SHAREABLE 0x00000100
+#define MCI_OPEN_ELEMENT 0x00000200
+#define MCI_OPEN_ALIAS 0x00000400
+#define MCI_OPEN_ELEMENT_ID 0x00000800
+#define MCI_OPEN_TYPE_ID 0x00001000
+#define MCI_OPEN_TYPE 0x00002000
+#define MCI_STATUS_ITEM 0x00000100
+#define MCI_ANIM_OPEN_WS 0x00010000
+#define MCI_ANIM_OPEN_PARENT 0x00020000
+#define MCI_ANIM_PLAY_REVERSE 0x00020000
+#define MCI_ANIM_WINDOW_HWND 0x00010000
+#define MCI_ANIM_WINDOW_STATE 0x00040000
+#define MCI_ANIM_STATUS_HWND 0x00004003
+#define MCI_ANIM_PUT_SOURCE 0x00020000
+#define MCI_ANIM_PUT_DESTINATION 0x00040000
+#define MCI_ANIM_RECT 0x00010000
+
+typedef struct tagMCI_GENERIC_PARMS {
+    DWORD_PTR dwCallback;
+} MCI_GENERIC_PARMS;
+
+typedef struct tagMCI_ANIM_OPEN_PARMSW {
+    DWORD_PTR dwCallback;
+    MCIDEVICEID wDeviceID;
+    LPCWSTR lpstrDeviceType;
+    LPCWSTR lpstrElementName;
+    LPCWSTR lpstrAlias;
+    DWORD dwStyle;
+    HWND hWndParent;
+} MCI_ANIM_OPEN_PARMSW;
+static_assert(sizeof(MCI_ANIM_OPEN_PARMSW) == 28, "MCI_ANIM_OPEN_PARMSW");
+
+typedef struct tagMCI_PLAY_PARMS {
+    DWORD_PTR dwCallback;
+    DWORD dwFrom;
+    DWORD dwTo;
+} MCI_PLAY_PARMS;
+
+typedef struct tagMCI_STATUS_PARMS {
+    DWORD_PTR dwCallback;
+    DWORD_PTR dwReturn;
+    DWORD dwItem;
+    DWORD dwTrack;
+} MCI_STATUS_PARMS;
+
+typedef struct tagMCI_ANIM_WINDOW_PARMSW {
+    DWORD_PTR dwCallback;
+    HWND hWnd;
+    UINT nCmdShow;
+    LPCWSTR lpstrText;
+} MCI_ANIM_WINDOW_PARMSW;
+
+typedef struct tagMCI_ANIM_RECT_PARMS {
+    DWORD_PTR dwCallback;
+    RECT rc;
+} MCI_ANIM_RECT_PARMS;
+
+WINBASEAPI MCIERROR WINAPI mciSendCommandW(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR param);
+WINBASEAPI MCIERROR WINAPI mciSendStringW(LPCWSTR command, LPWSTR reply, UINT reply_chars, HWND callback);
+WINBASEAPI MCIDEVICEID WINAPI mciGetDeviceIDW(LPCWSTR device);
+WINBASEAPI BOOL WINAPI mciGetErrorStringW(MCIERROR error, LPWSTR text, UINT chars);
+WINBASEAPI BOOL WINAPI mciSetYieldProc(MCIDEVICEID device, YIELDPROC proc, DWORD data);
+WINBASEAPI YIELDPROC WINAPI mciGetYieldProc(MCIDEVICEID device, LPDWORD data);
+WINBASEAPI MMRESULT WINAPI midiOutGetDevCapsW(UINT_PTR device, LPVOID caps, UINT size);
+WINBASEAPI MMRESULT WINAPI midiOutSetVolume(HANDLE out, DWORD volume);
+WINBASEAPI MMRESULT WINAPI waveOutGetDevCapsW(UINT_PTR device, LPVOID caps, UINT size);
+WINBASEAPI MMRESULT WINAPI waveOutSetVolume(HANDLE out, DWORD volume);
+WINBASEAPI MMRESULT WINAPI waveOutGetVolume(HANDLE out, LPDWORD volume);
+WINBASEAPI BOOL WINAPI sndPlaySoundW(LPCWSTR sound, UINT flags);
+WINBASEAPI MMRESULT WINAPI auxGetDevCapsW(UINT_PTR device, LPVOID caps, UINT size);
+WINBASEAPI MMRESULT WINAPI auxSetVolume(UINT device, DWORD volume);
