@@ -268,6 +268,36 @@ struct Runner {
             if (!render.empty()) shown = [render](HWND box) { render_png(box, render); };
             expect_box(caption, text, ~0u, answer, shown);
             return true;
+        } else if (verb == "expect-file-dialog") {
+            std::u16string title;
+            FileDialogAnswer a;
+            bool answered = false;
+            for (size_t i = 1; i < w.size(); ++i) {
+                if (w[i] == "help" && !l.quoted[i]) {
+                    a.help = true;
+                    continue;
+                }
+                size_t eq = w[i].find('=');
+                if (eq == std::string::npos) return fail("expect-file-dialog takes key=value words and help");
+                std::string key = w[i].substr(0, eq), val = w[i].substr(eq + 1);
+                if (key == "title") {
+                    if (!text_arg(val, l.quoted[i], title)) return false;
+                } else if (key == "answer") {
+                    answered = true;
+                    if (val == "cancel" && !l.quoted[i]) a.cancel = true;
+                    else a.path = layer::from_utf8(val);
+                    if (!a.cancel && a.path.empty()) return fail("expect-file-dialog: empty answer");
+                } else if (key == "filter") {
+                    long n;
+                    if (!parse_int(val, n) || n < 1) return fail("bad filter " + val);
+                    a.filter = DWORD(n);
+                } else {
+                    return fail("expect-file-dialog: unknown key " + key);
+                }
+            }
+            if (!answered) return fail("expect-file-dialog needs answer=");
+            expect_file_dialog(title, a);
+            return true;
         } else if (verb == "render") {
             if (!need(2)) return false;
             pump();

@@ -108,7 +108,8 @@ namespace winlayer {
 //   click ID | check ID on|off | select ID #n | select ID "text" | type ID "text" | key NAME
 //   (NAME such as F1, Tab, Shift+Tab, Alt+P, Return, Escape, Down) | hover ID | advance MS
 //   | syscommand N | expect-enabled ID on|off | expect-checked ID on|off | expect-text ID "text"
-//   | expect-box caption=S text=S answer=ok|cancel|yes|no [render=FILE] | render FILE | ok | cancel
+//   | expect-box caption=S text=S answer=ok|cancel|yes|no [render=FILE]
+//   | expect-file-dialog [title=S] answer=PATH|cancel [filter=N] [help] | render FILE | ok | cancel
 // S is "text" or #n, a string of strings_module. Lines starting with ';' are comments. The run
 // stops at an unknown verb or a failed expectation; error then names the line. Runs on the
 // virtual clock (test_begin must be running).

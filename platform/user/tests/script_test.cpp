@@ -111,6 +111,30 @@ TEST_F(Script, ExpectedBoxFromLangpackStrings) {
     EXPECT_EQ(MessageBoxW(dlg, text, caption, MB_OKCANCEL | MB_ICONEXCLAMATION), IDCANCEL);
 }
 
+TEST_F(Script, ExpectedFileDialogs) {
+    ASSERT_TRUE(open(1500));
+    std::string error;
+    ASSERT_TRUE(winlayer::run_script(dlg, g_lang,
+                                     "expect-file-dialog title=\"Pick\" answer=\"C:\\\\out.prn\" filter=2 help\n"
+                                     "expect-file-dialog answer=cancel\n",
+                                     error))
+        << error;
+    WCHAR file[64] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = u"A\0*.a\0B\0*.b\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 64;
+    ofn.lpstrTitle = u"Pick";
+    EXPECT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(testsupport::U8(file), "C:\\out.prn");
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    for (const char* bad : {"expect-file-dialog filter=2\n", "expect-file-dialog answer=x filter=0\n",
+                            "expect-file-dialog answer=x colour=red\n"})
+        EXPECT_FALSE(winlayer::run_script(dlg, g_lang, bad, error)) << bad;
+}
+
 TEST(PrnctlDialog, TypedTextOnTemplate1500MatchesItsReference) {
     std::string dir = testsupport::layer_root();
     testsupport::write_file(dir + "/type.txt", "type 1502 \"yamada\"\nexpect-text 1502 \"yamada\"\n");
