@@ -15,6 +15,9 @@ struct BuiltinTable {
 constexpr BuiltinTable MakeBuiltins() {
     BuiltinTable t{};
     for (DWORD i = 0; i < CTL_BUILTIN_COUNT; ++i) t.records[i].dwTypeId = i;
+    ControlTypeRecord& intEdit = t.records[CTL_INTEDIT];
+    intEdit.pfnRegisterClass = &SpinnerRegisterClass;
+    intEdit.pfnUnregisterClass = &SpinnerUnregisterClass;
     return t;
 }
 constexpr BuiltinTable kBuiltins = MakeBuiltins();

@@ -109,10 +109,12 @@ BOOL PanelcoreAttach(HMODULE module) {
     TrackedHandlesCreate();
     InitializeCriticalSection(&g_csCustomTypes);
     UIHeapCreate();
+    SpinnerAttach();
     g_uHelpMessage = RegisterWindowMessageW(u"commdlg_help");
     g_uPopupMessage = RegisterWindowMessageW(u"Popup_Message");
     ClassPrefixOf(module, g_szClassPrefix);
     if (!g_uHelpMessage || !g_uPopupMessage || !RegisterAllControlClasses(module, g_szClassPrefix)) {
+        SpinnerDetach();
         UIHeapDestroy();
         DeleteCriticalSection(&g_csCustomTypes);
         TrackedHandlesDestroy();
@@ -133,6 +135,7 @@ BOOL PanelcoreAttach(HMODULE module) {
 void PanelcoreDetach() {
     TrackedHandlesDestroy();
     UnregisterAllControlClasses(g_hPanelcore, g_szClassPrefix);
+    SpinnerDetach();
     UIHeapDestroy();
     DeleteCriticalSection(&g_csCustomTypes);
 }

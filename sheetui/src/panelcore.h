@@ -189,3 +189,35 @@ LONG SetGroupOwned(HWND page, PageState* state, DWORD index, DWORD value);
 LONG SetGroupSelected(HWND page, PageState* state, DWORD index, DWORD value);
 void ShowSelectedGroups(HWND page, PageState* state);
 void RepaintGroups(HWND page, PageState* state, BOOL onlySome);
+
+// ---- fixed-point numbers of the numeric controls --------------------------------------------
+constexpr DWORD kDecimalSeparatorChars = 9;
+constexpr DWORD kFixedPointTextChars = 31;   // what the parser reads of a text
+void ReadDecimalSeparator(WCHAR (&separator)[kDecimalSeparatorChars + 1]);
+// value with decimals (0 to 3) implied places: "%u" or integer part, separator and exactly that
+// many fraction digits; the signed form writes a negative value as "-" and its magnitude.
+void FormatFixedPoint(LPWSTR out, LONG value, LONG decimals, BOOL isSigned);
+// An optional "-" (signed form), digits, the separator once, further digits of which only
+// decimals count; stops at any other character; a second separator gives 0. The signed form
+// holds an overflow at 0x7FFFFFFF (or its negative counterpart).
+LONG ParseFixedPoint(LPCWSTR text, LONG decimals, BOOL isSigned);
+
+// ---- the spinner -----------------------------------------------------------------------------
+enum : UINT {
+    SPINM_SETPOSRANGE = 1024, SPINM_GETRANGE = 1025, SPINM_GETPOS = 1026, SPINM_SETPOS = 1028,
+    SPINM_GETDECIMALS = 1029, SPINM_GETDEFER = 1030, SPINM_SETDEFER = 1031, SPINM_GETOWNERWORD = 1032,
+    SPINM_SETOWNERWORD = 1033, SPINM_SETDECIMALS = 1034, SPINM_GETOVERTYPE = 1035, SPINM_GETUPDOWN = 1036,
+    SPINM_GETSTEP = 1037, SPINM_SETSTEP = 1038, SPINM_SETRANGE = 1039, SPINM_GETMIN = 1040, SPINM_GETMAX = 1041,
+};
+// Commands of the registered "TORVIXEDITSUBCLASS" message to a spinner's buddy edit.
+enum : WPARAM { SPIN_REVALIDATE = 1102, SPIN_ATTACH = 1113, SPIN_DETACH = 1120 };
+// Spinner style bit: the buddy runs in overtype mode.
+constexpr DWORD SPS_OVERTYPE = 0x2;
+// The spinner's property that holds the value a numeric control fills with.
+inline LPCWSTR const kSpinnerParkedValue = MAKEINTRESOURCEW(1000);
+// The class <prefix>_Spinner (type 21's RegisterClass and UnregisterClass).
+BOOL WINAPI SpinnerRegisterClass(HMODULE module, LPCWSTR prefix);
+BOOL WINAPI SpinnerUnregisterClass(HMODULE module, LPCWSTR prefix);
+// The list of live spinners, from the module's attach to its detach.
+void SpinnerAttach();
+void SpinnerDetach();

@@ -185,7 +185,8 @@ TEST_F(FrameworkTest, BuiltinTypesAndTheirDefaults) {
                 break;
             }
     }
-    EXPECT_TRUE(withHandlers.empty());   // no type's handlers are built yet: all take the defaults
+    // The types whose handlers are built; the others take the defaults.
+    EXPECT_EQ(withHandlers, (std::vector<DWORD>{CTL_INTEDIT}));
     ControlDescription cd{};
     cd.dwType = 16;
     cd.dwControlId = 1200;
