@@ -3,6 +3,7 @@
 #include "modeldata/conditions.h"
 #include "modeldata/depexpr.h"
 #include "modeldata/modeldata.h"
+#include "modeldata/pages.h"
 #include "modeldata/programs.h"
 
 const INT DepTrue[] = {1, DEP_END};
@@ -131,9 +132,9 @@ const ModelData ModelData0 = {
     ActStartDocWithMacro, ActEndDocWithMacro, ActAbortDocWithMacro,            // 11-13
     ActStartPageWithMacro, ActEndPageWithMacro,                                 // 14, 15
     WinIniTableRows.rows,                                                       // 16
-    nullptr, nullptr, nullptr, nullptr,                                         // 17-20
+    &TabList, &ImmediateWarnings, &PageChangeWarnings, &OkOrApplyWarnings,      // 17-20
     nullptr,                                                                    // 21
-    nullptr,                                                                    // 22
+    &SubDialogs,                                                                // 22
     BinPaperMap, BinCopiesMap,                                                  // 23, 24
     ResolutionMap, TrueTypeMap, OrientationMap, DuplexMap, CollateMap,          // 25-29
     ColourMap, MediaTypeMap, DitherTypeMap, ICMMethodMap, ICMIntentMap,         // 30-34

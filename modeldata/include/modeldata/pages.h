@@ -1,0 +1,22 @@
+// The model's interface description: the property pages, the conditional sub-dialogs and the
+// warnings that panelcore reads through GetModelDataTable (items 17 to 20 and 22). The record
+// types are sheetui/descriptions.h's.
+#pragma once
+#include "windows.h"
+
+struct PageList;
+struct DialogList;
+struct WarningList;
+struct PageDescription;
+struct ControlDescription;
+
+extern const PageList TabList;              // item 17: the eight pages
+extern const WarningList ImmediateWarnings;  // item 18
+extern const WarningList PageChangeWarnings; // item 19
+extern const WarningList OkOrApplyWarnings;  // item 20
+extern const DialogList SubDialogs;          // item 22: the seven sub-dialogs
+
+// The page or sub-dialog description of a template id; null when the model has none.
+const PageDescription* FindModelPage(DWORD templateId);
+// A control description of a page or sub-dialog by its control id; null when there is none.
+const ControlDescription* FindModelControl(DWORD templateId, DWORD controlId);
