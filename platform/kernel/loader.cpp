@@ -23,6 +23,7 @@
 
 #include "layer.h"
 #include "loader_impl.h"
+#include "win/kernel_testing.h"
 #include "modules.h"
 #include "path_util.h"
 #include "win/kernel.h"
@@ -512,3 +513,13 @@ WINBASEAPI UINT WINAPI SetErrorMode(UINT uMode) {
     static std::atomic<UINT> mode{0};
     return mode.exchange(uMode);
 }
+
+namespace winlayer {
+
+WINLAYER_TEST_API int module_references(HMODULE module) {
+    std::lock_guard<std::recursive_mutex> guard(layer::loader::lock());
+    const layer::loader::Module* m = module ? layer::loader::find(module) : nullptr;
+    return m ? m->refs : 0;
+}
+
+}  // namespace winlayer

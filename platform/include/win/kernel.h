@@ -30,3 +30,6 @@ WINBASEAPI void WINAPI SetLastError(DWORD code);
 #if __has_include("kernel_process.h")
 #include "kernel_process.h"
 #endif
+#if __has_include("security.h")
+#include "security.h"
+#endif
