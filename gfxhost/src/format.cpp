@@ -60,10 +60,6 @@ INT DaysInMonth(INT y, INT m) {
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-DWORD Chars4(const char (&s)[5]) {
-    return DWORD(BYTE(s[0])) | DWORD(BYTE(s[1])) << 8 | DWORD(BYTE(s[2])) << 16 | DWORD(BYTE(s[3])) << 24;
-}
-
 }  // namespace
 
 INT VSPRINTF(CHAR* buffer, size_t capacity, const CHAR* format, va_list args) {
@@ -148,8 +144,3 @@ size_t PjlSafeCopy(CHAR* dest, const CHAR* src, size_t length) {
     return n;
 }
 
-BOOL HasJFReplayMark(const DEVMODEW* dm) {
-    if (!dm || WORD(dm->dmSize + dm->dmDriverExtra) < sizeof(DEVMODEW)) return FALSE;
-    return (dm->dmFields & 0x600000) && dm->dmDisplayFlags == Chars4("VKM ") &&
-           dm->dmDisplayFrequency == Chars4("DSPL");
-}

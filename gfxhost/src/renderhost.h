@@ -7,6 +7,7 @@
 #include "windows.h"
 #include "win/winddi.h"
 #include "pscore/pdev.h"
+#include "modeldata/devmode.h"
 
 struct MCB;
 
@@ -62,8 +63,6 @@ BOOL MacroResetPDEV(PDEVHeader* oldDevice, PDEVHeader* newDevice);
 // ESCAPE_JF_QUERY and ESCAPE_JF_PAGE_MARK.
 ULONG EscJobFinishCallback(MCB* mcb, PDEVHeader* pdev, ULONG escape, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
 
-// The DEVMODE of a job that jobplayer replays.
-BOOL HasJFReplayMark(const DEVMODEW* devmode);
 
 // ---- text ---------------------------------------------------------------------------------------------
 // renderhost's formatter: %d %l %u %x %X %c %s %b %f (24.8 fixed point); any other character

@@ -19,6 +19,8 @@ TEST(ReferenceJob, SampleJobIsTheReference) {
 #ifdef REFERENCE_JOB_OF_ANOTHER_BUILD
     GTEST_SKIP() << "the reference job is the normal build's";
 #endif
+    // The job carries the user's name, fixed here so that the job is the same for everyone.
+    setenv("WINLAYER_USER", "reference", 1);
     ASSERT_EQ(Prnctl("install"), 0);
     const std::string job = testsupport::layer_root() + "/sample.prn";
     ASSERT_EQ(Prnctl("print --printer 'Vantor 9410 PS' --paper A4 --copies 1 --output '" + job + "'"), 0);

@@ -766,3 +766,12 @@ INT WINAPI ModelSyncDuplex(MCB* mcb, void* uicb) {
     BOOL nf;
     return d->doc.iDuplex = MapValue(d->dm.dmDuplex, MAP_DM_TO_UICB, Root(mcb)->pDuplexMap, Defaults(mcb)->dm.dmDuplex, &nf);
 }
+
+BOOL HasJFReplayMark(const DEVMODEW* dm) {
+    if (!dm || WORD(dm->dmSize + dm->dmDriverExtra) < sizeof(DEVMODEW)) return FALSE;
+    auto chars4 = [](const char (&s)[5]) {
+        return DWORD(BYTE(s[0])) | DWORD(BYTE(s[1])) << 8 | DWORD(BYTE(s[2])) << 16 | DWORD(BYTE(s[3])) << 24;
+    };
+    return (dm->dmFields & 0x600000) && dm->dmDisplayFlags == chars4("VKM ") &&
+           dm->dmDisplayFrequency == chars4("DSPL");
+}

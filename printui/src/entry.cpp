@@ -2,27 +2,30 @@
 // forwards to panelcore's entry table; the printer event adds two model steps of its own.
 #include <cstring>
 
-#include "windows.h"
+#include "hdcmap.h"
 #include "modeldata/depexpr.h"
-#include "modeldata/mcb.h"
+#include "setupui.h"
 #include "sheetui/uifunctable.h"
 
 HMODULE ghDriverDLL = nullptr;
-HMODULE hHTUIModule = nullptr;
 
 namespace {
 
 // The model's property-page hooks: the model adds and applies no pages of its own.
 INT WINAPI ModelAddPropertyPage(MCB*, SheetContext*, BYTE*) { return 1; }
 INT WINAPI ModelApplyPropertyPage(MCB*, SheetContext*, BYTE*, BOOL) { return 1; }
-BOOL ModelInitializeCallBack() { return TRUE; }
+BOOL ModelInitializeCallBack(HMODULE) { return TRUE; }
 BOOL MiniPrinterEvent() { return TRUE; }
 
 const ModelHostHooks kHooks = {
-    nullptr,  // MiniLibDriverCallBack: the model's UI callback is not there yet
+    &MiniLibDriverCallBack,
     &ModelAddPropertyPage,
     &ModelApplyPropertyPage,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,                    // ModelWriteCallBack: graphics side
+    nullptr,                    // ModelOutputBitmap: graphics side
+    &ModelJobFinishCallBack,
+    nullptr,                    // ModelGenericCallBack: graphics side
+    nullptr, nullptr,
 };
 
 const UIFuncTable* Table(const MCB* mcb) {
@@ -33,12 +36,13 @@ BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         ghDriverDLL = module;
         ModelLibraryInit(MODEL_SIDE_UI, module, &kHooks);
-        ModelInitializeCallBack();
+        ModelInitializeCallBack(module);
     } else if (reason == DLL_PROCESS_DETACH) {
+        // Every MCB with the modules it holds, then HTUI.DLL once.
         ModelLibraryTerm();
-        if (hHTUIModule) FreeLibrary(hHTUIModule);
-        hHTUIModule = nullptr;
-        ModelInitializeCallBack();
+        ReleaseHalftoneUI();
+        TheHDCMap().Clear();
+        ModelInitializeCallBack(module);
     }
     return TRUE;
 }
@@ -134,6 +138,8 @@ BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM l
 
 }  // namespace
 
+INT WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);
+
 // Wrappers by which setupui's own code reaches panelcore.
 LONG EnumPageWindowHandles(HWND page, void* out, MCB* mcb) {
     const UIFuncTable* t = Table(mcb);
@@ -153,6 +159,7 @@ WIN_EXPORT("DrvDeviceCapabilities", 4, DrvDeviceCapabilities)
 WIN_EXPORT("DrvDevicePropertySheets", 5, DrvDevicePropertySheets)
 WIN_EXPORT("DrvDocumentPropertySheets", 6, DrvDocumentPropertySheets)
 WIN_EXPORT("DrvPrinterEvent", 7, DrvPrinterEvent)
+WIN_EXPORT("DrvDocumentEvent", 8, DrvDocumentEvent)
 WIN_EXPORT("DrvUpgradePrinter", 9, DrvUpgradePrinter)
 WIN_EXPORTS_END
 WIN_ENTRY_POINT(DllInitialize)

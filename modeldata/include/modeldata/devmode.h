@@ -72,3 +72,7 @@ LONG ModelGetMinPaperLength(MCB* mcb);
 // The DEVMODE dependency step (paper-bound job finishing, poster scale, scale factor, the
 // model's DEVMODE program); returns the program's result (1 without one).
 INT ModelRunDevmodeDeps(MCB* mcb, void* uicb, INT param);
+
+// The DEVMODE of a job that jobplayer replays (JFReplayMark: dmFields 0x600000, "VKM " and
+// "DSPL" in dmDisplayFlags and dmDisplayFrequency).
+BOOL HasJFReplayMark(const DEVMODEW* devmode);
