@@ -3,10 +3,7 @@
 #include <vector>
 
 #include "setupui.h"
-#if __has_include("win/commdlg.h")
 #include "win/commdlg.h"
-#define SETUPUI_HAS_SAVE_DIALOG 1
-#endif
 
 namespace {
 std::u16string Text(const MCB* mcb, UINT id, const char16_t* fallback) {
@@ -28,7 +25,6 @@ BOOL GetCreateFileName(MCB* mcb, LPWSTR buffer) {
     std::vector<WCHAR> file(kChars, 0);
     const std::u16string initial = Text(mcb, 809, u"");
     std::memcpy(file.data(), initial.c_str(), std::min<size_t>(initial.size(), kChars - 1) * sizeof(WCHAR));
-#ifdef SETUPUI_HAS_SAVE_DIALOG
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = GetActiveWindow();
@@ -48,8 +44,5 @@ BOOL GetCreateFileName(MCB* mcb, LPWSTR buffer) {
         const std::u16string text = Text(mcb, 810, u""), caption = Text(mcb, 811, u"");
         MessageBoxW(ofn.hwndOwner, text.c_str(), caption.c_str(), MB_ICONERROR);
     }
-#else
-    (void)buffer;
-#endif
     return FALSE;
 }
