@@ -1,7 +1,9 @@
 // The control-type framework: the built-in type records, the lookup with the state's cache,
 // the dispatch operations with their defaults, and the records by which the model hears of
 // control events.
-#include "panelcore.h"
+#include "controlhandlers.h"
+
+#include <initializer_list>
 
 PFN_FindCustomType g_pfnFindCustomType = nullptr;
 
@@ -12,15 +14,78 @@ namespace {
 struct BuiltinTable {
     ControlTypeRecord records[CTL_BUILTIN_COUNT];
 };
-constexpr BuiltinTable MakeBuiltins() {
+BuiltinTable MakeBuiltins() {
     BuiltinTable t{};
     for (DWORD i = 0; i < CTL_BUILTIN_COUNT; ++i) t.records[i].dwTypeId = i;
+    for (DWORD id : {CTL_LABEL, CTL_GROUPBOX}) {
+        ControlTypeRecord& r = t.records[id];
+        r.pfnInit = &TextInit;
+        r.pfnUpdate = &TextUpdate;
+        r.pfnDestroy = &TextDestroy;
+    }
+    ControlTypeRecord& radio = t.records[CTL_RADIOGROUP];
+    radio.pfnInit = &RadioInit;
+    radio.pfnUpdate = &RadioUpdate;
+    radio.pfnCommand = &RadioCommand;
+    radio.pfnOwnsId = &RadioOwnsId;
+    radio.pfnGetHelpText = &RadioHelpText;
+    radio.apfnDefaultEvent[UIEVENT_CHANGE - 1] = reinterpret_cast<void*>(&RadioDefaultChange);
+    for (DWORD id : {CTL_COMBOBOX, CTL_LISTBOX, CTL_BITMAPLISTBOX, CTL_BITMAPCOMBOBOX, CTL_INILISTBOX,
+                     CTL_INICOMBOBOX}) {
+        ControlTypeRecord& r = t.records[id];
+        r.pfnInit = &ListInit;
+        r.pfnUpdate = &ListUpdate;
+        r.pfnCommand = &ListCommand;
+        r.pfnApply = &ListApply;
+        r.pfnDefault = &ListDefault;
+        r.pfnDestroy = &ListDestroy;
+        r.pfnGetHelpText = &ListHelpText;
+        r.apfnDefaultEvent[UIEVENT_FILL - 1] = reinterpret_cast<void*>(&ListDefaultFill);
+        r.apfnDefaultEvent[UIEVENT_CHANGE - 1] = reinterpret_cast<void*>(&ListDefaultChange);
+        if (id == CTL_BITMAPLISTBOX || id == CTL_BITMAPCOMBOBOX) {
+            r.pfnMeasureItem = &PictureListMeasure;
+            r.pfnDrawItem = &PictureListDraw;
+            r.pfnCtlColor = &PictureListColor;
+        }
+    }
+    ControlTypeRecord& check = t.records[CTL_CHECKBOX];
+    check.pfnInit = &CheckInit;
+    check.pfnUpdate = &CheckUpdate;
+    check.pfnCommand = &CheckCommand;
+    check.apfnDefaultEvent[UIEVENT_CHANGE - 1] = reinterpret_cast<void*>(&CheckDefaultChange);
+    for (DWORD id : {CTL_DEFAULTSBUTTON, CTL_ABOUTBUTTON, CTL_PUSHBUTTON, CTL_BITMAPBUTTON}) {
+        ControlTypeRecord& r = t.records[id];
+        r.pfnInit = id == CTL_BITMAPBUTTON ? &PictureButtonInit : &ButtonInit;
+        r.pfnUpdate = id == CTL_BITMAPBUTTON ? &PictureButtonUpdate : &ButtonUpdate;
+        r.pfnCommand = &ButtonCommand;
+        r.pfnDefault = &ButtonDefault;
+        if (id == CTL_PUSHBUTTON) r.apfnDefaultEvent[UIEVENT_CHANGE - 1] = reinterpret_cast<void*>(&ButtonDefaultChange);
+        if (id == CTL_BITMAPBUTTON) {
+            r.pfnMeasureItem = &PictureButtonMeasure;
+            r.pfnDrawItem = &PictureButtonDraw;
+        }
+    }
     ControlTypeRecord& intEdit = t.records[CTL_INTEDIT];
+    intEdit.pfnInit = &IntEditInit;
+    intEdit.pfnUpdate = &IntEditUpdate;
+    intEdit.pfnCommand = &IntEditCommand;
     intEdit.pfnRegisterClass = &SpinnerRegisterClass;
     intEdit.pfnUnregisterClass = &SpinnerUnregisterClass;
+    for (DWORD id : {CTL_NUMEDIT, CTL_LENGTHEDIT, CTL_WIDTHEDIT}) {
+        ControlTypeRecord& r = t.records[id];
+        r.pfnInit = &NumEditInit;
+        r.pfnUpdate = &NumEditUpdate;
+        r.pfnCommand = &NumEditCommand;
+        r.pfnOwnsId = &NumEditOwnsId;
+        r.pfnDefault = &NumEditDefault;
+        r.pfnNotify = &NumEditNotify;
+        r.pfnDisable = &NumEditDisable;
+        r.apfnDefaultEvent[UIEVENT_FILL - 1] = reinterpret_cast<void*>(&NumEditDefaultFill);
+        r.apfnDefaultEvent[UIEVENT_CHANGE - 1] = reinterpret_cast<void*>(&NumEditDefaultChange);
+    }
     return t;
 }
-constexpr BuiltinTable kBuiltins = MakeBuiltins();
+const BuiltinTable kBuiltins = MakeBuiltins();
 
 const ControlTypeRecord* FindBuiltin(DWORD id) {
     size_t lo = 0, hi = CTL_BUILTIN_COUNT;

@@ -186,7 +186,7 @@ TEST_F(FrameworkTest, BuiltinTypesAndTheirDefaults) {
             }
     }
     // The types whose handlers are built; the others take the defaults.
-    EXPECT_EQ(withHandlers, (std::vector<DWORD>{CTL_INTEDIT}));
+    EXPECT_EQ(withHandlers, (std::vector<DWORD>{0, 3, 4, 5, 6, 7, 9, 19, 20, 21, 24, 25, 26, 27, 28, 29, 31, 33}));
     ControlDescription cd{};
     cd.dwType = 16;
     cd.dwControlId = 1200;

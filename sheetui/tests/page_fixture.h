@@ -25,12 +25,15 @@ class PageFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         PanelcoreAttach(nullptr);
+        // The spinner class as langpack's templates name it (class names compare without case).
+        ASSERT_TRUE(SpinnerRegisterClass(nullptr, u"panelcore"));
         const std::string dir = PANELCORE_STANDIN_DIR;
         stringMap = LoadLibraryW(testsupport::W(dir + "/stringmap.DLL").c_str());
         templates = LoadLibraryW(testsupport::W(dir + "/templates.DLL").c_str());
         ASSERT_TRUE(stringMap && templates);
     }
     static void TearDownTestSuite() {
+        SpinnerUnregisterClass(nullptr, u"panelcore");
         FreeLibrary(stringMap);
         FreeLibrary(templates);
         PanelcoreDetach();

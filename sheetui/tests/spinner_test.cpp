@@ -36,18 +36,12 @@ class SpinnerTest : public PageFixture {
 protected:
     static void SetUpTestSuite() {
         PageFixture::SetUpTestSuite();
-        // The class as langpack's templates name it (class names compare without case).
-        ASSERT_TRUE(SpinnerRegisterClass(nullptr, u"panelcore"));
         ASSERT_TRUE(SpinnerRegisterClass(nullptr, u"panelcore"));   // exists: nothing to do
         WNDCLASSW wc{};
         wc.lpfnWndProc = &UpDownProc;
         wc.style = CS_GLOBALCLASS;
         wc.lpszClassName = u"TestUpDown";
         ASSERT_NE(RegisterClassW(&wc), 0);
-    }
-    static void TearDownTestSuite() {
-        SpinnerUnregisterClass(nullptr, u"panelcore");
-        PageFixture::TearDownTestSuite();
     }
     void SetUp() override {
         PageFixture::SetUp();
