@@ -1,10 +1,16 @@
 // A job-finishing core that records nothing: its devices carry the shared device header and
 // a settings copy whose iJobFinishType is 1; resets of the PostScript core's devices go to the
-// PostScript core. StubCalls(slot) counts the calls of each slot.
+// PostScript core. StubCalls(slot) counts the calls of each slot. Its escapes answer as the
+// job-finishing core does towards setupui (the settings block, the journal path of 15221 given
+// back by 15220) and are logged with their input bytes.
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
+#include "printui/escapes.h"
 #include "pscore/functable.h"
 #include "pscore/pdev.h"
 #include "win/winddi.h"
@@ -15,13 +21,36 @@ constexpr int kSlots = kCoreFuncSlots;
 LONG g_calls[kSlots];
 CoreFuncTable g_table;
 
+struct LoggedEscape {
+    DWORD code;
+    std::string input;
+};
+std::mutex g_mu;
+std::vector<LoggedEscape> g_log;
+bool g_available = true;
+std::u16string g_journal;          // the path of the last 15221
+std::u16string g_journalAnswer;    // what 15220 answers instead, when set
+bool g_answerSet = false;
+
 void Hit(int slot) { InterlockedIncrement(&g_calls[slot]); }
 
-DHPDEV WINAPI StubEnablePDEV(MCB* mcb, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                             HANDLE) {
+BYTE* Settings(PDEVHeader* pdev) { return reinterpret_cast<BYTE*>(pdev) + pdev->offSettings; }
+
+// Kept after the settings copy: the engine's device and the surface made for it.
+struct StubDevice {
+    HDEV hdev;
+    HSURF hsurf;
+};
+StubDevice* Extra(PDEVHeader* pdev) {
+    return reinterpret_cast<StubDevice*>(Settings(pdev) + ((pdev->cbSettings + 3) & ~3u));
+}
+
+DHPDEV WINAPI StubEnablePDEV(MCB* mcb, DEVMODEW* dm, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV hdev,
+                             LPWSTR, HANDLE) {
     Hit(0);
     const DWORD size = mcb->dwUICBSize;
-    PDEVHeader* pdev = static_cast<PDEVHeader*>(GlobalAlloc(GPTR, sizeof(PDEVHeader) + size));
+    PDEVHeader* pdev = static_cast<PDEVHeader*>(
+        GlobalAlloc(GPTR, sizeof(PDEVHeader) + ((size + 3) & ~3u) + sizeof(StubDevice)));
     if (!pdev) return nullptr;
     pdev->dwSignature = PDEV_SIGNATURE;
     pdev->pMCB = mcb;
@@ -29,11 +58,16 @@ DHPDEV WINAPI StubEnablePDEV(MCB* mcb, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, 
     pdev->offSettings = sizeof(PDEVHeader);
     pdev->offPrtSticky = sizeof(PDEVHeader) + mcb->dwDevmodeSize;
     pdev->cbSettings = size;
-    BYTE* settings = reinterpret_cast<BYTE*>(pdev) + sizeof(PDEVHeader);
+    BYTE* settings = Settings(pdev);
     std::memcpy(settings, mcb->pDefaults, size);
+    // The document settings of a driver DEVMODE of this size come along.
+    if (dm && dm->dmSize == sizeof(DEVMODEW) && DWORD(dm->dmSize) + dm->dmDriverExtra == mcb->dwDevmodeSize)
+        std::memcpy(settings + kDocSettingsOffset, reinterpret_cast<BYTE*>(dm) + kDocSettingsOffset,
+                    mcb->dwDevmodeSize - kDocSettingsOffset);
     INT recorded = 1;
     std::memcpy(settings + mcb->dwRunTimeOffset + offsetof(RunTimeSettings, iJobFinishType), &recorded, 4);
     pdev->fRHOverlayDocStarted = TRUE;  // renderhost clears it
+    Extra(pdev)->hdev = hdev;
     return reinterpret_cast<DHPDEV>(pdev);
 }
 
@@ -50,11 +84,27 @@ VOID WINAPI StubDisablePDEV(DHPDEV dhpdev) {
     Hit(3);
     GlobalFree(dhpdev);
 }
-HSURF WINAPI StubEnableSurface(DHPDEV) {
+// A device surface of the engine when there is one (a printer DC), else a token handle.
+HSURF WINAPI StubEnableSurface(DHPDEV dhpdev) {
     Hit(4);
-    return reinterpret_cast<HSURF>(1);
+    PDEVHeader* pdev = reinterpret_cast<PDEVHeader*>(dhpdev);
+    StubDevice* extra = Extra(pdev);
+    if (!extra->hdev) return reinterpret_cast<HSURF>(1);
+    SIZEL size{100, 100};
+    HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
+    if (surface && !EngAssociateSurface(surface, extra->hdev, 0)) {
+        EngDeleteSurface(surface);
+        surface = nullptr;
+    }
+    extra->hsurf = surface;
+    return surface;
 }
-VOID WINAPI StubDisableSurface(DHPDEV) { Hit(5); }
+VOID WINAPI StubDisableSurface(DHPDEV dhpdev) {
+    Hit(5);
+    StubDevice* extra = Extra(reinterpret_cast<PDEVHeader*>(dhpdev));
+    if (extra->hsurf) EngDeleteSurface(extra->hsurf);
+    extra->hsurf = nullptr;
+}
 BOOL WINAPI StubStartDoc(SURFOBJ*, LPWSTR, DWORD) {
     Hit(12);
     return TRUE;
@@ -71,9 +121,54 @@ BOOL WINAPI StubEndDoc(SURFOBJ*, FLONG) {
     Hit(15);
     return TRUE;
 }
-ULONG WINAPI StubEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) {
+
+bool Supported(DWORD code) {
+    switch (code) {
+        case ESCAPE_JF_AVAILABLE: return g_available;
+        case ESCAPE_GET_DEVMODE: case ESCAPE_SET_DEVMODE: case ESCAPE_GET_DEVMODE_SIZE:
+        case ESCAPE_QUERY_INSTRUCTION_PAGE: case ESCAPE_RESIDENT_TT_FONTS: case ESCAPE_JF_JOURNAL_NAME:
+        case ESCAPE_JF_JOURNAL_FILE: case ESCAPE_JF_OUTPUT_NAME: case ESCAPE_JF_DOCUMENT_NAME:
+        case ESCAPE_JF_INSTRUCTION_PAGE_BEGIN: case ESCAPE_JF_INSTRUCTION_PAGE_RESULT: return true;
+        default: return false;
+    }
+}
+
+ULONG WINAPI StubEscape(SURFOBJ* pso, ULONG code, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
     Hit(18);
-    return 1;
+    PDEVHeader* pdev = reinterpret_cast<PDEVHeader*>(pso->dhpdev);
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_log.push_back({code, pvIn ? std::string(static_cast<const char*>(pvIn), cjIn) : std::string()});
+    switch (code) {
+        case QUERYESCSUPPORT: {
+            DWORD asked = 0;
+            if (pvIn && cjIn >= 4) std::memcpy(&asked, pvIn, 4);
+            return Supported(asked) ? 1 : 0;
+        }
+        case ESCAPE_GET_DEVMODE_SIZE: return pdev->cbSettings;
+        case ESCAPE_GET_DEVMODE:
+            if (!pvOut) return 0;
+            std::memcpy(pvOut, Settings(pdev), cjOut < pdev->cbSettings ? cjOut : pdev->cbSettings);
+            return 1;
+        case ESCAPE_SET_DEVMODE:
+            if (!pvIn || cjIn != pdev->cbSettings) return 0;
+            std::memcpy(Settings(pdev), pvIn, cjIn);
+            return 1;
+        case ESCAPE_JF_JOURNAL_FILE: {
+            const WCHAR* p = static_cast<const WCHAR*>(pvIn);
+            g_journal.clear();
+            for (ULONG i = 0; p && i < cjIn / 2 && p[i]; ++i) g_journal.push_back(p[i]);
+            return 1;
+        }
+        case ESCAPE_JF_JOURNAL_NAME: {
+            const std::u16string& path = g_answerSet ? g_journalAnswer : g_journal;
+            const ULONG bytes = ULONG(path.size() * 2);
+            if (!pvOut) return bytes;
+            std::memcpy(pvOut, path.data(), cjOut < bytes ? cjOut : bytes);
+            return 1;
+        }
+        case ESCAPE_QUERY_INSTRUCTION_PAGE: return 0;
+        default: return 1;
+    }
 }
 
 const CoreFuncTable* WINAPI GetFuncTable() {
@@ -93,9 +188,39 @@ const CoreFuncTable* WINAPI GetFuncTable() {
 
 LONG WINAPI StubCalls(INT slot) { return slot >= 0 && slot < kSlots ? g_calls[slot] : -1; }
 
+// The logged escape at index: its code, and its input bytes copied into data (up to cap);
+// returns the input size, or -1 past the log's end.
+LONG WINAPI StubEscapeAt(INT index, LPDWORD code, LPBYTE data, DWORD cap) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (index < 0 || size_t(index) >= g_log.size()) return -1;
+    const LoggedEscape& e = g_log[size_t(index)];
+    if (code) *code = e.code;
+    if (data) std::memcpy(data, e.input.data(), e.input.size() < cap ? e.input.size() : cap);
+    return LONG(e.input.size());
+}
+
+VOID WINAPI StubClearEscapes() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_log.clear();
+}
+
+// Whether QUERYESCSUPPORT accepts ESCAPE_JF_AVAILABLE (default yes).
+VOID WINAPI StubSetAvailable(BOOL available) { g_available = available != FALSE; }
+
+// What ESCAPE_JF_JOURNAL_NAME answers: path, or (null) the path of the last journal file.
+VOID WINAPI StubSetJournalAnswer(LPCWSTR path) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_answerSet = path != nullptr;
+    g_journalAnswer = path ? std::u16string(path) : std::u16string();
+}
+
 }  // namespace
 
 WIN_EXPORTS_BEGIN
 WIN_EXPORT("GetFuncTable", 1, GetFuncTable)
 WIN_EXPORT("StubCalls", 2, StubCalls)
+WIN_EXPORT("StubEscapeAt", 3, StubEscapeAt)
+WIN_EXPORT("StubClearEscapes", 4, StubClearEscapes)
+WIN_EXPORT("StubSetAvailable", 5, StubSetAvailable)
+WIN_EXPORT("StubSetJournalAnswer", 6, StubSetJournalAnswer)
 WIN_EXPORTS_END
