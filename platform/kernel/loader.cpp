@@ -153,6 +153,7 @@ std::string current_dir() {
 const char16_t* const kSystemModules[] = {
     u"COMCTL32.DLL", u"COMDLG32.DLL", u"COMPSTUI.DLL", u"SHELL32.DLL", u"HHCTRL.OCX",   u"WINMM.DLL",
     u"spoolss.dll",  u"VERSION.DLL",  u"KERNEL32.DLL", u"USER32.DLL",  u"GDI32.DLL", u"WINSPOOL.DRV",
+    u"HTUI.DLL",
 };
 
 const char16_t* system_module_name(std::u16string_view name) {
