@@ -7,6 +7,7 @@
 #include "writers.h"
 #include "filters.h"
 #include "device.h"
+#include "psdevfont.h"
 #include "events.h"
 #include "interp.h"
 #include "settings.h"
@@ -227,6 +228,7 @@ void FreeDevice(PDEV* pdev) {
     PSChannelFree(pdev);
     PSFreeInjections(pdev);
     PSFreeFontState(pdev);
+    PSFreeDeviceFonts(pdev);
     PSResetGState(pdev);
     PSSnapshotFreeAll(pdev);
     PSMemFree(d.pFontBits[0]);
@@ -366,6 +368,7 @@ DHPDEV WINAPI PSEnablePDEV(MCB* mcb, DEVMODEW* devmode, LPWSTR, ULONG cPatterns,
     if (psl2 && psl2->dwGreyWeightsWord == 0 && psl2->pGreyWeights)
         d.dwGreyWeights = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(psl2->pGreyWeights));
     FillGdiInfo(pdev, cjCaps, caps);
+    PSLoadDeviceFonts(pdev, hdev);
     d.cFonts = d.cDeviceFonts;
     if (!d.pColourBlock || !FillDevInfo(pdev, cjDevInfo, devInfo)) {
         FreeDevice(pdev);

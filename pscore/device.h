@@ -179,6 +179,7 @@ struct PDEV : PDEVHeader {
     // ---- font programs --------------------------------------------------------------------------
     PSType1State type1;
     PSSoftFontState soft;
+    PSDeviceFontTable devFonts;
 
     // ---- downloaded fonts and the text state ------------------------------------------------
     PSFontState fonts;

@@ -16,6 +16,7 @@
 #include "psfont.h"
 #include "psfontfmt.h"
 #include "pssfnt.h"
+#include "psdevfont.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void PSClearSuppliedFonts(PDEV* pdev) {
     PSMemFree(fs.supplied);
     fs.supplied = nullptr;
     fs.cSupplied = fs.cSuppliedCapacity = 0;
+    PSBitSetClear(pdev->dev.pFontBits[1]);   // the device fonts used in the document
 }
 
 void PSFreeFontState(PDEV* pdev) {
@@ -236,13 +238,33 @@ void PSIncludeFont(PDEV* pdev, const CHAR* name) { PSPrintf(pdev, "%%%%IncludeFo
 
 void PSWriteFontComments(PDEV* pdev) {
     PSFontState& fs = FS(pdev);
-    // A comment without fonts is left out. Resident device fonts used in the document go under
-    // "%%DocumentNeededFonts:" (none until the printer has device fonts).
-    if (!fs.cSupplied)
-        return;
-    WriteText(pdev, "%%DocumentSuppliedFonts:\n");
-    for (ULONG i = 0; i < fs.cSupplied; ++i)
+    const PSDeviceFontTable& t = pdev->devFonts;
+    const BYTE* used = pdev->dev.pFontBits[1];
+    // A comment without fonts is left out.
+    bool header = false;
+    for (ULONG n = 0; n < t.cResident; ++n) {
+        if (!PSBitSetTest(used, n))
+            continue;
+        if (!header)
+            WriteText(pdev, "%%DocumentNeededFonts:\n");
+        header = true;
+        PSPrintf(pdev, "%%%%+ %s\n", PSDeviceFontName(t.entries[n].font));
+    }
+    header = false;
+    for (ULONG n = t.cResident; n < t.count; ++n) {
+        if (!PSBitSetTest(used, n))
+            continue;
+        if (!header)
+            WriteText(pdev, "%%DocumentSuppliedFonts:\n");
+        header = true;
+        PSPrintf(pdev, "%%%%+ %s\n", PSDeviceFontName(t.entries[n].font));
+    }
+    for (ULONG i = 0; i < fs.cSupplied; ++i) {
+        if (!header)
+            WriteText(pdev, "%%DocumentSuppliedFonts:\n");
+        header = true;
         PSPrintf(pdev, "%%%%+ %s\n", fs.supplied[i]);
+    }
 }
 
 // The command programs' RESOURCE_COMMENTS and EndDoc call these names.

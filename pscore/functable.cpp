@@ -7,6 +7,8 @@
 #include "gstate.h"
 #include "images.h"
 #include "pstype1set.h"
+#include "psdevfont.h"
+#include "psfontquery.h"
 
 namespace {
 bool g_firstCall = true;
@@ -35,7 +37,11 @@ const CoreFuncTable gCoreFuncTable = {
     .pfnEnableSurface = &PSEnableSurface,
     .pfnDisableSurface = &PSDisableSurface,
     .pfnTextOut = &PSTextOut,
+    .pfnQueryFont = &PSQueryFont,
+    .pfnQueryFontTree = &PSQueryFontTree,
+    .pfnQueryFontData = &PSQueryFontData,
     .pfnGetGlyphMode = &PSGetGlyphMode,
+    .pfnQueryAdvanceWidths = &PSQueryAdvanceWidths,
     .pfnStartDoc = &PSStartDoc,
     .pfnStartPage = &PSStartPage,
     .pfnSendPage = &PSSendPage,
@@ -61,6 +67,7 @@ const CoreFuncTable gCoreFuncTable = {
 // next load builds it afresh.
 void PSCoreTerm() {
     PSFreeType1Sets();
+    PSFreeGlyphSets();
     if (g_fontListLock)
         EngDeleteSemaphore(g_fontListLock);
     if (g_glyphSetLock)

@@ -87,3 +87,33 @@ ULONG PSWalkFontDataBase(const BYTE* file, ULONG size, F f) {
     }
     return count;
 }
+
+// ---- the device font table (per device) ---------------------------------------------------------
+struct PDEV;
+struct PSDeviceFontEntry;
+
+// Builds the device's table: fontpack fonts enabled by the model's mask, font-database fonts,
+// then the Type 1 soft fonts; and the TrueType substitution table.
+void PSLoadDeviceFonts(PDEV* pdev, HDEV hdev);
+// Releases the table, the database block and the device's soft-font references.
+void PSFreeDeviceFonts(PDEV* pdev);
+// The printer data "FontDataBase" names the database file; loaded as data, once per device.
+void PSLoadFontDataBase(PDEV* pdev);
+typedef void (*PSFontDataBaseCallback)(PDEV* pdev, const DeviceFont* font, ULONG size, void* context);
+ULONG PSForEachFontDataBaseRecord(PDEV* pdev, PSFontDataBaseCallback callback, void* context);
+void PSFreeFontDataBase(PDEV* pdev);
+// Font n of the table (1-based); null outside it.
+const PSDeviceFontEntry* PSDeviceFontOf(PDEV* pdev, ULONG number);
+// The first resident font of exactly that PostScript name, or 0.
+ULONG PSFindDeviceFont(PDEV* pdev, const CHAR* name);
+// The resident font of a PostScript name, or of a face name in the wanted style (bold,
+// italic); 0 when none.
+ULONG PSFindDeviceFontStyle(PDEV* pdev, const CHAR* name, BOOL bold, BOOL italic);
+// The device font the substitution table gives a TrueType face, or null.
+const WCHAR* PSDeviceSubstitute(PDEV* pdev, const WCHAR* faceName);
+// The PFB of a soft font: its byte size (0 when it cannot be mapped) and its download.
+ULONG PSSoftFontSize(PDEV* pdev, const PSDeviceFontEntry* font);
+BOOL PSDownloadSoftFont(PDEV* pdev, const PSDeviceFontEntry* font);
+
+// Slot 7.
+PIFIMETRICS WINAPI PSQueryFont(DHPDEV device, ULONG_PTR file, ULONG face, ULONG_PTR* id);

@@ -95,6 +95,11 @@ BOOL PSSelectFont(PDEV* pdev, FONTOBJ* font, STROBJ* str, TextRun* run);
 void PSWriteFontSelect(PDEV* pdev, BOOL underscorePrefix, ULONG boldSim, BOOL deviceMatrix, BOOL vertical);
 BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* font, TextRun* run, const WCHAR* text);
 BOOL PSIsAnsiText(STROBJ* str);
+// The resident font a TrueType run is printed with (0: none): a printer font of the face's own
+// name, else the substitution table's, for text of code page 1252 only.
+ULONG PSFindSubstituteFont(PDEV* pdev, FONTOBJ* font, BOOL* substituted, BOOL nonAnsi);
+void PSReencodeDeviceFont(PDEV* pdev, FONTOBJ* font, const GLYPHPOS* glyphs, ULONG count, TextRun* run,
+                          const WCHAR* text);
 BOOL PSIsAnsiChar(WCHAR c);
 LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform);
 

@@ -18,3 +18,32 @@ struct PSSoftFontState {
     PSType1Set* pPrivate;
     BOOL fCheck42Written;   // "Check42" went out on this device (Type 42 fonts)
 };
+
+struct DeviceFont;
+struct PSType1Entry;
+
+// One font of the device font table.
+struct PSDeviceFontEntry {
+    const DeviceFont* font;
+    const PSType1Entry* soft;   // the soft font's entry; null for resident fonts
+    ULONG emUnits;              // 1000, 2048 for font-database fonts
+};
+
+// The device font table: resident fonts (fontpack, then font database), then soft fonts
+// (the public Type 1 set, then the device's own); font numbers run from 1.
+struct PSDeviceFontTable {
+    PSDeviceFontEntry* entries;
+    ULONG count;
+    ULONG cResident;
+    ULONG cFontPack;
+    ULONG cDataBase;
+    ULONG cSoft;
+    BYTE* pDataBase;            // the font database file's bytes
+    ULONG cbDataBase;
+    BOOL fDataBaseLoaded;
+    WCHAR* pSubstTable;         // the TrueType substitution table and its byte size
+    ULONG cbSubstTable;
+    LONG iPassThrough;          // fPassThrough read for the font escapes: -1 not yet
+    BYTE* pFaceBlock;           // the font-database block of escape 515
+    ULONG cbFaceBlock;
+};

@@ -13,10 +13,12 @@
 #include "gstate.h"
 #include "psfont.h"
 #include "psfontfmt.h"
+#include "psdevfont.h"
 
 namespace {
 
 constexpr DWORD SET_fSlowFonts = 2059;
+constexpr DWORD SET_fSubstituteFonts = 2053;
 constexpr DWORD SET_fBitmapSmoothing = 1113;
 constexpr ULONG kFixedCodes = 64;
 constexpr INT kMaxPendingNumbers = 61;
@@ -27,6 +29,70 @@ PSFontState& FS(PDEV* pdev) { return pdev->fonts; }
 const USHORT kAnsiTable[32] = {128,  129,  141,  142,  143,  144,  157,  158,  338,  339,  352,
                                353,  376,  402,  710,  732,  8211, 8212, 8216, 8217, 8218, 8220,
                                8221, 8222, 8224, 8225, 8226, 8230, 8240, 8249, 8250, 8482};
+
+// Their bytes in code page 1252, in the same order.
+const BYTE kAnsiBytes[32] = {0x80, 0x81, 0x8D, 0x8E, 0x8F, 0x90, 0x9D, 0x9E, 0x8C, 0x9C, 0x8A, 0x9A, 0x9F, 0x83, 0x88, 0x98,
+                             0x96, 0x97, 0x91, 0x92, 0x82, 0x93, 0x94, 0x84, 0x86, 0x87, 0x95, 0x85, 0x89, 0x8B, 0x9B, 0x99};
+
+// The code page 1252 byte of a character (PSIsAnsiChar accepts it), else '?'.
+BYTE AnsiByte(WCHAR c) {
+    if (c < 256)
+        return BYTE(c);
+    for (int i = 0; i < 32; ++i)
+        if (kAnsiTable[i] == c)
+            return kAnsiBytes[i];
+    return '?';
+}
+
+bool IsDbcsCharset(ULONG cs) {
+    return cs == SHIFTJIS_CHARSET || cs == HANGEUL_CHARSET || cs == GB2312_CHARSET || cs == CHINESEBIG5_CHARSET;
+}
+
+constexpr DWORD kReencodeResource = 7;
+
+// The device font of a run (real or substituted), null for downloaded fonts.
+const PSDeviceFontEntry* RunFont(PDEV* pdev, const TextRun* run) {
+    return run->deviceFont ? PSDeviceFontOf(pdev, run->fontNumber) : nullptr;
+}
+
+// The list of device fonts re-encoded or re-defined for vertical writing in this save level.
+bool Reencoded(PSFontState& fs, ULONG number) {
+    for (ULONG i = 0; i < fs.cReencoded; ++i)
+        if (fs.reencoded[i] == number)
+            return true;
+    return false;
+}
+
+void AddReencoded(PSFontState& fs, ULONG number) {
+    if (fs.cReencoded == fs.cReencodedCapacity) {
+        ULONG cap = fs.cReencodedCapacity ? fs.cReencodedCapacity * 2 : 16;
+        auto* grown = static_cast<ULONG*>(PSMemAlloc(cap * sizeof(ULONG)));
+        if (!grown)
+            return;
+        if (fs.cReencoded)
+            memcpy(grown, fs.reencoded, fs.cReencoded * sizeof(ULONG));
+        PSMemFree(fs.reencoded);
+        fs.reencoded = grown;
+        fs.cReencodedCapacity = cap;
+    }
+    fs.reencoded[fs.cReencoded++] = number;
+}
+
+// The sanitised current name (the derived copy), made when empty.
+const CHAR* DerivedName(PSFontState& fs) {
+    if (!fs.derivedName[0]) {
+        PSCopyText(fs.derivedName, fs.curName, PS_FONT_NAME);
+        PSSanitizeName(fs.derivedName);
+    }
+    return fs.derivedName;
+}
+
+void SetCurrentName(PSFontState& fs, const CHAR* name) {
+    if (strcmp(fs.curName, name) != 0) {
+        PSCopyText(fs.curName, name, PS_FONT_NAME);
+        fs.derivedName[0] = 0;
+    }
+}
 
 LONG Fixed24_8(double v) { return LONG(std::lround(v * 256)); }
 
@@ -140,6 +206,42 @@ BOOL PSIsAnsiText(STROBJ* str) {
     return TRUE;
 }
 
+// ---- substitution ----------------------------------------------------------------------------------
+
+ULONG PSFindSubstituteFont(PDEV* pdev, FONTOBJ* font, BOOL* substituted, BOOL nonAnsi) {
+    if (substituted)
+        *substituted = FALSE;
+    IFIMETRICS* ifi = FONTOBJ_pifi(font);
+    if (!ifi)
+        return 0;
+    const WCHAR* face = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
+    CHAR name[PS_FONT_NAME];
+    ULONG i = 0;
+    for (; i + 1 < PS_FONT_NAME && face[i]; ++i)
+        name[i] = CHAR(face[i] & 0xFF);
+    name[i] = 0;
+    ULONG n = PSFindDeviceFont(pdev, name);
+    if (n) {
+        if (nonAnsi)
+            return 0;
+    } else if (!nonAnsi) {
+        const WCHAR* device = PSDeviceSubstitute(pdev, face);
+        if (!device)
+            return 0;
+        CHAR wanted[PS_FONT_NAME];
+        ULONG k = 0;
+        for (; k + 1 < PS_FONT_NAME && device[k]; ++k)
+            wanted[k] = CHAR(device[k] & 0xFF);
+        wanted[k] = 0;
+        // The pair names a face of the printer; the face's style picks its font.
+        n = PSFindDeviceFontStyle(pdev, wanted, (ifi->fsSelection & 0x20) != 0 || ifi->usWinWeight >= FW_SEMIBOLD,
+                                  (ifi->fsSelection & 0x01) != 0);
+    }
+    if (n && substituted)
+        *substituted = TRUE;
+    return n;
+}
+
 // ---- font size and selection --------------------------------------------------------------------------
 
 LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform) {
@@ -151,7 +253,8 @@ LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform) {
     XFORMOBJ_iGetXform(xo, &m);
     if (xform)
         *xform = m;
-    ULONG em = (font->flFontType & FO_TYPE_DEVICE) ? 1000 : ULONG(ifi->fwdUnitsPerEm);
+    const PSDeviceFontEntry* dev = (font->flFontType & FO_TYPE_DEVICE) ? PSDeviceFontOf(pdev, font->iFace) : nullptr;
+    ULONG em = dev ? dev->emUnits : (font->flFontType & FO_TYPE_DEVICE) ? 1000 : ULONG(ifi->fwdUnitsPerEm);
     POINTL in{0, LONG(em)}, out{0, 0};
     if (!XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &in, &out))
         return -1;
@@ -172,10 +275,7 @@ void PSWriteFontSelect(PDEV* pdev, BOOL underscorePrefix, ULONG boldSim, BOOL de
         PSPrintf(pdev, "[%f %f %f %f %f %f]", Fixed24_8(m.eM11 * em), Fixed24_8(m.eM12 * em), Fixed24_8(-m.eM21 * em),
                  Fixed24_8(-m.eM22 * em), 0, 0);
     }
-    if (!fs.derivedName[0]) {
-        PSCopyText(fs.derivedName, fs.curName, PS_FONT_NAME);
-        PSSanitizeName(fs.derivedName);
-    }
+    DerivedName(fs);
     // The name goes out in parts: prefix, name and suffix together may pass the 80-byte field.
     PSWriteString(pdev, "/", PSWRITE_DRIVER);
     if (underscorePrefix || vertical)
@@ -211,29 +311,102 @@ BOOL PSSelectFont(PDEV* pdev, FONTOBJ* font, STROBJ* str, TextRun* run) {
     fs.xform = xf;
     fs.emSize = size;
     IFIMETRICS* ifi = FONTOBJ_pifi(font);
-    fs.emUnits = run->deviceFont ? 1000 : (ifi ? ULONG(ifi->fwdUnitsPerEm) : 2048);
+    const PSDeviceFontEntry* real =
+        (font->flFontType & FO_TYPE_DEVICE) ? PSDeviceFontOf(pdev, font->iFace) : nullptr;
+    fs.emUnits = real ? real->emUnits : (ifi ? ULONG(ifi->fwdUnitsPerEm) : 2048);
     BOOL same = fs.haveLast && fs.lastFontId == font->iUniq && fs.lastSubstituted == run->substituted;
     BOOL bitmap = BitmapFont(pdev, font);
     BOOL downloaded = FALSE;
-    if (!run->deviceFont) {
+    const PSDeviceFontEntry* dev = RunFont(pdev, run);
+    PSDeviceFontTable& t = pdev->devFonts;
+    ULONG flags = dev ? dev->font->flFlags : 0;
+    if (dev) {
+        ULONG n = run->fontNumber - 1;
+        const CHAR* name = PSDeviceFontName(dev->font);
+        if (!same) {
+            if (!PSBitSetTest(pdev->dev.pFontBits[0], n)) {
+                if (n < t.cResident) {
+                    PSIncludeFont(pdev, name);
+                } else {
+                    PSFontVMReserve(pdev, font, PSSoftFontSize(pdev, dev));
+                    PSBeginFont(pdev, name);
+                    if (!PSDownloadSoftFont(pdev, dev))
+                        return FALSE;
+                    PSEndFont(pdev);
+                    if (fs.count < PS_MAX_DOWNLOADED_FONTS) {
+                        DownloadedFont& r = fs.fonts[fs.count++];
+                        memset(&r, 0, sizeof r);
+                        r.fontId = font->iUniq;
+                        PSCopyText(r.name, name, PS_FONT_NAME);
+                    }
+                    downloaded = TRUE;
+                }
+                PSBitSetAdd(pdev->dev.pFontBits[0], n);
+                PSBitSetAdd(pdev->dev.pFontBits[1], n);
+            }
+            SetCurrentName(fs, name);
+        }
+        run->latinReencode = TRUE;
+        const IFIMETRICS* di = PSDeviceFontIfi(dev->font);
+        if (n < t.cResident) {
+            if ((di->jWinPitchAndFamily & 0xF0) == FF_DECORATIVE || di->jWinCharSet == SYMBOL_CHARSET)
+                run->latinReencode = FALSE;
+            if (IsDbcsCharset(di->jWinCharSet)) {
+                run->latinReencode = FALSE;
+                if ((flags & (DEVFONT_VERTICAL | DEVFONT_VERTICAL_FONT)) && !Reencoded(fs, run->fontNumber)) {
+                    const CHAR* d = DerivedName(fs);
+                    PSPrintf(pdev, "/_%s%s /%s VF\n", d, (flags & DEVFONT_VERTICAL_FONT) ? "-V" : "", d);
+                    AddReencoded(fs, run->fontNumber);
+                    downloaded = TRUE;  // the definition line names the new font
+                }
+            }
+        } else if (flags & DEVFONT_OWN_ENCODING) {
+            run->latinReencode = FALSE;
+        }
+    } else {
         if (!PSDownloadFont(pdev, font, nullptr, str, bitmap ? 0 : 1, &downloaded))
             return FALSE;
     }
     if (!downloaded && same)
         return TRUE;
-    PSWriteFontSelect(pdev, FALSE, run->boldSim, !run->deviceFont && bitmap, FALSE);
+    BOOL underscore = dev && (Reencoded(fs, run->fontNumber) || (flags & (DEVFONT_VERTICAL | DEVFONT_VERTICAL_FONT)));
+    PSWriteFontSelect(pdev, underscore, run->boldSim, !dev && bitmap, dev && (flags & DEVFONT_VERTICAL_FONT));
     fs.haveLast = TRUE;
     fs.lastFontId = font->iUniq;
     fs.lastSubstituted = run->substituted;
     return TRUE;
 }
 
+// Latin re-encoding of a device font before its codes are shown: nothing for printable ASCII.
+void PSReencodeDeviceFont(PDEV* pdev, FONTOBJ* font, const GLYPHPOS* glyphs, ULONG count, TextRun* run,
+                          const WCHAR* text) {
+    BOOL printable = TRUE;
+    for (ULONG i = 0; i < count && printable; ++i) {
+        ULONG c = run->substituted ? (text ? AnsiByte(text[i]) : 32) : (glyphs[i].hg & 0xFF);
+        printable = c >= 32 && c <= 126;
+    }
+    if (printable)
+        return;
+    PSFontState& fs = FS(pdev);
+    PSSendResourceOnce(pdev, GSF_REENCODE_SENT, kReencodeResource);
+    ++fs.markCounter;
+    if (Reencoded(fs, run->fontNumber))
+        return;
+    const CHAR* d = DerivedName(fs);
+    PSPrintf(pdev, "LATENC /_%s /%s reencode\n", d, d);
+    fs.emSize = PSFontSize(pdev, font, &fs.xform);
+    PSWriteFontSelect(pdev, TRUE, run->boldSim, FALSE, FALSE);
+    AddReencoded(fs, run->fontNumber);
+}
+
 // ---- showing a batch -------------------------------------------------------------------------------
 
 BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* run, const WCHAR* text) {
-    (void)text;
     if (!count)
         return TRUE;
+    const PSDeviceFontEntry* dev = RunFont(pdev, run);
+    if (dev && run->latinReencode)
+        PSReencodeDeviceFont(pdev, font, gp, count, run, text);
     USHORT fixedCodes[kFixedCodes];
     USHORT* codes = fixedCodes;
     if (count > kFixedCodes) {
@@ -243,23 +416,40 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
         if (!codes)
             return FALSE;
     }
-    BOOL bitmap = BitmapFont(pdev, font);
-    DownloadedFont* r = PSFindDownloadedFont(pdev, font, bitmap ? 0 : 1);
+    BOOL bitmap = !dev && BitmapFont(pdev, font);
+    DownloadedFont* r = dev ? nullptr : PSFindDownloadedFont(pdev, font, bitmap ? 0 : 1);
     BOOL wide = r && r->glyphCount >= PS_LARGE_FONT;
     BOOL missing = FALSE;
     std::unique_ptr<bool[]> absent(new bool[count]);
-    for (ULONG i = 0; i < count; ++i) {
-        USHORT g = PSGlyphIndex(r, gp[i].hg);
-        bool present = r && g != PS_NO_GLYPH && PSBitSetTest(r->sent, g);
-        absent[i] = !present;
-        if (!present) {
-            missing = TRUE;
-            codes[i] = wide ? PS_NO_GLYPH : 0;
-        } else {
-            codes[i] = g;
+    ULONG kind = wide ? PSCODES_LARGE : PSCODES_BYTES;
+    ULONG deviceFlags = 0;
+    BOOL subRuns = FALSE;
+    if (dev) {
+        deviceFlags = dev->font->flFlags;
+        BOOL dbcs = IsDbcsCharset(PSDeviceFontIfi(dev->font)->jWinCharSet);
+        subRuns = dbcs && (deviceFlags & 0x30) == 0x30;
+        if (dbcs)
+            kind = PSCODES_DBCS;
+        for (ULONG i = 0; i < count; ++i) {
+            absent[i] = false;
+            if (run->substituted)
+                codes[i] = text ? AnsiByte(text[i]) : BYTE(gp[i].hg);
+            else
+                codes[i] = dbcs ? (gp[i].hg > 0xFFFF ? 0xFFFF : USHORT(gp[i].hg)) : BYTE(gp[i].hg);
+        }
+    } else {
+        for (ULONG i = 0; i < count; ++i) {
+            USHORT g = PSGlyphIndex(r, gp[i].hg);
+            bool present = r && g != PS_NO_GLYPH && PSBitSetTest(r->sent, g);
+            absent[i] = !present;
+            if (!present) {
+                missing = TRUE;
+                codes[i] = wide ? PS_NO_GLYPH : 0;
+            } else {
+                codes[i] = g;
+            }
         }
     }
-    ULONG kind = wide ? PSCODES_LARGE : PSCODES_BYTES;
     BOOL explicitPos = (count >= 2 && !(run->accel & SO_FLAG_DEFAULT_PLACEMENT)) ||
                        (run->substituted && PSSetting(pdev, SET_fSlowFonts));
     // A bitmap font's glyphs advance along x only: a run that is not horizontal is placed
@@ -267,6 +457,66 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
     if (count >= 2 && bitmap && !(run->accel & SO_HORIZONTAL))
         explicitPos = TRUE;
     BOOL styled = OutlineWidth(pdev) || WatermarkMode(pdev) || run->boldSim;
+    // Shows codes [first, first + n) with the show forms.
+    auto show = [&](ULONG first, ULONG n) {
+        GLYPHPOS* g = gp + first;
+        USHORT* c = codes + first;
+        BOOL ok = TRUE;
+        OpenString s(pdev);
+        if (!explicitPos) {
+            s.Begin(n);
+            ok = PSWriteCodes(pdev, n, c, kind, r, deviceFlags);
+            s.End();
+            ShowLine(pdev, g[0].ptl.x, g[0].ptl.y, run->boldSim, FALSE);
+        } else if (styled || n == 1) {
+            for (ULONG i = 0; i < n && ok; ++i) {
+                s.Begin(1);
+                ok = PSWriteCodes(pdev, 1, &c[i], kind, r, deviceFlags);
+                s.End();
+                ShowLine(pdev, g[i].ptl.x, g[i].ptl.y, run->boldSim, TRUE);
+            }
+        } else {
+            s.Begin(n);
+            ok = PSWriteCodes(pdev, n, c, kind, r, deviceFlags);
+            s.End();
+            BOOL xy = FALSE;
+            for (ULONG i = 1; i < n; ++i)
+                if (g[i].ptl.y != g[i - 1].ptl.y)
+                    xy = TRUE;
+            // A long string's last line leaves no room for the widths.
+            PSWriteString(pdev, n > 25 ? "\n[" : "[", PSWRITE_DRIVER);
+            LONG pending[kMaxPendingNumbers + 2];
+            INT pn = 0;
+            ULONG width = 0;  // bytes the pending numbers take
+            auto digits = [](LONG v) {
+                ULONG d = v < 0 ? 2 : 1;
+                for (ULONG m = v < 0 ? 0u - ULONG(v) : ULONG(v); m >= 10; m /= 10)
+                    ++d;
+                return d + 1;
+            };
+            for (ULONG i = 0; i + 1 < n; ++i) {
+                pending[pn] = g[i + 1].ptl.x - g[i].ptl.x;
+                width += digits(pending[pn++]);
+                if (xy) {
+                    pending[pn] = g[i + 1].ptl.y - g[i].ptl.y;
+                    width += digits(pending[pn++]);
+                }
+                // A group goes out when more than 61 numbers are pending, or earlier when its line
+                // would grow long.
+                if (pn > kMaxPendingNumbers || width > 200) {
+                    PSWriteIntArray(pdev, pending, pn);
+                    PSWriteString(pdev, "\n", PSWRITE_DRIVER);
+                    pn = 0;
+                    width = 0;
+                }
+            }
+            if (pn)
+                PSWriteIntArray(pdev, pending, pn);
+            PSWriteString(pdev, xy ? "0 0" : "0", PSWRITE_DRIVER);
+            PSPrintf(pdev, "]%d %d M %s\n", g[0].ptl.x, g[0].ptl.y, xy ? "Txy" : "Tx");
+        }
+        return ok;
+    };
     BOOL ok = TRUE;
     OpenString s(pdev);
     if (missing) {
@@ -303,57 +553,25 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
             s.End();
             PaintText(pdev);
         }
-    } else if (!explicitPos) {
-        s.Begin(count);
-        ok = PSWriteCodes(pdev, count, codes, kind, r, 0);
-        s.End();
-        ShowLine(pdev, gp[0].ptl.x, gp[0].ptl.y, run->boldSim, FALSE);
-    } else if (styled || count == 1) {
-        for (ULONG i = 0; i < count && ok; ++i) {
-            s.Begin(1);
-            ok = PSWriteCodes(pdev, 1, &codes[i], kind, r, 0);
-            s.End();
-            ShowLine(pdev, gp[i].ptl.x, gp[i].ptl.y, run->boldSim, TRUE);
+    } else if (subRuns) {
+        // Single-byte and double-byte sub-runs; the double-byte ones stand upright.
+        for (ULONG i = 0; i < count && ok;) {
+            BOOL dbl = codes[i] > 255;
+            ULONG j = i + 1;
+            while (j < count && (codes[j] > 255) == dbl)
+                ++j;
+            BOOL bracket = dbl || run->italicSim;
+            if (dbl)
+                PSPrintf(pdev, " %s _SVF\n", run->italicSim ? "true" : "false");
+            else if (run->italicSim)
+                PSWriteString(pdev, " _SIF\n", PSWRITE_DRIVER);
+            ok = show(i, j - i);
+            if (bracket)
+                PSWriteString(pdev, " _RF\n", PSWRITE_DRIVER);
+            i = j;
         }
     } else {
-        s.Begin(count);
-        ok = PSWriteCodes(pdev, count, codes, kind, r, 0);
-        s.End();
-        BOOL xy = FALSE;
-        for (ULONG i = 1; i < count; ++i)
-            if (gp[i].ptl.y != gp[i - 1].ptl.y)
-                xy = TRUE;
-        // A long string's last line leaves no room for the widths.
-        PSWriteString(pdev, count > 25 ? "\n[" : "[", PSWRITE_DRIVER);
-        LONG pending[kMaxPendingNumbers + 2];
-        INT n = 0;
-        ULONG width = 0;  // bytes the pending numbers take
-        auto digits = [](LONG v) {
-            ULONG d = v < 0 ? 2 : 1;
-            for (ULONG m = v < 0 ? 0u - ULONG(v) : ULONG(v); m >= 10; m /= 10)
-                ++d;
-            return d + 1;
-        };
-        for (ULONG i = 0; i + 1 < count; ++i) {
-            pending[n] = gp[i + 1].ptl.x - gp[i].ptl.x;
-            width += digits(pending[n++]);
-            if (xy) {
-                pending[n] = gp[i + 1].ptl.y - gp[i].ptl.y;
-                width += digits(pending[n++]);
-            }
-            // A group goes out when more than 61 numbers are pending, or earlier when its line
-            // would grow long.
-            if (n > kMaxPendingNumbers || width > 200) {
-                PSWriteIntArray(pdev, pending, n);
-                PSWriteString(pdev, "\n", PSWRITE_DRIVER);
-                n = 0;
-                width = 0;
-            }
-        }
-        if (n)
-            PSWriteIntArray(pdev, pending, n);
-        PSWriteString(pdev, xy ? "0 0" : "0", PSWRITE_DRIVER);
-        PSPrintf(pdev, "]%d %d M %s\n", gp[0].ptl.x, gp[0].ptl.y, xy ? "Txy" : "Tx");
+        ok = show(0, count);
     }
     if (codes != fixedCodes)
         PSMemFree(codes);
@@ -379,11 +597,19 @@ BOOL WINAPI PSTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* cli
     run.accel = str->flAccel;
     run.fontNumber = font->iFace;
     run.deviceFont = (font->flFontType & FO_TYPE_DEVICE) != 0;
+    if (!run.deviceFont && (font->flFontType & FO_TYPE_TRUETYPE) && !(run.accel & SO_GLYPHINDEX_TEXT) &&
+        pdev->devFonts.cResident) {
+        BOOL ansi = PSSetting(pdev, SET_fSubstituteFonts) && PSIsAnsiText(str);
+        BOOL substituted = FALSE;
+        ULONG n = PSFindSubstituteFont(pdev, font, &substituted, !ansi);
+        if (n && n <= pdev->devFonts.cResident) {
+            run.substituted = TRUE;
+            run.fontNumber = n;
+            run.deviceFont = TRUE;
+        }
+    }
     run.italicSim = run.deviceFont && (font->flFontType & FO_SIM_ITALIC);
     run.boldSim = font->flFontType & FO_SIM_BOLD;
-    // Substitution needs resident device fonts; until the printer has them no run is substituted.
-    if (run.deviceFont)
-        return PSRefuse(ERROR_INVALID_PARAMETER);
 
     if (!PSSelectFont(pdev, font, str, &run))
         return FALSE;

@@ -670,13 +670,35 @@ const ActStep ActAbortDocWithMacro[] = {END};
 const ActStep ActStartPageWithMacro[] = {{ACT_CALL, ActStartPage}, END};
 const ActStep ActEndPageWithMacro[] = {{ACT_CALL, ActEndPage}, END};
 
+// The default TrueType substitution table: pairs of wide texts {TrueType face, device font},
+// ended by an empty text.
+const char16_t TTFontTable[] =
+    u"Arial\0" u"Helvetica\0"
+    u"Times New Roman\0" u"Times\0"
+    u"Courier New\0" u"Courier\0"
+    u"Symbol\0" u"Symbol\0"
+    u"Arial Narrow\0" u"Helvetica-Narrow\0"
+    u"Book Antiqua\0" u"Palatino\0"
+    u"Bookman Old Style\0" u"Bookman\0"
+    u"Century Schoolbook\0" u"NewCenturySchlbk\0"
+    u"Century Gothic\0" u"AvantGarde\0"
+    u"Monotype Corsiva\0" u"ZapfChancery\0"
+    u"Monotype Sorts\0" u"ZapfDingbats\0"
+    u"Century Schoolbook QWA\0" u"NewCenturySchlbk\0"
+    u"ITC Avant Garde QWA\0" u"AvantGarde\0"
+    u"ITC Bookman QWA\0" u"Bookman\0"
+    u"ITC Zapf Chancery QWA\0" u"ZapfChancery\0"
+    u"ITC Zapf Dingbats QWA\0" u"ZapfDingbats\0"
+    u"Zapf Calligraphic 801\0" u"Palatino\0"
+    u"";
+
 const PSL2DataBlock PSL2Data = {
     1028, sizeof(PSL2DataBlock), MapUItoValues, PrinterMemoryTable,
     kEmptyText, kEmptyText, kEmptyText, kEmptyText,                            // 4-7
     ActEmpty,                                                                  // 8
     ActEmptyPPD, ActStartDocPPD, ActEmptyPPD, ActEmptyPPD, ActStartPagePPD, ActEmptyPPD,  // 9-14
     1, MultipleImagesTable, {5011, 5012, 5013}, 45, 75, 0x2013, 0xC08,         // 15-23
-    nullptr,                                                                   // 24
+    TTFontTable,                                                               // 24
     ActStartDocSpool, ActEndDocSpool, ActStartLogicalPage, ActEndLogicalPage,  // 25-28
     0x44F4, 0x44F8, 0, 1, 0,                                                   // 29-33
     {0, 0, 0, 0, 0, 0},                                                        // 34-39

@@ -23,6 +23,21 @@ EngineFont::EngineFont(std::shared_ptr<fonts::Realization> r) : font(std::move(r
     xform.m = font->xform;
 }
 
+EngineFont::EngineFont(std::shared_ptr<DeviceRealization> r, const DeviceRealization& d)
+    : device_font(&d), device_font_ref(std::move(r)) {
+    add_live(this);
+    fo.iUniq = d.uniq;
+    fo.iFace = d.face->number;
+    fo.cxMax = ULONG(std::max<LONG>(1, d.tm.tmMaxCharWidth));
+    fo.flFontType = d.flags;
+    fo.iTTUniq = 0;
+    fo.iFile = 0;
+    fo.sizLogResPpi = SIZE{d.dpi_x, d.dpi_y};
+    fo.ulStyleSize = ULONG(std::lround(d.em * 72.0 / (d.dpi_y ? d.dpi_y : 72)));
+    fo.pvProducer = this;
+    xform.m = d.xform;
+}
+
 EngineFont::~EngineFont() { drop_live(this); }
 
 EngineFont* font_of(FONTOBJ* pfo) { return is_live(pfo) ? reinterpret_cast<EngineFont*>(pfo) : nullptr; }
@@ -55,6 +70,12 @@ using namespace gdi;
 WINBASEAPI ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
     EngineFont* f = font_of(pfo);
     if (!f) return 0;
+    if (f->device_font) {
+        const auto& map = f->device_font->face->map;
+        if (phg)
+            for (size_t i = 0; i < map.size(); ++i) phg[i] = map[i].second;
+        return ULONG(map.size());
+    }
     ULONG n = f->font->glyph_count;
     if (phg)
         for (ULONG i = 0; i < n; ++i) phg[i] = i;
@@ -63,7 +84,8 @@ WINBASEAPI ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg)
 
 WINBASEAPI ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph) {
     EngineFont* f = font_of(pfo);
-    if (!f || !phg || !ppvGlyph || cGlyph != 1 || (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ)) {
+    // The printer draws device fonts itself: the engine has no glyphs of them.
+    if (!f || f->device_font || !phg || !ppvGlyph || cGlyph != 1 || (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ)) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -113,7 +135,9 @@ WINBASEAPI ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cG
 
 WINBASEAPI IFIMETRICS* APIENTRY FONTOBJ_pifi(FONTOBJ* pfo) {
     EngineFont* f = font_of(pfo);
-    return f ? const_cast<IFIMETRICS*>(f->font->ifimetrics()) : nullptr;
+    if (!f) return nullptr;
+    if (f->device_font) return const_cast<IFIMETRICS*>(f->device_font->face->ifim());
+    return const_cast<IFIMETRICS*>(f->font->ifimetrics());
 }
 
 WINBASEAPI XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
@@ -124,6 +148,13 @@ WINBASEAPI XFORMOBJ* APIENTRY FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
 WINBASEAPI VOID APIENTRY FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi) {
     EngineFont* f = font_of(pfo);
     if (!f || !pfi) return;
+    if (f->device_font) {
+        FONTINFO info{};
+        info.cjThis = sizeof info;
+        info.cGlyphsSupported = ULONG(f->device_font->face->map.size());
+        std::memcpy(pfi, &info, std::min<ULONG>(cjSize, sizeof info));
+        return;
+    }
     const fonts::Realization& r = *f->font;
     FONTINFO info{};
     info.cjThis = sizeof info;
@@ -143,6 +174,10 @@ WINBASEAPI VOID APIENTRY FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* 
 WINBASEAPI FD_GLYPHSET* APIENTRY FONTOBJ_pfdg(FONTOBJ* pfo) {
     EngineFont* f = font_of(pfo);
     if (!f) return nullptr;
+    if (f->device_font) {
+        const auto& gs = f->device_font->face->glyphset;
+        return gs.empty() ? nullptr : reinterpret_cast<FD_GLYPHSET*>(const_cast<BYTE*>(gs.data()));
+    }
     if (f->glyphset.empty()) {
         const auto& runs = f->font->unicode_runs();
         size_t glyphs = 0;
@@ -168,7 +203,7 @@ WINBASEAPI FD_GLYPHSET* APIENTRY FONTOBJ_pfdg(FONTOBJ* pfo) {
 
 WINBASEAPI PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
     EngineFont* f = font_of(pfo);
-    if (!f) {
+    if (!f || f->device_font) {
         if (pcjFile) *pcjFile = 0;
         return nullptr;
     }

@@ -1,4 +1,6 @@
 // Engine services: text conversion, code pages and local time.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -95,4 +97,43 @@ WINBASEAPI VOID APIENTRY EngQueryLocalTime(PENG_TIME_FIELDS ptf) {
     ptf->usSecond = st.wSecond;
     ptf->usMilliseconds = st.wMilliseconds;
     ptf->usWeekday = st.wDayOfWeek;
+}
+
+WINBASEAPI FD_GLYPHSET* APIENTRY EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars) {
+    if (cChars <= 0 || cChars > 256 || nFirstChar < 0 || nFirstChar + cChars > 256) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    UINT cp = nCodePage ? UINT(nCodePage) : CP_ACP;
+    // Each code's character (codes that convert to nothing single are left out), sorted.
+    std::vector<std::pair<WCHAR, HGLYPH>> map;
+    for (INT c = nFirstChar; c < nFirstChar + cChars; ++c) {
+        char b = char(c);
+        std::vector<WCHAR> w = to_wide(cp, &b, 1);
+        if (w.size() == 1) map.emplace_back(w[0], HGLYPH(c));
+    }
+    std::sort(map.begin(), map.end());
+    map.erase(std::unique(map.begin(), map.end(), [](auto& a, auto& b) { return a.first == b.first; }), map.end());
+    ULONG runs = 0;
+    for (size_t i = 0; i < map.size(); ++i)
+        if (i == 0 || map[i].first != map[i - 1].first + 1) ++runs;
+    size_t head = offsetof(FD_GLYPHSET, awcrun) + std::max<ULONG>(runs, 1) * sizeof(WCRUN);
+    size_t bytes = head + map.size() * sizeof(HGLYPH);
+    auto* gs = static_cast<FD_GLYPHSET*>(EngAllocMem(FL_ZERO_MEMORY, ULONG(bytes), 0));
+    if (!gs) return nullptr;
+    gs->cjThis = ULONG(bytes);
+    gs->cGlyphsSupported = ULONG(map.size());
+    gs->cRuns = runs;
+    auto* handles = reinterpret_cast<HGLYPH*>(reinterpret_cast<BYTE*>(gs) + head);
+    ULONG r = ULONG(-1);
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (i == 0 || map[i].first != map[i - 1].first + 1) {
+            ++r;
+            gs->awcrun[r].wcLow = map[i].first;
+            gs->awcrun[r].phg = handles + i;
+        }
+        ++gs->awcrun[r].cGlyphs;
+        handles[i] = map[i].second;
+    }
+    return gs;
 }

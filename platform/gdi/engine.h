@@ -26,6 +26,7 @@ struct Palette {
 };
 
 struct Driver;
+struct DeviceFontState;  // device_fonts.cpp
 
 // The engine's record of one device (one DrvEnablePDEV result); its address is the HDEV.
 struct Device {
@@ -37,6 +38,7 @@ struct Device {
     std::array<HSURF, HS_DDI_MAX> patterns{};
     HSURF hsurf = nullptr;            // from DrvEnableSurface
     bool pdev_enabled = false;
+    std::shared_ptr<DeviceFontState> fonts;  // the driver's fonts, asked on first use
 };
 
 // Engine objects are addressed by handle; every lookup checks that the handle is live, so a

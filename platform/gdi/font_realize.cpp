@@ -1,5 +1,6 @@
 // Realized fonts: a face at a device transform, with its glyphs (FreeType's monochrome
 // renders and unhinted outlines), advances, text metrics and IFIMETRICS.
+#include <atomic>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -497,12 +498,14 @@ std::map<std::string, std::shared_ptr<Realization>>& realizations() {
     return *t;
 }
 
-ULONG next_uniq() {
-    static ULONG n = 0;
-    return ++n;
-}
+ULONG next_uniq() { return new_uniq(); }
 
 }  // namespace
+
+ULONG new_uniq() {
+    static std::atomic<ULONG> n{0};
+    return ++n;
+}
 
 std::shared_ptr<Realization> realize(const LOGFONTW& in, LONG dpi_x, LONG dpi_y) {
     LOGFONTW lf = in;

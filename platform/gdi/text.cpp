@@ -46,13 +46,33 @@ LOGFONTW default_logfont(const std::shared_ptr<DC>& dc, LONG dpi_y) {
     return make_logfont(-((10 * dpi_y + 36) / 72), FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"Arial");
 }
 
+// The font of a DC: a TrueType realization, or a font of the printer device.
 struct DcFont {
     std::shared_ptr<DC> dc;
     DrawState* st = nullptr;
     std::shared_ptr<fonts::Realization> font;
+    std::shared_ptr<DeviceRealization> dev;
+
+    ULONG glyph_of(char32_t c) const { return dev ? ULONG(dev->glyph_of(c)) : font->glyph_of(c); }
+    LONG advance(ULONG g) const { return dev ? dev->advance(g) : font->advance(g); }
+    TEXTMETRICW text_metrics() const { return dev ? dev->tm : font->text_metrics(); }
+    double angle() const { return dev ? dev->angle : font->angle; }
+    const LOGFONTW& logfont() const { return dev ? dev->logfont : font->logfont; }
+    bool has_glyph(ULONG g) const { return dev ? true : g < font->glyph_count; }
+    void decoration(LONG& up, LONG& us, LONG& sp, LONG& ss) const {
+        if (dev) dev->decoration(up, us, sp, ss);
+        else font->decoration(up, us, sp, ss);
+    }
+    std::u16string face_name() const {
+        if (dev) return dev->face->face;
+        std::u16string name = font->face->name;
+        if (font->flags & FO_VERT_FACE) name.insert(0, u"@");
+        return name;
+    }
 };
 
-// The realized font selected into a DC; false with the last error set.
+// The realized font selected into a DC; false with the last error set. A printer DC prefers
+// a font of its device that the LOGFONTW names exactly.
 bool dc_font(HDC hdc, DcFont& out) {
     out.dc = find_dc(hdc);
     if (!out.dc) {
@@ -64,15 +84,24 @@ bool dc_font(HDC hdc, DcFont& out) {
     LONG dx, dy;
     dc_resolution(out.dc, dx, dy);
     LOGFONTW lf = out.st->font ? out.st->font->font : default_logfont(out.dc, dy);
+    if (auto* p = dynamic_cast<PrinterDC*>(out.dc.get()))
+        if (p->device && p->device->devinfo.cFonts) {
+            out.dev = realize_device_font(*p->device, lf, dx, dy);
+            if (out.dev) return true;
+        }
     out.font = fonts::realize(lf, dx, dy);
     return out.font != nullptr;
 }
 
 // The DC's FONTOBJ of a realization, made (and DrvGetGlyphMode asked) on first use.
-EngineFont* engine_font(const Target& t, const std::shared_ptr<fonts::Realization>& r) {
-    auto& slot = t.st->fonts[r->uniq];
+EngineFont* engine_font(const Target& t, const DcFont& df) {
+    ULONG uniq = df.dev ? df.dev->uniq : df.font->uniq;
+    auto& slot = t.st->fonts[uniq];
     if (slot && slot->device == t.so->dhpdev) return slot.get();
-    slot = std::make_unique<EngineFont>(r);
+    if (df.dev)
+        slot = std::make_unique<EngineFont>(df.dev, *df.dev);
+    else
+        slot = std::make_unique<EngineFont>(df.font);
     slot->device = t.so->dhpdev;
     if (auto mode = t.drv->hook<PFN_DrvGetGlyphMode>(INDEX_DrvGetGlyphMode))
         slot->glyph_mode = mode(t.so->dhpdev, &slot->fo);
@@ -251,7 +280,7 @@ WINBASEAPI BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    *lptm = f.font->text_metrics();
+    *lptm = f.text_metrics();
     return TRUE;
 }
 
@@ -266,13 +295,13 @@ WINBASEAPI BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cc
     long long x = 0;
     int fit = 0;
     for (int i = 0; i < cchString; ++i) {
-        x += f.font->advance(f.font->glyph_of(lpszString[i])) + f.st->charExtra;
+        x += f.advance(f.glyph_of(lpszString[i])) + f.st->charExtra;
         if (lpnDx) lpnDx[i] = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
         if (nMaxExtent < 0 || x <= nMaxExtent) fit = i + 1;
     }
     if (lpnFit) *lpnFit = fit;
     lpSize->cx = LONG(std::clamp<long long>(x, INT_MIN, INT_MAX));
-    lpSize->cy = f.font->text_metrics().tmHeight;
+    lpSize->cy = f.text_metrics().tmHeight;
     return TRUE;
 }
 
@@ -291,7 +320,7 @@ WINBASEAPI BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT l
         layer::set_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    for (UINT ch = iFirst; ch <= iLast; ++ch) lpBuffer[ch - iFirst] = f.font->advance(f.font->glyph_of(ch));
+    for (UINT ch = iFirst; ch <= iLast; ++ch) lpBuffer[ch - iFirst] = f.advance(f.glyph_of(ch));
     return TRUE;
 }
 
@@ -303,6 +332,10 @@ WINBASEAPI BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC
         return FALSE;
     }
     for (UINT ch = wFirst; ch <= wLast; ++ch) {
+        if (f.dev) {
+            lpABC[ch - wFirst] = ABC{0, UINT(f.advance(f.glyph_of(ch))), 0};
+            continue;
+        }
         fonts::GlyphMetrics m;
         f.font->metrics(f.font->glyph_of(ch), m);
         ABC& abc = lpABC[ch - wFirst];
@@ -321,8 +354,10 @@ WINBASEAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD p
         return GDI_ERROR;
     }
     for (int i = 0; i < c; ++i) {
-        ULONG g = f.font->glyph_of(lpstr[i]);
-        pgi[i] = (g == 0 && (fl & GGI_MARK_NONEXISTING_GLYPHS)) ? 0xFFFF : WORD(g);
+        ULONG g = f.glyph_of(lpstr[i]);
+        HGLYPH h;
+        bool none = f.dev ? !f.dev->face->glyph_of(lpstr[i], h) : g == 0;
+        pgi[i] = (none && (fl & GGI_MARK_NONEXISTING_GLYPHS)) ? 0xFFFF : WORD(g);
     }
     return DWORD(c);
 }
@@ -330,8 +365,7 @@ WINBASEAPI DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD p
 WINBASEAPI int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
     DcFont f;
     if (!dc_font(hdc, f)) return 0;
-    std::u16string name = f.font->face->name;
-    if (f.font->flags & FO_VERT_FACE) name.insert(0, u"@");
+    std::u16string name = f.face_name();
     if (!lpName) return int(name.size() + 1);
     if (c <= 0) {
         layer::set_error(ERROR_INVALID_PARAMETER);
@@ -388,6 +422,49 @@ WINBASEAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENU
     dc_resolution(dc, dx, dy);
     int result = 1;
     std::vector<std::pair<std::u16string, BYTE>> done;
+    // The printer's own fonts first.
+    auto* printer = dynamic_cast<PrinterDC*>(dc.get());
+    if (printer && printer->device && printer->device->devinfo.cFonts) {
+        for (const DeviceFace& face : device_faces(*printer->device)) {
+            const IFIMETRICS* ifi = face.ifim();
+            BYTE cs = ifi->jWinCharSet;
+            if (!want.empty() && !layer::equal_ci(face.face, want)) continue;
+            if (lpLogfont->lfCharSet != DEFAULT_CHARSET && cs != lpLogfont->lfCharSet) continue;
+            std::u16string key = want.empty() ? face.face : face.face + u"\n" + face.style;
+            bool seen = false;
+            for (auto& d : done)
+                if (d.second == cs && layer::equal_ci(d.first, key)) seen = true;
+            if (seen) continue;
+            done.emplace_back(key, cs);
+            LOGFONTW lf{};
+            copy_name(lf.lfFaceName, LF_FACESIZE, face.face);
+            lf.lfWeight = face.weight;
+            lf.lfItalic = face.italic;
+            lf.lfCharSet = cs;
+            lf.lfHeight = -LONG(dy);
+            auto r = realize_device_font(*printer->device, lf, dx, dy);
+            if (!r) continue;
+            ENUMLOGFONTEXW elf{};
+            NEWTEXTMETRICEXW ntm{};
+            std::memcpy(&ntm.ntmTm, &r->tm, sizeof r->tm);
+            ntm.ntmTm.ntmFlags = (face.italic ? NTM_ITALIC : 0) | (face.weight >= FW_BOLD ? NTM_BOLD : 0) |
+                                 (!face.italic && face.weight < FW_BOLD ? NTM_REGULAR : 0);
+            ntm.ntmTm.ntmSizeEM = UINT(ifi->fwdUnitsPerEm);
+            ntm.ntmTm.ntmCellHeight = UINT(ifi->fwdWinAscender + ifi->fwdWinDescender);
+            ntm.ntmTm.ntmAvgWidth = UINT(ifi->fwdAveCharWidth);
+            elf.elfLogFont = lf;
+            elf.elfLogFont.lfHeight = r->tm.tmHeight;
+            elf.elfLogFont.lfWidth = r->tm.tmAveCharWidth;
+            elf.elfLogFont.lfOutPrecision = OUT_DEVICE_PRECIS;
+            elf.elfLogFont.lfPitchAndFamily = ifi->jWinPitchAndFamily;
+            copy_name(elf.elfFullName, LF_FULLFACESIZE, face.unique.empty() ? face.face : face.unique);
+            copy_name(elf.elfStyle, LF_FACESIZE, face.style);
+            copy_name(elf.elfScript, LF_FACESIZE, script_name(cs));
+            result = lpProc(reinterpret_cast<const LOGFONTW*>(&elf), reinterpret_cast<const TEXTMETRICW*>(&ntm),
+                            DEVICE_FONTTYPE, lParam);
+            if (!result) return 0;
+        }
+    }
     for (const auto& face : fonts::face_list()) {
         bool named = !want.empty();
         if (named && !layer::equal_ci(face->name, want)) continue;
@@ -478,7 +555,6 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     }
     DcFont df;
     if (!dc_font(hdc, df)) return FALSE;
-    const fonts::Realization& r = *df.font;
     if (!(t.so && surface_of(t.so) && (surface_of(t.so)->hooks & HOOK_TEXTOUT)) ||
         !t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut)) {
         layer::set_error(ERROR_NOT_SUPPORTED);  // the engine does not rasterize text
@@ -488,7 +564,7 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
 
     bool glyph_index = options & ETO_GLYPH_INDEX;
     bool pdy = (options & ETO_PDY) && lpDx;
-    double cs = std::cos(r.angle), sn = std::sin(r.angle);
+    double cs = std::cos(df.angle()), sn = std::sin(df.angle());
     if (std::fabs(cs) < 1e-12) cs = 0;
     if (std::fabs(sn) < 1e-12) sn = 0;
     if (std::fabs(cs) > 1 - 1e-12) cs = cs > 0 ? 1 : -1;
@@ -499,17 +575,17 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     std::vector<double> adv_x(c), adv_y(c, 0.0);
     double total_x = 0, total_y = 0;
     for (UINT i = 0; i < c; ++i) {
-        glyphs[i] = glyph_index ? (lpString[i] < r.glyph_count ? lpString[i] : 0) : r.glyph_of(lpString[i]);
+        glyphs[i] = glyph_index ? (df.has_glyph(lpString[i]) ? lpString[i] : 0) : df.glyph_of(lpString[i]);
         if (lpDx) {
             adv_x[i] = lpDx[pdy ? 2 * i : i];
             if (pdy) adv_y[i] = lpDx[2 * i + 1];
         } else {
-            adv_x[i] = r.advance(glyphs[i]) + df.st->charExtra;
+            adv_x[i] = df.advance(glyphs[i]) + df.st->charExtra;
         }
         total_x += adv_x[i];
         total_y += adv_y[i];
     }
-    TEXTMETRICW tm = r.text_metrics();
+    TEXTMETRICW tm = df.text_metrics();
     // Baseline direction (cs, -sn) and side (down) direction (sn, cs) in device space.
     auto along = [&](double a, double b, double& px, double& py) {
         px = a * cs + b * sn;
@@ -567,10 +643,10 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     // Underline and strike-out.
     std::vector<RECTL> extra;
     LONG up, us, sp, ss;
-    r.decoration(up, us, sp, ss);
+    df.decoration(up, us, sp, ss);
     RECTL band;
-    if (r.logfont.lfUnderline && c && baseline_band(bx, by, total_x, cs, sn, up, us, band)) extra.push_back(band);
-    if (r.logfont.lfStrikeOut && c && baseline_band(bx, by, total_x, cs, sn, sp, ss, band)) extra.push_back(band);
+    if (df.logfont().lfUnderline && c && baseline_band(bx, by, total_x, cs, sn, up, us, band)) extra.push_back(band);
+    if (df.logfont().lfStrikeOut && c && baseline_band(bx, by, total_x, cs, sn, sp, ss, band)) extra.push_back(band);
     RECTL bounds = box;
     for (const RECTL& e : extra) unite(bounds, e);
     if (!extra.empty()) extra.push_back(RECTL{0, 0, 0, 0});
@@ -618,7 +694,7 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     clip.set(region, draw);
     if (clip.rects.empty()) return TRUE;
 
-    EngineFont* fo = engine_font(t, df.font);
+    EngineFont* fo = engine_font(t, df);
     EngineString str;
     str.font = fo;
     str.set(std::move(pos), std::move(text), accel, box);

@@ -6,12 +6,15 @@
 
 #include "draw_objects.h"
 #include "fonts.h"
+#include "device_fonts.h"
 
 namespace gdi {
 
 struct EngineFont {
     FONTOBJ fo{};
-    std::shared_ptr<fonts::Realization> font;
+    std::shared_ptr<fonts::Realization> font;     // a TrueType face, or
+    const DeviceRealization* device_font = nullptr;  // a font of the device (DEVICE_FONTTYPE)
+    std::shared_ptr<DeviceRealization> device_font_ref;  // keeps it (null for its own FONTOBJ)
     EngineXform xform;              // notional to device
     std::vector<BYTE> handed_out;   // what the last FONTOBJ_cGetGlyphs returned
     std::unique_ptr<EnginePath> glyph_path;
@@ -21,6 +24,8 @@ struct EngineFont {
     const void* device = nullptr;   // the device it was made for
 
     explicit EngineFont(std::shared_ptr<fonts::Realization> r);
+    // A device font's FONTOBJ; `r` may be the realization being built (its own FONTOBJ).
+    EngineFont(std::shared_ptr<DeviceRealization> r, const DeviceRealization& d);
     ~EngineFont();
     EngineFont(const EngineFont&) = delete;
     EngineFont& operator=(const EngineFont&) = delete;

@@ -130,6 +130,9 @@ public:
 // the last error set when no face can be opened. Identical input gives the same realization.
 std::shared_ptr<Realization> realize(const LOGFONTW& lf, LONG dpi_x, LONG dpi_y);
 
+// A realization's unique number (iUniq), shared with the device fonts' realizations.
+ULONG new_uniq();
+
 // Bounds: the em height is clamped to 1..kMaxEm device pixels; glyph bitmaps above
 // kMaxGlyphBytes are not made.
 constexpr double kMaxEm = 16384;

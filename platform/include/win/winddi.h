@@ -963,6 +963,10 @@ WINBASEAPI VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxB
 WINBASEAPI VOID APIENTRY EngUnicodeToMultiByteN(PCHAR MultiByteString, ULONG MaxBytesInMultiByteString,
                                                 PULONG BytesInMultiByteString, PWSTR UnicodeString,
                                                 ULONG BytesInUnicodeString);
+// The glyph set of single-byte codes iFirst .. iFirst + cChars - 1 of a code page (0: the
+// system code page): each code's Unicode character maps to the code as its glyph handle.
+// EngAllocMem memory; the caller frees it with EngFreeMem.
+WINBASEAPI FD_GLYPHSET* APIENTRY EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars);
 WINBASEAPI INT APIENTRY EngMultiByteToWideChar(UINT CodePage, LPWSTR WideCharString, INT BytesInWideCharString,
                                                LPSTR MultiByteString, INT BytesInMultiByteString);
 WINBASEAPI VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage);

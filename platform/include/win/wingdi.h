@@ -68,6 +68,7 @@ static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW is 92 bytes");
 
 #define OUT_DEFAULT_PRECIS 0
 #define OUT_TT_PRECIS 4
+#define OUT_DEVICE_PRECIS 5
 #define OUT_TT_ONLY_PRECIS 7
 #define CLIP_DEFAULT_PRECIS 0
 #define DEFAULT_QUALITY 0
