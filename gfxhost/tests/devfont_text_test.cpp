@@ -12,7 +12,7 @@
 #include "printed_page.h"
 #include "modeldata/modeldata.h"
 #include "modeldata/printerdata.h"
-#include "psdevfont.h"
+#include "win/winddi.h"
 
 using testsupport::W;
 
@@ -24,13 +24,30 @@ size_t Count(const std::string& s, const std::string& what) {
     return n;
 }
 
+// A device font record of fontpack (resource type 258) as the test reads it: dwords of offsets
+// from the record's start, dword 3 the PostScript name, 4 the IFIMETRICS, 8 the 256 widths.
+struct DeviceFont {
+    const BYTE* base;
+    DWORD dword(int i) const {
+        DWORD v;
+        std::memcpy(&v, base + 4 * i, 4);
+        return v;
+    }
+};
+const char* PSDeviceFontName(const DeviceFont* f) { return reinterpret_cast<const char*>(f->base + f->dword(3)); }
+const IFIMETRICS* PSDeviceFontIfi(const DeviceFont* f) {
+    return reinterpret_cast<const IFIMETRICS*>(f->base + f->dword(4));
+}
+const USHORT* PSDeviceFontWidths(const DeviceFont* f) { return reinterpret_cast<const USHORT*>(f->base + f->dword(8)); }
+
 // fontpack's record of a PostScript name.
 const DeviceFont* Record(HMODULE pack, const char* name) {
+    static DeviceFont found;
     for (int id = 1;; ++id) {
         HRSRC r = FindResourceW(pack, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(258));
         if (!r) return nullptr;
-        auto* f = static_cast<const DeviceFont*>(LockResource(LoadResource(pack, r)));
-        if (!strcmp(PSDeviceFontName(f), name)) return f;
+        found.base = static_cast<const BYTE*>(LockResource(LoadResource(pack, r)));
+        if (!strcmp(PSDeviceFontName(&found), name)) return &found;
     }
 }
 
