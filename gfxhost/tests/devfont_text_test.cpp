@@ -10,8 +10,6 @@
 
 #include "font_fixture.h"
 #include "printed_page.h"
-#include "modeldata/modeldata.h"
-#include "modeldata/printerdata.h"
 #include "win/winddi.h"
 
 using testsupport::W;
@@ -68,7 +66,7 @@ std::string JapaneseFontMap(std::string* ttf) {
 class DeviceFontText : public PrintedPageTest {
 protected:
     void SetUp() override {
-        SetPrinterSettings(1);
+        SetSubstitution(1);
         PrintedPageTest::SetUp();
         pack = LoadLibraryW(W(testsupport::module_path("fontpack.DLL")).c_str());
         ASSERT_NE(pack, nullptr);
@@ -76,23 +74,9 @@ protected:
     void TearDown() override {
         PrintedPageTest::TearDown();
         if (pack) FreeLibrary(pack);
-        HANDLE h = Printer();
+        HANDLE h = OpenThePrinter();
         for (const char16_t* name : {u"TTFontSubTableSize", u"TTFontSubTable"})
             DeletePrinterDataW(h, const_cast<LPWSTR>(name));
-        ClosePrinter(h);
-    }
-    static HANDLE Printer() {
-        HANDLE h = nullptr;
-        PRINTER_DEFAULTSW pd{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Vantor 9410 PS"), &h, &pd));
-        return h;
-    }
-    // The printer's stored settings: the model's defaults with substitution on or off.
-    static void SetPrinterSettings(int substitute) {
-        PrtSettings prt = PrtStickyInitial;
-        prt.fSubstituteFonts = substitute;
-        HANDLE h = Printer();
-        EXPECT_TRUE(SavePrinterDataToRegistry(h, &prt, sizeof prt));
         ClosePrinter(h);
     }
     void Line(const char16_t* face, LONG height, int x, int y, const std::u16string& text, LONG weight = FW_NORMAL,
@@ -236,7 +220,7 @@ TEST_F(DeviceFontText, PrinterFontsAndSubstitution) {
 
 // With substitution off the stand-ins download.
 TEST_F(DeviceFontText, SubstitutionOffDownloads) {
-    SetPrinterSettings(0);
+    SetSubstitution(0);
     DeleteDC(dc);
     dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
     std::string ps = PrintPage("No substitution", [&] { Line(u"Arial", -100, 300, 300, u"Arial text"); });
@@ -264,7 +248,7 @@ TEST_F(DeviceFontText, PrinterDataSubstitutionTable) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        HANDLE h = Printer();
+        HANDLE h = OpenThePrinter();
         DWORD bytes = DWORD(c.table.size() * 2);
         DWORD stated = c.stated ? c.stated : bytes;
         ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"TTFontSubTableSize"), REG_DWORD,

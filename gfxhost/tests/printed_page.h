@@ -10,6 +10,8 @@
 #include "jobstream.h"
 #include "test_support.h"
 #include "windows.h"
+#include "modeldata/modeldata.h"
+#include "modeldata/printerdata.h"
 
 class PrintedPageTest : public ::testing::Test {
 protected:
@@ -25,6 +27,22 @@ protected:
         if (dc) {
             DeleteDC(dc);
         }
+    }
+
+    static HANDLE OpenThePrinter() {
+        HANDLE h = nullptr;
+        PRINTER_DEFAULTSW pd{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Vantor 9410 PS"), &h, &pd));
+        return h;
+    }
+    // The printer's stored settings: the model's defaults with the printer-font substitution
+    // (fSubstituteFonts) on or off; DCs made afterwards use them.
+    static void SetSubstitution(int substitute) {
+        PrtSettings prt = PrtStickyInitial;
+        prt.fSubstituteFonts = substitute;
+        HANDLE h = OpenThePrinter();
+        EXPECT_TRUE(SavePrinterDataToRegistry(h, &prt, sizeof prt));
+        ClosePrinter(h);
     }
 
     // The whole PostScript of a one-page job drawn by `draw`; the job is named `name`.

@@ -67,6 +67,12 @@ double Mismatch(const Ink& a, const Ink& b) {
 
 class GdiText : public PrintedPageTest {
 protected:
+    // The runs are compared with FreeType's renders of their own faces, so they go as
+    // downloads: the printer's fonts that substitution would choose have other shapes.
+    void SetUp() override {
+        SetSubstitution(0);
+        PrintedPageTest::SetUp();
+    }
     // Prints one page drawn by `draw` and renders it at the device's resolution; `box` is the
     // area in device pixels that is compared.
     Ink Rendered(const std::function<void()>& draw, const RECT& box, std::string* ps = nullptr) {
