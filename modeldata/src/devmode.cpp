@@ -191,6 +191,12 @@ void PublicToSettings(MCB* mcb, void* uicb) {
     if (o == 1 && d->doc.fRotatedLandscape) o = 2;
     d->doc.iOrientation = o;
     ModelGetPaperSize(mcb, uicb, uicb, MAP_DM_TO_UICB, def->doc.iPaperSize, &nf);
+    // The output paper (the job's PJL paper) follows the paper unless the job is scaled to
+    // another size (job-finishing options 3 and 6), as the sheet's output size list keeps it.
+    if (d->doc.iJFOption != 3 && d->doc.iJFOption != 6) {
+        d->doc.iMultiPaperInd = d->doc.iPaperSize;
+        d->doc.iFTPFlag = 0;
+    }
     d->doc.iPaperSource = MapBinValue(mcb, uicb, d->dm.dmDefaultSource, MAP_DM_TO_UICB, def->dm.dmDefaultSource, &nf);
     d->doc.iCopies = ClampCopies(mcb, uicb, d->dm.dmCopies);
     d->doc.iColour = MapValue(d->dm.dmColor, MAP_DM_TO_UICB, r->pColourMap, def->dm.dmColor, &nf);
