@@ -161,19 +161,9 @@ GsResult RunProgram(const std::string& dir, const std::string& name, const std::
 
 namespace gstest {
 
-bool RenderGrey(const std::string& dir, const std::string& name, const std::string& program, int dpi, GreyPage* page,
-                std::string* why) {
-    GsOptions options;
-    options.device = "pgmraw";
-    options.outputFile = dir + "/" + name + ".pgm";
-    options.extraArgs = {"-r" + std::to_string(dpi), "-dLastPage=1"};
-    GsResult r = RunProgram(dir, name + ".ps", program, options);
-    if (!r.ok()) {
-        *why = r.describe();
-        return false;
-    }
+bool ReadGreyFile(const std::string& path, GreyPage* page, std::string* why) {
     std::string bytes;
-    if (FILE* f = std::fopen(options.outputFile.c_str(), "rb")) {
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
         char buf[65536];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
@@ -191,19 +181,33 @@ bool RenderGrey(const std::string& dir, const std::string& name, const std::stri
                 break;
             ++pos;
         }
-        while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos])))
+        while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos])) && field < 1000000)
             field = field * 10 + (bytes[pos++] - '0');
     }
     ++pos;
     size_t size = size_t(fields[0]) * size_t(fields[1]);
     if (bytes.compare(0, 2, "P5") != 0 || fields[2] != 255 || pos > bytes.size() || bytes.size() - pos < size) {
-        *why = "no grey page in " + options.outputFile;
+        *why = "no grey page in " + path;
         return false;
     }
     page->width = fields[0];
     page->height = fields[1];
     page->pixels = bytes.substr(pos, size);
     return true;
+}
+
+bool RenderGrey(const std::string& dir, const std::string& name, const std::string& program, int dpi, GreyPage* page,
+                std::string* why) {
+    GsOptions options;
+    options.device = "pgmraw";
+    options.outputFile = dir + "/" + name + ".pgm";
+    options.extraArgs = {"-r" + std::to_string(dpi), "-dLastPage=1"};
+    GsResult r = RunProgram(dir, name + ".ps", program, options);
+    if (!r.ok()) {
+        *why = r.describe();
+        return false;
+    }
+    return ReadGreyFile(options.outputFile, page, why);
 }
 
 }  // namespace gstest

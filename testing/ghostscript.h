@@ -49,6 +49,8 @@ struct GreyPage {
         return x < 0 || y < 0 || x >= width || y >= height ? 255 : static_cast<unsigned char>(pixels[size_t(y) * width + x]);
     }
 };
+// A pgmraw file of Ghostscript's; false (the reason in *why) when it is not one.
+bool ReadGreyFile(const std::string& path, GreyPage* page, std::string* why);
 // False (the reason in *why) when Ghostscript fails or its output cannot be read.
 bool RenderGrey(const std::string& dir, const std::string& name, const std::string& program, int dpi, GreyPage* page,
                 std::string* why);

@@ -52,4 +52,8 @@ typedef LONG(WINAPI* SheetHostFn)(HWND owner, LONG(WINAPI* fn)(::_PROPSHEETUI_IN
                                   LPDWORD pResult);
 __attribute__((visibility("default"))) void set_sheet_host(SheetHostFn fn);
 
+// The outcome (CPSUI_OK or CPSUI_CANCEL) of the last sheet this thread showed for document or
+// printer properties; front ends report it, as PrinterProperties itself does not.
+__attribute__((visibility("default"))) DWORD last_sheet_result();
+
 }  // namespace layer::spooler

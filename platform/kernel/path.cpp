@@ -6,6 +6,7 @@
 // component is looked up case-insensitively in its parent folder; from the first component that
 // does not exist on, the rest keeps the caller's spelling.
 #include "layer.h"
+#include "win/layer_paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -217,3 +218,11 @@ std::u16string native_to_win(const std::string& native) {
 }
 
 }  // namespace layer
+
+namespace winlayer {
+
+bool native_path(const WCHAR* windows_path, std::string& native) {
+    return windows_path && layer::map_path(windows_path, native);
+}
+
+}  // namespace winlayer

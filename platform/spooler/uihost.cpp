@@ -99,9 +99,13 @@ bool has_admin_access(HANDLE printer) {
     return h && (h->access & PRINTER_ACCESS_ADMINISTER);
 }
 
+thread_local DWORD t_last_sheet_result = CPSUI_CANCEL;
+
 LONG run_sheet(HWND owner, PFNPROPSHEETUI fn, LPARAM param, DWORD& result) {
     result = CPSUI_CANCEL;
-    return g_sheet_host ? g_sheet_host(owner, fn, param, &result) : CommonPropertySheetUIW(owner, fn, param, &result);
+    LONG rc = g_sheet_host ? g_sheet_host(owner, fn, param, &result) : CommonPropertySheetUIW(owner, fn, param, &result);
+    t_last_sheet_result = rc < 0 ? CPSUI_CANCEL : result;
+    return rc;
 }
 
 thread_local bool t_asking_default = false;
@@ -109,6 +113,8 @@ thread_local bool t_asking_default = false;
 }  // namespace
 
 void set_sheet_host(SheetHostFn fn) { g_sheet_host = fn; }
+
+DWORD last_sheet_result() { return t_last_sheet_result; }
 
 void printer_event(std::u16string_view printer, INT event) {
     InterfaceDll dll(printer);

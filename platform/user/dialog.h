@@ -41,6 +41,10 @@ INT_PTR run_modal(HWND dlg);
 // WS_EX_CONTROLPARENT windows in their parent's place.
 std::vector<HWND> dialog_controls(HWND dlg);
 
+// The index of a property sheet's page made from dialog template `id`, or -1 (also when the
+// window is no property sheet).
+int sheet_page_of_template(HWND sheet, UINT id);
+
 // Whether a window is a dialog (has the dialog manager's state).
 Dialog* dialog_of(HWND hwnd);
 

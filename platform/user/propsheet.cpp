@@ -478,3 +478,18 @@ WINBASEAPI INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
     for (HPROPSHEETPAGE p : s.pages) release_page(p);
     return rc;
 }
+
+namespace user {
+
+int sheet_page_of_template(HWND sheet, UINT id) {
+    Sheet* s = IsWindow(sheet) ? sheet_of(sheet) : nullptr;
+    if (!s || s->dlg != sheet) return -1;
+    for (size_t i = 0; i < s->pages.size(); ++i) {
+        const PROPSHEETPAGEW* pg = s->pages[i]->page();
+        if (!(pg->dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(pg->pszTemplate) && uintptr_t(pg->pszTemplate) == id)
+            return int(i);
+    }
+    return -1;
+}
+
+}  // namespace user

@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "dialog.h"
 #include "layer.h"
+#include "win/commctrl.h"
 #include "win/user_testing.h"
 
 namespace winlayer {
@@ -298,6 +299,41 @@ struct Runner {
             if (!answered) return fail("expect-file-dialog needs answer=");
             expect_file_dialog(title, a);
             return true;
+        } else if (verb == "tab") {
+            // A property sheet's page by its template id or its caption, clicked on its tab.
+            if (!need(2)) return false;
+            HWND tab = reinterpret_cast<HWND>(SendMessageW(dlg, PSM_GETTABCONTROL, 0, 0));
+            if (!tab) return fail("tab: the dialog is no property sheet");
+            long id;
+            int index = -1;
+            if (!l.quoted[1] && parse_int(w[1], id)) {
+                index = user::sheet_page_of_template(dlg, UINT(id));
+            } else {
+                std::u16string want;
+                if (!text_arg(w[1], l.quoted[1], want)) return false;
+                int n = int(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+                for (int i = 0; i < n && index < 0; ++i) {
+                    WCHAR buf[256] = {};
+                    TCITEMW item{};
+                    item.mask = TCIF_TEXT;
+                    item.pszText = buf;
+                    item.cchTextMax = 256;
+                    if (SendMessageW(tab, TCM_GETITEMW, WPARAM(i), LPARAM(&item)) && want == buf) index = i;
+                }
+            }
+            RECT r{};
+            if (index < 0 || !SendMessageW(tab, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r)))
+                return fail("no page " + w[1]);
+            POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            ClientToScreen(tab, &pt);
+            click(pt);
+        } else if (verb == "apply" || verb == "help") {
+            if (!need(1)) return false;
+            int id = verb == "apply" ? ID_APPLY_NOW : IDHELP;
+            HWND button = GetDlgItem(dlg, id);
+            if (!button || !IsWindowVisible(button)) return fail(verb + ": the dialog has no such button");
+            if (!IsWindowEnabled(button)) return fail(verb + ": the button is disabled");
+            click_control(dlg, id);
         } else if (verb == "render") {
             if (!need(2)) return false;
             pump();

@@ -34,6 +34,7 @@ struct State {
     std::deque<FileDialogExpectation> file_dialogs;
     std::deque<winlayer::MciAnswer> mci;
     int shell_answer = 42;
+    std::vector<std::pair<std::u16string, int>> standing;  // answers by caption or text
     std::vector<std::string> calls;
     std::vector<std::string> debug;
 };
@@ -174,6 +175,11 @@ bool testing_box(HWND box, const std::u16string& caption, const std::u16string& 
                 found = true;
             }
         }
+        for (size_t i = 0; !found && i < st().standing.size(); ++i)
+            if (st().standing[i].first == caption || st().standing[i].first == text) {
+                e.answer = st().standing[i].second;
+                found = true;
+            }
     }
     if (!found) {
         testing_fail("unexpected message box: caption \"" + layer::to_utf8(caption) + "\", text \"" +
@@ -390,6 +396,11 @@ void expect_box(std::u16string caption, std::u16string text, UINT flags, int ans
                 std::function<void(HWND)> on_shown) {
     std::lock_guard<std::mutex> g(mu());
     st().boxes.push_back(BoxExpectation{std::move(caption), std::move(text), flags, answer, std::move(on_shown)});
+}
+
+void answer_boxes(std::u16string key, int answer) {
+    std::lock_guard<std::mutex> g(mu());
+    st().standing.emplace_back(std::move(key), answer);
 }
 
 size_t boxes_left() {

@@ -52,6 +52,9 @@ WINLAYER_TEST_API size_t steps_left();
 WINLAYER_TEST_API void expect_box(std::u16string caption, std::u16string text, UINT flags, int answer,
                                   std::function<void(HWND)> on_shown = {});
 WINLAYER_TEST_API size_t boxes_left();
+// A standing answer: every message box whose caption or text is `key` answers `answer`, in any
+// order and as often as it appears (after the expected boxes above).
+WINLAYER_TEST_API void answer_boxes(std::u16string key, int answer);
 
 // Common dialogs: an expected file dialog, matched by its title (empty: any), answers once its
 // window exists (after on_shown, when given): it picks filter `filter` (1-based; 0 leaves it),
@@ -110,6 +113,8 @@ namespace winlayer {
 //   | syscommand N | expect-enabled ID on|off | expect-checked ID on|off | expect-text ID "text"
 //   | expect-box caption=S text=S answer=ok|cancel|yes|no [render=FILE]
 //   | expect-file-dialog [title=S] answer=PATH|cancel [filter=N] [help] | render FILE | ok | cancel
+//   and on a property sheet: tab ID|S (the page of template ID, or of caption S, by its tab)
+//   | apply | help (the sheet's buttons)
 // S is "text" or #n, a string of strings_module. Lines starting with ';' are comments. The run
 // stops at an unknown verb or a failed expectation; error then names the line. Runs on the
 // virtual clock (test_begin must be running).

@@ -154,6 +154,21 @@ EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam
     auto* h = reinterpret_cast<DEVICEPROPERTYHEADER*>(info ? info->lParamInit : lParam);
     log("device-sheets reason=%d cbSize=%u flags=%u printer=%s", info ? int(info->Reason) : -1, h->cbSize, h->Flags,
         narrow(h->pszPrinterName).c_str());
+    // The same test page, editing a DEVMODE of the DLL's own.
+    static BYTE device_dm[kSize];
+    if (!info) return 1;
+    switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT:
+            make_default(reinterpret_cast<DEVMODEW*>(device_dm), h->pszPrinterName);
+            g_info = info;
+            if (info->pfnComPropSheet) add_page(info, reinterpret_cast<DEVMODEW*>(device_dm));
+            break;
+        case PROPSHEETUI_REASON_SET_RESULT:
+            info->Result = ULONG_PTR(reinterpret_cast<SETRESULT_INFO*>(lParam)->Result);
+            break;
+        case PROPSHEETUI_REASON_DESTROY: g_info = nullptr; break;
+        default: break;
+    }
     return 1;
 }
 
