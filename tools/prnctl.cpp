@@ -10,6 +10,11 @@ int cmd_print(int argc, char** argv);
 int cmd_preview(int argc, char** argv);
 int cmd_devcaps(int argc, char** argv);
 int cmd_dialog(int argc, char** argv);
+int cmd_options(int argc, char** argv);
+int cmd_marks(int argc, char** argv);
+int cmd_where(int argc, char** argv);
+int cmd_sheet(int argc, char** argv);
+int cmd_printer_data(int argc, char** argv);
 
 namespace {
 
@@ -20,7 +25,13 @@ int usage() {
                  "  install [--driver-dir <dir>]   install the driver and the four model printers\n"
                  "  print [options]   print the sample document into a job file (print --help)\n"
                  "  preview <job file> [options]   render a job file's pages to PNG files\n"
+                 "  marks <job file> [--grid CxR] [--level L] [--resolution dpi]   count the ink marks per cell\n"
                  "  devcaps [--printer <name>] [<capability>...]   device capabilities of a printer\n"
+                 "  options [--printer <name>] [-o NAME=VALUE]...   every setting of a printer's DEVMODE\n"
+                 "  sheet [--printer <name>] (--preferences | --properties) [--script <file>] [--out <file>]\n"
+                 "              show a printer's property sheet through the spooler and run a script on it\n"
+                 "  where <temp|windows|system|personal|driver|Windows path>   the native path of it\n"
+                 "  printer-data [--printer <name>] (--get NAME | --set NAME=VALUE)   a printer data value\n"
                  "  dialog [--module <file>] --template <id or name> [--script <file>] [--png <file>]\n"
                  "              show a dialog template, run a script on it and render it\n");
     return 2;
@@ -73,5 +84,10 @@ int main(int argc, char** argv) {
     if (cmd == "preview") return cmd_preview(argc - 2, argv + 2);
     if (cmd == "devcaps") return cmd_devcaps(argc - 2, argv + 2);
     if (cmd == "dialog") return cmd_dialog(argc - 2, argv + 2);
+    if (cmd == "options") return cmd_options(argc - 2, argv + 2);
+    if (cmd == "marks") return cmd_marks(argc - 2, argv + 2);
+    if (cmd == "where") return cmd_where(argc - 2, argv + 2);
+    if (cmd == "sheet") return cmd_sheet(argc - 2, argv + 2);
+    if (cmd == "printer-data") return cmd_printer_data(argc - 2, argv + 2);
     return usage();
 }

@@ -174,7 +174,7 @@ TEST(RenderhostEndToEnd, SampleShapesPutInkWhereTheyAre) {
     ASSERT_EQ(Prnctl("install"), 0);
     const std::string dir = testsupport::layer_root();
     const std::string job = dir + "/shapes.prn";
-    std::string cmd = Quote(testsupport::module_path("prnctl")) + " print --output " + Quote(job) + " 2>&1";
+    std::string cmd = Quote(testsupport::module_path("prnctl")) + " print --paper A4 --output " + Quote(job) + " 2>&1";
     FILE* out = popen(cmd.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string said;
