@@ -522,9 +522,11 @@ BOOL AsciiHexClose(PDEV* pdev, PSFilter* node) {
 constexpr int kClearCode = 256;
 constexpr int kEndCode = 257;
 constexpr int kFirstEntry = 258;
-constexpr DWORD kHashSize = 16384;
+constexpr DWORD kHashBits = 15;
+constexpr DWORD kHashSize = 1u << kHashBits;
 constexpr DWORD kLzwHandOn = 4080;
 constexpr DWORD kEmptySlot = 0xFFFFFFFFu;   // no string has the prefix 4095
+constexpr int kFullTable = 4095;
 
 struct LzwState {
     // String table: (prefix code, byte) -> code in an open-addressing hash of one word per
@@ -571,86 +573,39 @@ void LzwNewTable(LzwState* s) {
     memset(s->table, 0xFF, sizeof(s->table));
 }
 
-inline DWORD LzwSlot(DWORD key) { return (key * 2654435761u) >> 18; }
+inline DWORD LzwSlot(DWORD key) { return (key * 2654435761u) >> (32 - kHashBits); }
 
-void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD n) {
-    const BYTE* p = data;
-    const BYTE* end = data + n;
-    if (p == end)
-        return;
-    if (!s->started) {
-        LzwEmit(s, kClearCode);
-        s->started = true;
-    }
-    DWORD* table = s->table;
+// The slot of `key`: the one holding it, else the empty one where it goes.
+inline DWORD LzwFind(const DWORD* table, DWORD key, DWORD* entry) {
+    DWORD slot = LzwSlot(key);
+    DWORD e;
+    while ((e = table[slot]) != kEmptySlot && (e >> 12) != key)
+        slot = (slot + 1) & (kHashSize - 1);
+    *entry = e;
+    return slot;
+}
+
+// A run of input in which every code has the same width W and neither the table nor the output
+// block can fill up (the caller bounds it): its state lives in locals, and each byte is one
+// lookup, plus on a miss one code written and one entry made.
+template <int W>
+const BYTE* LzwRun(LzwState* s, const BYTE* p, const BYTE* stop) {
+    DWORD* const table = s->table;
     int current = s->current;
-    // The state of the common path lives in locals: the only stores into memory are the output
-    // bytes and the table entries.  On that path the decoder's next entry is always one behind
-    // the encoder's (nextEntry - 1); only the first code after a clear (nextEntry 258) and a
-    // full table (nextEntry 4095) take the general path.
-    BYTE* o;
-    DWORD bits;
-    int count, width, nextEntry;
-    auto load = [&] {
-        o = s->out.data + s->out.fill;
-        bits = s->bits;
-        count = s->bitCount;
-        width = s->width;
-        nextEntry = s->nextEntry;
-    };
-    auto store = [&] {
-        s->out.fill = static_cast<DWORD>(o - s->out.data);
-        s->bits = bits;
-        s->bitCount = count;
-        s->width = width;
-        s->nextEntry = nextEntry;
-        if (!s->firstCode)
-            s->decoderNext = nextEntry - 1;
-    };
-    load();
-    BYTE* const limit = s->out.data + kLzwHandOn;
-    if (current < 0)
-        current = *p++;
-    while (p < end) {
+    int nextEntry = s->nextEntry;
+    BYTE* o = s->out.data + s->out.fill;
+    DWORD bits = s->bits;
+    int count = s->bitCount;
+    while (p < stop) {
         BYTE b = *p++;
         DWORD key = (static_cast<DWORD>(current) << 8) | b;
-        DWORD slot = LzwSlot(key);
         DWORD e;
-        while ((e = table[slot]) != kEmptySlot && (e >> 12) != key)
-            slot = (slot + 1) & (kHashSize - 1);
+        DWORD slot = LzwFind(table, key, &e);
         if (e != kEmptySlot) {
             current = static_cast<int>(e & 0xFFF);
             continue;
         }
-        // Three codes at most follow: the block is handed on before it could overflow.
-        if (o >= limit) {
-            store();
-            BOOL ok = s->out.HandOn(pdev, node);
-            load();
-            if (!ok)
-                break;
-        }
-        if (static_cast<unsigned>(nextEntry - (kFirstEntry + 1)) >= 4095u - (kFirstEntry + 1)) {
-            store();
-            LzwEmit(s, current);
-            if (s->nextEntry == 4095) {
-                LzwEmit(s, b);
-                LzwEmit(s, kClearCode);
-                LzwNewTable(s);
-                load();
-                if (p == end) {
-                    current = -1;
-                    break;
-                }
-                current = *p++;
-                continue;
-            }
-            table[slot] = (key << 12) | static_cast<DWORD>(s->nextEntry++);
-            current = b;
-            load();
-            continue;
-        }
-        count += width;
+        count += W;
         bits |= static_cast<DWORD>(current) << (32 - count);
         o[0] = static_cast<BYTE>(bits >> 24);
         o[1] = static_cast<BYTE>(bits >> 16);
@@ -658,15 +613,79 @@ void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD 
         o += whole;
         bits <<= 8 * whole;
         count -= 8 * whole;
-        // The decoder widens its codes when its next entry (nextEntry now) reaches 2^width - 1;
-        // at 12 bits that is 4095, which this path never sees.
-        if (nextEntry >= (1 << width) - 1)
-            ++width;
         table[slot] = (key << 12) | static_cast<DWORD>(nextEntry++);
         current = b;
     }
-    store();
     s->current = current;
+    s->nextEntry = nextEntry;
+    s->decoderNext = nextEntry - 1;
+    s->out.fill = static_cast<DWORD>(o - s->out.data);
+    s->bits = bits;
+    s->bitCount = count;
+    return p;
+}
+
+void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD n) {
+    const BYTE* p = data;
+    const BYTE* const end = data + n;
+    if (p == end)
+        return;
+    if (!s->started) {
+        LzwEmit(s, kClearCode);
+        s->started = true;
+    }
+    if (s->current < 0)
+        s->current = *p++;
+    while (p < end) {
+        if (s->out.fill >= kLzwHandOn && !s->out.HandOn(pdev, node))
+            return;
+        // The decoder, one entry behind, widens its codes when its next entry reaches
+        // 2^width - 1: until the encoder's next entry gets there every code has this width.
+        // A run makes at most one entry and two output bytes per input byte.
+        int widen = s->width < 12 ? (1 << s->width) - 1 : kFullTable;
+        DWORD span = 0;
+        if (!s->firstCode && s->nextEntry > kFirstEntry && s->nextEntry < widen) {
+            span = static_cast<DWORD>(widen - s->nextEntry);
+            DWORD room = (kLzwHandOn - s->out.fill) / 2;
+            if (span > room)
+                span = room;
+            if (span > static_cast<DWORD>(end - p))
+                span = static_cast<DWORD>(end - p);
+        }
+        if (span) {
+            switch (s->width) {
+            case 9: p = LzwRun<9>(s, p, p + span); break;
+            case 10: p = LzwRun<10>(s, p, p + span); break;
+            case 11: p = LzwRun<11>(s, p, p + span); break;
+            default: p = LzwRun<12>(s, p, p + span); break;
+            }
+            continue;
+        }
+        // One byte the general way: the first code after a clear, a widening code, a full table.
+        BYTE b = *p++;
+        DWORD key = (static_cast<DWORD>(s->current) << 8) | b;
+        DWORD e;
+        DWORD slot = LzwFind(s->table, key, &e);
+        if (e != kEmptySlot) {
+            s->current = static_cast<int>(e & 0xFFF);
+            continue;
+        }
+        LzwEmit(s, s->current);
+        if (s->nextEntry == kFullTable) {
+            // The table is full: the byte goes as a code of its own and a new table begins.
+            LzwEmit(s, b);
+            LzwEmit(s, kClearCode);
+            LzwNewTable(s);
+            if (p == end) {
+                s->current = -1;
+                break;
+            }
+            s->current = *p++;
+            continue;
+        }
+        s->table[slot] = (key << 12) | static_cast<DWORD>(s->nextEntry++);
+        s->current = b;
+    }
     if (s->out.fill >= kLzwHandOn)
         s->out.HandOn(pdev, node);
 }
