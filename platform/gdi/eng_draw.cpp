@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 #include "draw_objects.h"
 #include "layer.h"
@@ -12,9 +13,68 @@
 namespace gdi {
 
 namespace {
-struct Live {
-    std::mutex mu;
-    std::unordered_set<const void*> objects;
+// The engine objects alive now: a few at a time, made and dropped at every drawing call, so an
+// open-addressing set of their addresses that allocates only when it grows.
+class Live {
+public:
+    void insert(const void* p) {
+        std::lock_guard<std::mutex> g(mu_);
+        if (!p)
+            return;
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
+        size_t i = find(p);
+        if (!slots_[i]) {
+            slots_[i] = p;
+            ++count_;
+        }
+    }
+    void erase(const void* p) {
+        std::lock_guard<std::mutex> g(mu_);
+        if (!p || slots_.empty())
+            return;
+        size_t i = find(p);
+        if (!slots_[i])
+            return;
+        // Backward-shift deletion: the entries after the hole that probed past it move back.
+        const size_t mask = slots_.size() - 1;
+        for (size_t j = (i + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+            size_t home = slot_of(slots_[j]);
+            if (((j - home) & mask) >= ((j - i) & mask)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = nullptr;
+        --count_;
+    }
+    bool contains(const void* p) {
+        std::lock_guard<std::mutex> g(mu_);
+        return p && !slots_.empty() && slots_[find(p)] == p;
+    }
+
+private:
+    size_t slot_of(const void* p) const {
+        return (uint32_t(uintptr_t(p)) * 2654435761u >> 8) & (slots_.size() - 1);
+    }
+    // The slot holding p, else the empty slot where it goes.
+    size_t find(const void* p) const {
+        const size_t mask = slots_.size() - 1;
+        size_t i = slot_of(p);
+        while (slots_[i] && slots_[i] != p)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<const void*> old(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
+        old.swap(slots_);
+        for (const void* q : old)
+            if (q)
+                slots_[find(q)] = q;
+    }
+    std::mutex mu_;
+    std::vector<const void*> slots_;
+    size_t count_ = 0;
 };
 Live& live() {
     static Live* l = new Live;
@@ -22,18 +82,9 @@ Live& live() {
 }
 }  // namespace
 
-void add_live(const void* p) {
-    std::lock_guard<std::mutex> g(live().mu);
-    live().objects.insert(p);
-}
-void drop_live(const void* p) {
-    std::lock_guard<std::mutex> g(live().mu);
-    live().objects.erase(p);
-}
-bool is_live(const void* p) {
-    std::lock_guard<std::mutex> g(live().mu);
-    return p && live().objects.count(p);
-}
+void add_live(const void* p) { live().insert(p); }
+void drop_live(const void* p) { live().erase(p); }
+bool is_live(const void* p) { return live().contains(p); }
 
 namespace {
 

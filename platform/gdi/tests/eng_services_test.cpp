@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "windows.h"
 #include "win/winddi.h"
+#include "win/gdi_testing.h"
 
 TEST(EngMemory, ZeroFlagZeroesAndBlocksAreAligned) {
     for (ULONG size : {1u, 7u, 64u, 4096u}) {
@@ -132,4 +134,38 @@ TEST(EngSurfaces, DeviceSurfaceAndPaletteLifetimes) {
     EXPECT_TRUE(EngDeletePalette(rgb));
     EXPECT_TRUE(EngDeletePalette(idx));
     EXPECT_FALSE(EngDeletePalette(idx));
+}
+
+// Engine objects are made and dropped at every drawing call: the services know exactly the
+// living ones, whatever the order they were made and dropped in.
+TEST(EngObjects, ServicesKnowTheLivingPathsOnly) {
+    constexpr int kPaths = 300;
+    std::vector<PATHOBJ*> paths;
+    for (int i = 0; i < kPaths; ++i) {
+        PATHOBJ* p = WinLayerPathCreate();
+        POINTFIX pt{i * 256, i * 512};
+        ASSERT_TRUE(WinLayerPathAdd(p, 0, &pt, 1));
+        paths.push_back(p);
+    }
+    std::vector<bool> alive(kPaths, true);
+    unsigned rng = 3;
+    for (int k = 0; k < 2 * kPaths; ++k) {
+        rng = rng * 1664525u + 1013904223u;
+        int i = int((rng >> 8) % kPaths);
+        if (alive[i] && (rng >> 20) % 3 == 0) {
+            EngDeletePath(paths[i]);
+            alive[i] = false;
+        }
+    }
+    for (int i = 0; i < kPaths; ++i) {
+        RECTFX box{-1, -1, -1, -1};
+        PATHOBJ_vGetBounds(paths[i], &box);
+        if (alive[i])
+            EXPECT_EQ(box.xLeft, i * 256) << i;
+        else
+            EXPECT_EQ(box.xLeft, 0) << i;   // a dropped path is refused, never read
+    }
+    for (int i = 0; i < kPaths; ++i)
+        if (alive[i])
+            EngDeletePath(paths[i]);
 }
