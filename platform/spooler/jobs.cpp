@@ -132,6 +132,15 @@ DWORD copy_to_port(Job& job) {
     return error;
 }
 
+// Puts the file that is to replace a regular file's port on disk before the rename.
+DWORD sync_file(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return file_error(errno);
+    DWORD error = fsync(fd) != 0 ? layer::error_from_errno(errno) : DWORD(ERROR_SUCCESS);
+    close(fd);
+    return error;
+}
+
 }  // namespace
 
 void set_next_write_failure(DWORD error) {
@@ -228,10 +237,11 @@ WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
     if (!h->job) return fail_bool(ERROR_SPL_NO_STARTDOC);
     Job& job = *h->job;
     DWORD error = job.error;
-    if (!error && fsync(job.fd) != 0) error = layer::error_from_errno(errno);
     if (close(job.fd) != 0 && !error) error = layer::error_from_errno(errno);
     job.fd = -1;
     if (!error) error = hand_over_to_module(hPrinter, job);
+    // What the module made of the spool file is what replaces the port's file: that is synced.
+    if (!error && !job.direct) error = sync_file(job.temp_path);
     if (!error) error = job.direct ? copy_to_port(job) : rename(job.temp_path.c_str(), job.final_path.c_str()) != 0
                                                               ? layer::error_from_errno(errno)
                                                               : ERROR_SUCCESS;
