@@ -1,7 +1,8 @@
 // The driver beside cairo's PostScript surface (Level 2): the same workloads drawn through a
 // printer DC of the installed "Vantor 9410 PS" (GDI, renderhost, pagewriter, spooler, job file)
 // and through cairo into a PostScript file, alternating, several repetitions; both end with the
-// file synced.  Prints the best time and the bytes of each and their ratios (driver / cairo).
+// file synced.  Prints the median time of each with its spread (lowest-highest), the bytes of
+// each, and their ratios (driver / cairo, of the medians).
 //
 // Usage: peer_bench [repetitions] [workload...]   workloads: vector photo scan pages text; and hatch
 // (the driver alone, only when named): bytes per hatched fill of a page of 50,000 shapes
@@ -547,13 +548,30 @@ bool TextPages(Canvas& c) {
 // ---- measuring ------------------------------------------------------------------------------------------------
 
 struct Run {
-    double seconds = 1e30;
+    std::vector<double> seconds;
     long long bytes = 0;
     bool ok = true;
+
+    double median() const {
+        if (seconds.empty())
+            return 0;
+        std::vector<double> t = seconds;
+        std::sort(t.begin(), t.end());
+        size_t n = t.size();
+        return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+    }
+    std::string spread() const {
+        if (seconds.empty())
+            return "-";
+        char text[48];
+        snprintf(text, sizeof text, "%.3f-%.3f", *std::min_element(seconds.begin(), seconds.end()),
+                 *std::max_element(seconds.begin(), seconds.end()));
+        return text;
+    }
 };
 
 // One job drawn on `canvas` into `path`, synced; the time includes the sync.
-void Measure(Canvas& canvas, const Workload& w, const std::string& path, Run& best) {
+void Measure(Canvas& canvas, const Workload& w, const std::string& path, Run& run) {
     std::remove(path.c_str());
     auto t0 = std::chrono::steady_clock::now();
     bool ok = canvas.Begin(path) && w.draw(canvas);
@@ -567,9 +585,9 @@ void Measure(Canvas& canvas, const Workload& w, const std::string& path, Run& be
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         ok = false;
-    best.ok = best.ok && ok;
-    best.seconds = std::min(best.seconds, s);
-    best.bytes = st.st_size;
+    run.ok = run.ok && ok;
+    run.seconds.push_back(s);
+    run.bytes = st.st_size;
 }
 
 bool Wanted(const std::vector<std::string>& names, const char* name) {
@@ -633,9 +651,10 @@ int main(int argc, char** argv) {
         const char* name;
     } compressions[] = {{1, "RunLength"}, {3, "LZW"}, {2, "JPEG"}};
 
-    printf("%d repetitions, best time of each; machine shared: times vary with its load\n\n", repetitions);
-    printf("%-8s %-22s %10s %10s %7s %12s %12s %7s\n", "workload", "", "driver s", "cairo s", "time", "driver bytes",
-           "cairo bytes", "bytes");
+    printf("%d repetitions, median time of each and its spread; machine shared: times vary with its load\n\n",
+           repetitions);
+    printf("%-8s %-22s %10s %-13s %10s %-13s %7s %12s %12s %7s\n", "workload", "", "driver s", "(spread)", "cairo s",
+           "(spread)", "time", "driver bytes", "cairo bytes", "bytes");
     const std::string dir = root;
     for (const Workload& w : workloads) {
         if (!Wanted(names, w.name))
@@ -659,13 +678,14 @@ int main(int argc, char** argv) {
                     Measure(v, w, dir + "/driver.prn", variants[k]);
                 }
         }
-        printf("%-8s %-22s %10.3f %10.3f %7.3f %12lld %12lld %7.3f%s\n", w.name, "default settings", driver.seconds,
-               cairo.seconds, driver.seconds / cairo.seconds, driver.bytes, cairo.bytes,
-               double(driver.bytes) / double(cairo.bytes), driver.ok && cairo.ok ? "" : "  (a job failed)");
+        auto row = [&](const char* name, const char* variant, const Run& d, const Run& c, bool ok) {
+            printf("%-8s %-22s %10.3f %-13s %10.3f %-13s %7.3f %12lld %12lld %7.3f%s\n", name, variant, d.median(),
+                   d.spread().c_str(), c.median(), c.spread().c_str(), d.median() / c.median(), d.bytes, c.bytes,
+                   double(d.bytes) / double(c.bytes), ok ? "" : "  (a job failed)");
+        };
+        row(w.name, "default settings", driver, cairo, driver.ok && cairo.ok);
         for (size_t k = 0; k < variants.size() && std::string(w.name) == "scan"; ++k)
-            printf("%-8s %-22s %10.3f %10.3f %7.3f %12lld %12lld %7.3f%s\n", "", compressions[k].name,
-                   variants[k].seconds, cairo.seconds, variants[k].seconds / cairo.seconds, variants[k].bytes,
-                   cairo.bytes, double(variants[k].bytes) / double(cairo.bytes), variants[k].ok ? "" : "  (failed)");
+            row("", compressions[k].name, variants[k], cairo, variants[k].ok);
         printf("%-8s %s\n", "", w.what);
     }
     if (!names.empty() && Wanted(names, "hatch")) {
