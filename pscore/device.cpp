@@ -518,6 +518,8 @@ BOOL WINAPI PSResetPDEV(DHPDEV oldDevice, DHPDEV newDevice) {
         Swap(a.fShadowAtPageBoundary, b.fShadowAtPageBoundary);
         Swap(a.fShadowAtSendPage, b.fShadowAtSendPage);
         Swap(a.fSetupOpen, b.fSetupOpen);
+        Swap(a.fSetupResources, b.fSetupResources);
+        PSCurrentGState(to)->fFlags |= b.fSetupResources;
         Swap(a.fASCII85Binary, b.fASCII85Binary);
         Swap(from->fPageState, to->fPageState);
 

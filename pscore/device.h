@@ -109,6 +109,8 @@ struct PSDeviceState {
     BOOL fSetupDone;            // the document setup ran for this document
     BOOL fSetupRunning;
     BOOL fSetupOpen;            // "%%BeginSetup" written, "%%EndSetup" not yet
+    DWORD fSetupResources;      // GSF_*_SENT of the resources the document setup defined:
+                                // no page's restore takes them away
     BOOL fDataOpen;             // "%%BeginData:" written, "%%EndData" not yet
     BOOL fASCII85Binary;
     PSPageCounters counters;

@@ -318,6 +318,9 @@ BOOL WINAPI PSEndDoc(SURFOBJ* surface, FLONG) {
     pdev->fPageState &= ~0x368u;
     d.fSetupDone = FALSE;
     d.fSetupOpen = FALSE;
+    // The next document is a job of its own: the printer holds none of this one's definitions.
+    d.fSetupResources = 0;
+    PSForgetSentResources(pdev);
     PSForgetFonts(pdev);
     PSClearSuppliedFonts(pdev);
     PSInvalidateShadow(pdev);

@@ -105,7 +105,7 @@ void PSResetGState(PDEV* pdev) {
 
 void PSForgetSentResources(PDEV* pdev) {
     if (pdev)
-        State(pdev).fFlags &= ~GSF_VM_RESOURCES;
+        State(pdev).fFlags = (State(pdev).fFlags & ~GSF_VM_RESOURCES) | pdev->dev.fSetupResources;
 }
 
 BOOL PSSendResourceOnce(PDEV* pdev, DWORD flag, DWORD id) {

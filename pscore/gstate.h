@@ -76,7 +76,8 @@ BOOL PSPathsOnly(PDEV* pdev);
 PSGState* PSCurrentGState(PDEV* pdev);
 // Writes resource `id` unless `flag` (GSF_*_SENT) says the printer holds it; TRUE when it does now.
 BOOL PSSendResourceOnce(PDEV* pdev, DWORD flag, DWORD id);
-// The printer may have lost what was sent (its VM was restored behind the cache's back).
+// The printer may have lost what was sent (its VM was restored behind the cache's back); what
+// the document setup defined stays.
 void PSForgetSentResources(PDEV* pdev);
 // The device resolution used by the drawing code (72 in 1/72-inch mode).
 LONG PSDrawResolution(PDEV* pdev);

@@ -146,6 +146,13 @@ BOOL WriteImageRectOf(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, LONG width, LONG 
 
 }  // namespace
 
+BOOL PSSendImageResourcesInSetup(PDEV* pdev) {
+    if (!SendResources(pdev))
+        return FALSE;
+    pdev->dev.fSetupResources |= GSF_UTILS_SENT | GSF_IMAGES_SENT;
+    return TRUE;
+}
+
 // ---- encoding ---------------------------------------------------------------------------------------
 
 DWORD PSChooseImageEncoding(PDEV* pdev, DWORD rowBytes, DWORD rows, INT bits) {

@@ -27,6 +27,9 @@ BOOL PSBeginImage(PDEV* pdev, LONG width, LONG height, ULONG bits, const RECTL* 
 DWORD PSChooseImageEncoding(PDEV* pdev, DWORD rowBytes, DWORD rows, INT bits);
 BOOL PSWriteColorMask(PDEV* pdev, SURFOBJ* src, const POINTL* srcPoint, const RECTL* dst, CLIPOBJ* clip,
                       XLATEOBJ* xlate, BOOL colourAlreadySet);
+// The utilities and the bitmap procedures as part of the document setup: pages saved and
+// restored find them there, so that they are not sent again in each page.
+BOOL PSSendImageResourcesInSetup(PDEV* pdev);
 // "%%BeginData" and "%%EndData" (only with fDSC 2 or more); flags 0xFFFFFFFF counts plain data.
 BOOL PSBeginData(PDEV* pdev, DWORD rows, DWORD rowBytes, DWORD flags, DWORD operatorLength);
 BOOL PSEndData(PDEV* pdev);

@@ -11,6 +11,7 @@
 #include "interp.h"
 #include "settings.h"
 #include "gstate.h"
+#include "images.h"
 #include "modeldata/mcb.h"
 #include "modeldata/programs.h"
 #include "watermark/addon.h"
@@ -414,9 +415,16 @@ void PSCloseSetupSection(PDEV* pdev) {
 
 namespace {
 
-void CloseSetupSection(PDEV* pdev) { PSCloseSetupSection(pdev); }
-
 BOOL PerPageSave(PDEV* pdev) { return PSSetting(pdev, SET_fPerPage) || PSSetting(pdev, SET_fDSC) > 1; }
+
+// The setup closes as the first page starts.  Where every page runs in a save level of its own,
+// the image procedures are defined in the setup, once, instead of in every page that needs them.
+void CloseSetupSection(PDEV* pdev) {
+    if (pdev->dev.fSetupOpen && PerPageSave(pdev) && !(pdev->fPageState & PSPAGE_HEADER_JOB) &&
+        !PSEncapsulatedOrForm(pdev, pdev->pSettings))
+        PSSendImageResourcesInSetup(pdev);
+    PSCloseSetupSection(pdev);
+}
 
 void ColourTables(PDEV* pdev, const BYTE* block) {
     if (PSEncapsulatedOrForm(pdev, block) || PSSettingOf(pdev, block, SET_iColourAtDriver))

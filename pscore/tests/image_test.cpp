@@ -227,9 +227,11 @@ TEST_F(Images, ExactHeaders) {
     EXPECT_TRUE(Draw(rgb, &swap.xo, RECTL{5, 6, 7, 7}, 0x5A5A));
     std::string drawn = Finish();
 
-    size_t procs = drawn.find("%%BeginResource: file VKM_WinNT_BW_Images");
-    ASSERT_NE(procs, std::string::npos) << drawn;
-    EXPECT_EQ(drawn.find("%%BeginResource: file VKM_WinNT_BW_Images", procs + 1), std::string::npos);
+    // The procedures are part of the document setup, not of the page.
+    EXPECT_EQ(drawn.find("%%BeginResource: file VKM_WinNT_BW_Images"), std::string::npos);
+    size_t procs = job.find("%%BeginResource: file VKM_WinNT_BW_Images");
+    ASSERT_NE(procs, std::string::npos) << job;
+    EXPECT_LT(procs, job.find("%%EndSetup"));
     const std::string head1 = "800 2 1 800 2 10 20 F [0 1] 2 beginimage colspA setcolorspace\ndoimg\n";
     size_t at = drawn.find(head1);
     ASSERT_NE(at, std::string::npos) << drawn;
@@ -499,22 +501,33 @@ TEST_F(Images, EngineBitmapsAndErase) {
     EXPECT_EQ(EngLockSurface(reinterpret_cast<HSURF>(hbm)), nullptr);
 }
 
-// The procedures are sent again on each page (the page's save level drops them), once per page.
-TEST_F(Images, ProceduresOncePerPage) {
+// Pages saved and restored find the procedures in the document setup: once per job, also
+// for a second document on the same device, which is a job of its own.
+TEST_F(Images, ProceduresOncePerJob) {
     Open();
     Bitmap b(8, 8, BMF_8BPP);
-    ASSERT_TRUE(Draw(b, nullptr, RECTL{0, 0, 8, 8}));
-    ASSERT_TRUE(Draw(b, nullptr, RECTL{20, 0, 28, 8}));
-    ASSERT_TRUE(host.SendPage(pdev));
-    ASSERT_TRUE(host.StartPage(pdev));
-    ASSERT_TRUE(Draw(b, nullptr, RECTL{0, 0, 8, 8}));
-    Finish();
-    size_t n = 0;
-    for (size_t at = 0; (at = job.find("%%BeginResource: file VKM_WinNT_BW_Images", at)) != std::string::npos; ++at)
-        ++n;
-    EXPECT_EQ(n, 2u);
-    std::string why;
-    EXPECT_EQ(jobtest::GsPageCount(job, "pages.ps", &why), 2) << why;
+    for (int document = 0; document < 2; ++document) {
+        SCOPED_TRACE(document);
+        if (document) {
+            jobtest::ThePrinter().bytes.clear();
+            ASSERT_TRUE(host.StartDoc(pdev, u"second"));
+            ASSERT_TRUE(host.StartPage(pdev));
+        }
+        ASSERT_TRUE(Draw(b, nullptr, RECTL{0, 0, 8, 8}));
+        ASSERT_TRUE(Draw(b, nullptr, RECTL{20, 0, 28, 8}));
+        ASSERT_TRUE(host.SendPage(pdev));
+        ASSERT_TRUE(host.StartPage(pdev));
+        ASSERT_TRUE(Draw(b, nullptr, RECTL{0, 0, 8, 8}));
+        Finish();
+        size_t n = 0;
+        for (size_t at = 0; (at = job.find("%%BeginResource: file VKM_WinNT_BW_Images", at)) != std::string::npos;
+             ++at)
+            ++n;
+        EXPECT_EQ(n, 1u);
+        EXPECT_LT(job.find("%%BeginResource: file VKM_WinNT_BW_Images"), job.find("%%EndSetup"));
+        std::string why;
+        EXPECT_EQ(jobtest::GsPageCount(job, "pages.ps", &why), 2) << why;
+    }
 }
 
 }  // namespace

@@ -622,10 +622,12 @@ TEST_F(Drawing, ThousandHatchedFillsCarryTheHatchProcsetOnce) {
 }
 
 // The procsets a page needs go out once in it; where pages run in their own save level they go
-// out again in the next page, and where they do not, once in the job.
+// out again in the next page, and where they do not, once in the job.  The utilities and the
+// image procedures are part of the document setup where pages are saved: once per job, and
+// page tools still take every page on its own.
 TEST_F(Drawing, ProcsetsOncePerSavedPageOrOncePerJob) {
-    const char* const kProcsets[] = {"procset WinNT_Hatch_Patterns", "file VKM_WinNT_Utils 2.0",
-                                     "file VKM_WinNT_BW_Images 2.0", "file VKM_WinNT_Pattern 2.0"};
+    const char* const kPageProcsets[] = {"procset WinNT_Hatch_Patterns", "file VKM_WinNT_Pattern 2.0"};
+    const char* const kSetupProcsets[] = {"file VKM_WinNT_Utils 2.0", "file VKM_WinNT_BW_Images 2.0"};
     for (bool pageSaves : {true, false}) {
         SCOPED_TRACE(pageSaves ? "pages saved and restored" : "no page save levels");
         Open(false, 0, [&](DocSettings& doc) {
@@ -668,7 +670,7 @@ TEST_F(Drawing, ProcsetsOncePerSavedPageOrOncePerJob) {
             pages.push_back(job.substr(at, next == std::string::npos ? std::string::npos : next - at));
             at = next;
         }
-        for (const char* procset : kProcsets) {
+        for (const char* procset : kPageProcsets) {
             std::string comment = std::string("%%BeginResource: ") + procset;
             if (pageSaves) {
                 ASSERT_EQ(pages.size(), 3u);
@@ -678,8 +680,33 @@ TEST_F(Drawing, ProcsetsOncePerSavedPageOrOncePerJob) {
                 EXPECT_EQ(Count(job, comment), 1u) << procset;
             }
         }
+        const size_t setupStart = job.find("%%BeginSetup"), setupEnd = job.find("%%EndSetup");
+        for (const char* procset : kSetupProcsets) {
+            std::string comment = std::string("%%BeginResource: ") + procset;
+            EXPECT_EQ(Count(job, comment), 1u) << procset;
+            size_t at = job.find(comment);
+            if (pageSaves)
+                EXPECT_TRUE(at > setupStart && at < setupEnd) << procset;
+            else
+                EXPECT_GT(at, job.find("%%Page:")) << procset;   // sent where first needed
+        }
         std::string why;
         EXPECT_EQ(jobtest::GsPageCount(job, pageSaves ? "procsets-pages.ps" : "procsets-job.ps", &why), 3) << why;
+        if (pageSaves) {
+            auto problems = dsctest::Problems(job);
+            EXPECT_TRUE(problems.empty()) << dsctest::Describe(problems);
+            // Each page alone and the pages in another order, through psselect and Ghostscript.
+            const std::string dir = testsupport::layer_root();
+            testsupport::write_file(dir + "/procsets.ps", job);
+            ASSERT_TRUE(dsctest::PsSelect({"-p3,1,2"}, dir + "/procsets.ps", dir + "/reordered.ps", &why)) << why;
+            EXPECT_EQ(jobtest::GsPageCount(testsupport::read_file(dir + "/reordered.ps"), "reordered.ps", &why), 3)
+                << why;
+            for (const char* page : {"-p1", "-p2", "-p3"}) {
+                ASSERT_TRUE(dsctest::PsSelect({page}, dir + "/procsets.ps", dir + "/alone.ps", &why)) << why;
+                EXPECT_EQ(jobtest::GsPageCount(testsupport::read_file(dir + "/alone.ps"), "alone.ps", &why), 1)
+                    << page << ": " << why;
+            }
+        }
         host.Disable(pdev);
         pdev = nullptr;
     }
