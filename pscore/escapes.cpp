@@ -71,57 +71,6 @@ ULONG Refuse(DWORD error, ULONG result) {
     return result;
 }
 
-// ---- support test ---------------------------------------------------------------------------------
-
-BOOL Supported(PDEV* pdev, ULONG escape) {
-    switch (escape) {
-    case kQueryEscSupport:
-    case kSetCopyCount:
-    case kGetDeviceUnits:
-    case kBeginPath:
-    case kClipToPath:
-    case kEndPath:
-    case ESCAPE_GET_DEVMODE:
-    case ESCAPE_SET_DEVMODE:
-    case ESCAPE_GET_DEVMODE_SIZE:
-    case ESCAPE_QUERY_INSTRUCTION_PAGE:
-    case ESCAPE_WATERMARK_MODE:
-    case ESCAPE_PS_SHIFT_ORIGIN:
-    case ESCAPE_PS_START_PAGE:
-    case ESCAPE_PS_SEND_PAGE:
-    case ESCAPE_JF_SHEET_TOTAL:
-    case ESCAPE_JF_PLAN_SHEETS:
-    case ESCAPE_JF_FLUSH:
-    case ESCAPE_JF_INSTRUCTION_SHEETS:
-    case ESCAPE_JF_SHEET_NUMBER:
-    case ESCAPE_JF_SHEET_STATE:
-    case ESCAPE_JF_BOUNDING_BOX:
-    case ESCAPE_DOWNLOAD_HEADER:
-    case ESCAPE_FAX_DATA:
-        return TRUE;
-    case kPassthrough:
-        return pdev->dev.iIdentifyMode != 1;
-    case kPostScriptPassthrough:
-        return pdev->dev.iIdentifyMode != 0 && PSPassThroughAllowed(pdev);
-    case kGetTechnology:
-    case kEpsPrinting:
-    case kPostScriptData:
-    case kPostScriptIgnore:
-    case kReserved520:
-    case kDownloadHeader:
-    case kPostScriptIdentify:
-    case kPostScriptInjection:
-    case kReserved4565:
-    case 4566:
-    case kReserved4567:
-    case kSpclPassthrough2:
-    case ESCAPE_EPS_PRINTING:
-        return PSPassThroughAllowed(pdev);
-    default:
-        return FALSE;
-    }
-}
-
 // The document setup written now, ahead of the first page output.
 void WriteDocumentSetup(PDEV* pdev) {
     pdev->dev.fSetupRunning = TRUE;
@@ -652,6 +601,154 @@ ULONG EmbeddedEPS(PDEV* pdev, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, const void
     return ok ? 1 : 0;
 }
 
+// ---- the escapes of slot 18: support and dispatch -----------------------------------------------------
+
+// One call of slot 18 as a handler sees it.
+struct EscapeCall {
+    PDEV* pdev;
+    SURFOBJ* surface;
+    ULONG escape;
+    ULONG cjIn;
+    PVOID pvIn;
+    ULONG cjOut;
+    PVOID pvOut;
+};
+
+// When an escape is supported.
+enum class Offered {
+    Always,
+    PassthroughAllowed,      // the model lets applications send PostScript
+    GdiCentric,              // PASSTHROUGH: unless the application said it is PostScript-centric
+    PostScriptCentric,       // POSTSCRIPT_PASSTHROUGH: identified, and passthrough allowed
+};
+
+struct EscapeEntry {
+    ULONG escape;
+    Offered offered;
+    ULONG (*handle)(const EscapeCall& c);   // null: supported, without an effect
+};
+
+ULONG SetDrawMode(PDEV* pdev, DWORD bit, const EscapeCall& c, bool needsInput) {
+    if (needsInput && (!c.pvIn || c.cjIn < 2))
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    if (c.pvIn && c.cjIn >= 2 && ReadU16(c.pvIn))
+        pdev->fMode |= bit;
+    else
+        pdev->fMode &= ~bit;
+    return 1;
+}
+
+ULONG Identify(const EscapeCall& c) {
+    if (!c.pvIn || c.cjIn < 4)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    DWORD mode = ReadU32(c.pvIn);
+    c.pdev->dev.iIdentifyMode = mode <= 1 ? static_cast<LONG>(mode) : -1;
+    return mode <= 1 ? 1 : 0;
+}
+
+ULONG Technology(const EscapeCall& c) {
+    if (!c.pvOut || c.cjOut < 11)
+        return Refuse(ERROR_INVALID_PARAMETER, 0);
+    memcpy(c.pvOut, "PostScript", 11);
+    return 1;
+}
+
+ULONG BeginPath(const EscapeCall& c) {
+    if (++c.pdev->esc.cPathNesting == 1)
+        c.pdev->fPageState |= PSPAGE_PATH_ESCAPE;
+    return static_cast<ULONG>(c.pdev->esc.cPathNesting);
+}
+
+ULONG EndPath(const EscapeCall& c) {
+    if (c.pdev->esc.cPathNesting > 0 && --c.pdev->esc.cPathNesting == 0)
+        c.pdev->fPageState &= ~PSPAGE_PATH_ESCAPE;
+    return static_cast<ULONG>(c.pdev->esc.cPathNesting);
+}
+
+ULONG StartSheet(const EscapeCall& c) {
+    c.pdev->fPageState |= PSPAGE_NEW_SHEET;
+    PSStartPageOf(c.pdev);
+    return 1;
+}
+
+ULONG SendSheet(const EscapeCall& c) {
+    PSSendPageOf(c.pdev);
+    return 1;
+}
+
+ULONG JobFinishValue(const EscapeCall& c) { return JobFinishValues(c.pdev, c.escape, c.cjIn, c.pvIn); }
+
+// Every escape of slot 18 (QUERYESCSUPPORT itself included), its support rule and its handler.
+const EscapeEntry kEscapes[] = {
+    {kQueryEscSupport, Offered::Always, nullptr},   // answered before the table is searched
+    {kSetCopyCount, Offered::Always,
+     [](const EscapeCall& c) { return SetCopyCount(c.pdev, c.cjIn, c.pvIn, c.cjOut, c.pvOut); }},
+    {kGetDeviceUnits, Offered::Always, [](const EscapeCall& c) { return GetDeviceUnits(c.pdev, c.cjOut, c.pvOut); }},
+    {kBeginPath, Offered::Always, BeginPath},
+    {kClipToPath, Offered::Always, [](const EscapeCall& c) { return ClipToPath(c.pdev, c.cjIn, c.pvIn); }},
+    {kEndPath, Offered::Always, EndPath},
+    {ESCAPE_GET_DEVMODE, Offered::Always, [](const EscapeCall& c) { return GetDevmode(c.pdev, c.cjOut, c.pvOut); }},
+    {ESCAPE_SET_DEVMODE, Offered::Always, [](const EscapeCall& c) { return SetDevmode(c.pdev, c.cjIn, c.pvIn); }},
+    {ESCAPE_GET_DEVMODE_SIZE, Offered::Always, [](const EscapeCall& c) { return c.pdev->cbSettings; }},
+    {ESCAPE_QUERY_INSTRUCTION_PAGE, Offered::Always,
+     [](const EscapeCall& c) { return static_cast<ULONG>(c.pdev->dev.jf.iSheetNumber); }},
+    {ESCAPE_WATERMARK_MODE, Offered::Always, [](const EscapeCall& c) { return WatermarkMode(c.pdev, c.cjIn, c.pvIn); }},
+    {ESCAPE_PS_SHIFT_ORIGIN, Offered::Always, [](const EscapeCall& c) { return ShiftOrigin(c.pdev, c.cjIn, c.pvIn); }},
+    {ESCAPE_PS_START_PAGE, Offered::Always, StartSheet},
+    {ESCAPE_PS_SEND_PAGE, Offered::Always, SendSheet},
+    {ESCAPE_JF_SHEET_TOTAL, Offered::Always, JobFinishValue},
+    {ESCAPE_JF_PLAN_SHEETS, Offered::Always, JobFinishValue},
+    {ESCAPE_JF_FLUSH, Offered::Always, [](const EscapeCall& c) { return JobFinishFlush(c.pdev); }},
+    {ESCAPE_JF_INSTRUCTION_SHEETS, Offered::Always, JobFinishValue},
+    {ESCAPE_JF_SHEET_NUMBER, Offered::Always, JobFinishValue},
+    {ESCAPE_JF_SHEET_STATE, Offered::Always, JobFinishValue},
+    {ESCAPE_JF_BOUNDING_BOX, Offered::Always,
+     [](const EscapeCall& c) { return JobFinishBoundingBox(c.pdev, c.cjIn, c.pvIn); }},
+    {ESCAPE_DOWNLOAD_HEADER, Offered::Always, [](const EscapeCall& c) { return HeaderDownload(c.pdev); }},
+    {ESCAPE_FAX_DATA, Offered::Always,
+     [](const EscapeCall& c) { return FaxData(c.pdev, c.cjIn, c.pvIn, c.cjOut, c.pvOut); }},
+    {kPassthrough, Offered::GdiCentric,
+     [](const EscapeCall& c) { return PassthroughData(c.pdev, c.escape, c.cjIn, c.pvIn); }},
+    {kPostScriptPassthrough, Offered::PostScriptCentric,
+     [](const EscapeCall& c) { return PassthroughData(c.pdev, c.escape, c.cjIn, c.pvIn); }},
+    {kGetTechnology, Offered::PassthroughAllowed, Technology},
+    {kEpsPrinting, Offered::PassthroughAllowed,
+     [](const EscapeCall& c) { return SetDrawMode(c.pdev, PSMODE_POINT_UNITS, c, false); }},
+    {kPostScriptData, Offered::PassthroughAllowed,
+     [](const EscapeCall& c) { return PassthroughData(c.pdev, c.escape, c.cjIn, c.pvIn); }},
+    {kPostScriptIgnore, Offered::PassthroughAllowed,
+     [](const EscapeCall& c) { return SetDrawMode(c.pdev, PSMODE_POSTSCRIPT_IGNORE, c, true); }},
+    {kReserved520, Offered::PassthroughAllowed, nullptr},
+    {kDownloadHeader, Offered::PassthroughAllowed,
+     [](const EscapeCall& c) { return DownloadHeader(c.pdev, c.surface, c.cjOut, c.pvOut); }},
+    {kPostScriptIdentify, Offered::PassthroughAllowed, Identify},
+    {kPostScriptInjection, Offered::PassthroughAllowed,
+     [](const EscapeCall& c) { return PostScriptInjection(c.pdev, c.cjIn, c.pvIn); }},
+    {kReserved4565, Offered::PassthroughAllowed, nullptr},
+    {kReserved4565 + 1, Offered::PassthroughAllowed, nullptr},
+    {kReserved4567, Offered::PassthroughAllowed, nullptr},
+    {kSpclPassthrough2, Offered::PassthroughAllowed,
+     [](const EscapeCall& c) { return PrivatePassthrough(c.pdev, c.cjIn, c.pvIn); }},
+    {ESCAPE_EPS_PRINTING, Offered::PassthroughAllowed,
+     [](const EscapeCall& c) { return SetDrawMode(c.pdev, PSMODE_POINT_UNITS, c, false); }},
+};
+
+// The entry of a supported escape, else null.
+const EscapeEntry* SupportedEscape(PDEV* pdev, ULONG escape) {
+    for (const EscapeEntry& e : kEscapes) {
+        if (e.escape != escape)
+            continue;
+        switch (e.offered) {
+        case Offered::Always: return &e;
+        case Offered::PassthroughAllowed: return PSPassThroughAllowed(pdev) ? &e : nullptr;
+        case Offered::GdiCentric: return pdev->dev.iIdentifyMode != 1 ? &e : nullptr;
+        case Offered::PostScriptCentric:
+            return pdev->dev.iIdentifyMode != 0 && PSPassThroughAllowed(pdev) ? &e : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- slot 18 ---------------------------------------------------------------------------------------
@@ -667,99 +764,12 @@ ULONG WINAPI PSEscape(SURFOBJ* surface, ULONG escape, ULONG cjIn, PVOID pvIn, UL
         ULONG asked = ReadU16(pvIn);
         if (asked == kSetCopyCount)
             return static_cast<ULONG>(pdev->dev.iMaxCopies);
-        return Supported(pdev, asked) ? 1 : 0;
+        return SupportedEscape(pdev, asked) ? 1 : 0;
     }
-    if (!Supported(pdev, escape))
-        return kFailed;
-    switch (escape) {
-    case kSetCopyCount:
-        return SetCopyCount(pdev, cjIn, pvIn, cjOut, pvOut);
-    case kPassthrough:
-    case kPostScriptData:
-    case kPostScriptPassthrough:
-        return PassthroughData(pdev, escape, cjIn, pvIn);
-    case kGetTechnology:
-        if (!pvOut || cjOut < 11)
-            return Refuse(ERROR_INVALID_PARAMETER, 0);
-        memcpy(pvOut, "PostScript", 11);
-        return 1;
-    case kEpsPrinting:
-    case ESCAPE_EPS_PRINTING:
-        if (pvIn && cjIn >= 2 && ReadU16(pvIn))
-            pdev->fMode |= PSMODE_POINT_UNITS;
-        else
-            pdev->fMode &= ~PSMODE_POINT_UNITS;
-        return 1;
-    case kPostScriptIgnore:
-        if (!pvIn || cjIn < 2)
-            return Refuse(ERROR_INVALID_PARAMETER, 0);
-        if (ReadU16(pvIn))
-            pdev->fMode |= PSMODE_POSTSCRIPT_IGNORE;
-        else
-            pdev->fMode &= ~PSMODE_POSTSCRIPT_IGNORE;
-        return 1;
-    case kGetDeviceUnits:
-        return GetDeviceUnits(pdev, cjOut, pvOut);
-    case kBeginPath:
-        if (++pdev->esc.cPathNesting == 1)
-            pdev->fPageState |= PSPAGE_PATH_ESCAPE;
-        return static_cast<ULONG>(pdev->esc.cPathNesting);
-    case kEndPath:
-        if (pdev->esc.cPathNesting > 0 && --pdev->esc.cPathNesting == 0)
-            pdev->fPageState &= ~PSPAGE_PATH_ESCAPE;
-        return static_cast<ULONG>(pdev->esc.cPathNesting);
-    case kClipToPath:
-        return ClipToPath(pdev, cjIn, pvIn);
-    case kDownloadHeader:
-        return DownloadHeader(pdev, surface, cjOut, pvOut);
-    case kPostScriptIdentify: {
-        if (!pvIn || cjIn < 4)
-            return Refuse(ERROR_INVALID_PARAMETER, 0);
-        DWORD mode = ReadU32(pvIn);
-        pdev->dev.iIdentifyMode = mode <= 1 ? static_cast<LONG>(mode) : -1;
-        return mode <= 1 ? 1 : 0;
-    }
-    case kPostScriptInjection:
-        return PostScriptInjection(pdev, cjIn, pvIn);
-    case kSpclPassthrough2:
-        return PrivatePassthrough(pdev, cjIn, pvIn);
-    case ESCAPE_GET_DEVMODE:
-        return GetDevmode(pdev, cjOut, pvOut);
-    case ESCAPE_SET_DEVMODE:
-        return SetDevmode(pdev, cjIn, pvIn);
-    case ESCAPE_GET_DEVMODE_SIZE:
-        return pdev->cbSettings;
-    case ESCAPE_QUERY_INSTRUCTION_PAGE:
-        return static_cast<ULONG>(pdev->dev.jf.iSheetNumber);
-    case ESCAPE_WATERMARK_MODE:
-        return WatermarkMode(pdev, cjIn, pvIn);
-    case ESCAPE_PS_SHIFT_ORIGIN:
-        return ShiftOrigin(pdev, cjIn, pvIn);
-    case ESCAPE_PS_START_PAGE:
-        pdev->fPageState |= PSPAGE_NEW_SHEET;
-        PSStartPageOf(pdev);
-        return 1;
-    case ESCAPE_PS_SEND_PAGE:
-        PSSendPageOf(pdev);
-        return 1;
-    case ESCAPE_JF_SHEET_TOTAL:
-    case ESCAPE_JF_PLAN_SHEETS:
-    case ESCAPE_JF_INSTRUCTION_SHEETS:
-    case ESCAPE_JF_SHEET_NUMBER:
-    case ESCAPE_JF_SHEET_STATE:
-        return JobFinishValues(pdev, escape, cjIn, pvIn);
-    case ESCAPE_JF_FLUSH:
-        return JobFinishFlush(pdev);
-    case ESCAPE_JF_BOUNDING_BOX:
-        return JobFinishBoundingBox(pdev, cjIn, pvIn);
-    case ESCAPE_DOWNLOAD_HEADER:
-        return HeaderDownload(pdev);
-    case ESCAPE_FAX_DATA:
-        return FaxData(pdev, cjIn, pvIn, cjOut, pvOut);
-    default:
-        // 520 and 4565-4567: reported as supported, without an effect.
-        return kFailed;
-    }
+    const EscapeEntry* entry = SupportedEscape(pdev, escape);
+    if (!entry || !entry->handle)
+        return kFailed;   // 520 and 4565-4567: supported, without an effect
+    return entry->handle(EscapeCall{pdev, surface, escape, cjIn, pvIn, cjOut, pvOut});
 }
 
 // ---- slot 19 ---------------------------------------------------------------------------------------
