@@ -1,6 +1,7 @@
 // Brushes: realization (slot 20) and painting the current path with a solid colour, a hatch or
 // a pattern.
 #include <cstring>
+#include <optional>
 
 #include "heap.h"
 #include "writers.h"
@@ -112,17 +113,24 @@ void WriteComponents(PDEV* pdev, ULONG rgb) {
              static_cast<LONG>(b * 256 / 255));
 }
 
+void WriteHatchLines(PDEV* pdev, FLONG options, const RealizedBrush* rb, const POINTL& origin, const RECTL& bounds);
+
 BOOL Hatch(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin, ULONG rop, const RECTL& bounds) {
     PSSetColor(pdev, PaletteEntry(rb, 1));
     if ((rop >> 8) != 0xAA) {
-        PSGSave(pdev);
+        PSGStateScope background(pdev);
         PSSetColor(pdev, PaletteEntry(rb, 0));
         PSWriteFillOp(pdev, options);
-        PSGRestore(pdev);
     }
     if (!PSSendResourceOnce(pdev, GSF_HATCH_SENT, kHatchResource))
         return FALSE;
-    PSGSave(pdev);
+    WriteHatchLines(pdev, options, rb, origin, bounds);
+    return (pdev->fMode & PSMODE_ABORT) ? FALSE : TRUE;
+}
+
+// The lines of a hatch style over the bounds, clipped to the current path.
+void WriteHatchLines(PDEV* pdev, FLONG options, const RealizedBrush* rb, const POINTL& origin, const RECTL& bounds) {
+    PSGStateScope lines(pdev);
     PSWriteString(pdev, (options & FP_WINDINGMODE) ? "clip n " : "eoclip n ", PSWRITE_DRIVER);
     PSSetLineWidth(pdev, kHatchLineWidth);
     LONG u = PSDrawResolution(pdev) / 15;
@@ -141,8 +149,6 @@ BOOL Hatch(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin, U
         PSPrintf(pdev, "%d %d %d %d htxbd ", u, left, top, (w + h) / u);
     if (style == HS_FDIAGONAL || style == HS_DIAGCROSS)
         PSPrintf(pdev, "%d %d %d %d htxfd ", u, left, top + h, (h + w) / u);
-    PSGRestore(pdev);
-    return (pdev->fMode & PSMODE_ABORT) ? FALSE : TRUE;
 }
 
 BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin, const RECTL& bounds,
@@ -185,11 +191,10 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
     }
     const BOOL smoothing = PSSetting(pdev, SET_fBitmapSmoothing) != 0;
     if (bits == 1 || (bits == 24 && distinct <= 2)) {
-        BOOL pushed = FALSE;
+        std::optional<PSGStateScope> clipped;
         if (clipToPath) {
-            PSGSave(pdev);
+            clipped.emplace(pdev);
             PSWriteClipOp(pdev, (options & FP_WINDINGMODE) != 0);
-            pushed = TRUE;
         }
         PSPrintf(pdev, "%d %d %d %d", bounds.left, bounds.bottom, PSSpan(bounds.left, bounds.right),
                  PSSpan(bounds.bottom, bounds.top));
@@ -205,12 +210,10 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
         PSWriteString(pdev, "<", PSWRITE_DRIVER);
         const ULONG maskBytes = static_cast<ULONG>(width + 7) / 8;
         const ULONG ring = maskBytes * 8;
-        BYTE* mask = static_cast<BYTE*>(PSMemAlloc(maskBytes));
-        if (!mask) {
-            if (pushed)
-                PSGRestore(pdev);
+        PSHeapBlock maskBlock(PSMemAlloc(maskBytes));
+        BYTE* mask = static_cast<BYTE*>(maskBlock.get());
+        if (!mask)
             return FALSE;
-        }
         HexLines hex(pdev);
         for (LONG i = 0; i < height; ++i) {
             const BYTE* row = rowAt(i);
@@ -229,10 +232,9 @@ BOOL Pattern(PDEV* pdev, FLONG options, RealizedBrush* rb, const POINTL& origin,
             hex.Add(mask, maskBytes);
         }
         hex.Finish();
-        PSMemFree(mask);
+        PSMemFree(maskBlock.release());
         PSWriteString(pdev, "> prf\n", PSWRITE_DRIVER);
-        if (pushed)
-            PSGRestore(pdev);
+        clipped.reset();   // "gr" before the answer
         return (pdev->fMode & PSMODE_ABORT) ? FALSE : TRUE;
     }
     if (bits != 4 && bits != 8 && bits != 24)

@@ -573,8 +573,8 @@ ULONG EmbeddedEPS(PDEV* pdev, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, const void
         return Refuse(ERROR_INVALID_PARAMETER, 0);
 
     RECTL bounds{};
-    BOOL clipped = PSSetClip(pdev, clip, &bounds, rect);
-    PSGSave(pdev);
+    PSClipScope clipped(pdev, clip, &bounds, rect);
+    PSGStateScope placed(pdev);
     double llx = box[0], lly = box[1], urx = box[2], ury = box[3];
     double a = (pt[1].x - pt[0].x) / (16.0 * (urx - llx));
     double b = (pt[1].y - pt[0].y) / (16.0 * (urx - llx));
@@ -595,9 +595,6 @@ ULONG EmbeddedEPS(PDEV* pdev, CLIPOBJ* clip, RECTL* rect, ULONG cjIn, const void
     if (tbcp)
         PSPopFilter(pdev);
     PSEndEPSF(pdev);
-    PSGRestore(pdev);
-    if (clipped)
-        PSGRestore(pdev);
     return ok ? 1 : 0;
 }
 

@@ -89,6 +89,36 @@ void PSGRestore(PDEV* pdev);
 void PSForgetColour(PDEV* pdev);
 // Clip of a drawing call; TRUE when a graphics state was pushed (popped with PSGRestore).
 BOOL PSSetClip(PDEV* pdev, CLIPOBJ* clip, RECTL* clipBounds, const RECTL* drawBounds);
+
+// The clip of one drawing call for the length of a scope: the graphics state PSSetClip pushed,
+// if any, is popped when the scope ends.
+class PSClipScope {
+public:
+    PSClipScope(PDEV* pdev, CLIPOBJ* clip, RECTL* clipBounds, const RECTL* drawBounds)
+        : m_pdev(pdev), m_pushed(PSSetClip(pdev, clip, clipBounds, drawBounds)) {}
+    ~PSClipScope() {
+        if (m_pushed)
+            PSGRestore(m_pdev);
+    }
+    PSClipScope(const PSClipScope&) = delete;
+    PSClipScope& operator=(const PSClipScope&) = delete;
+
+private:
+    PDEV* m_pdev;
+    BOOL m_pushed;
+};
+
+// "gs" for the length of a scope, "gr" at its end.
+class PSGStateScope {
+public:
+    explicit PSGStateScope(PDEV* pdev) : m_pdev(pdev) { PSGSave(pdev); }
+    ~PSGStateScope() { PSGRestore(m_pdev); }
+    PSGStateScope(const PSGStateScope&) = delete;
+    PSGStateScope& operator=(const PSGStateScope&) = delete;
+
+private:
+    PDEV* m_pdev;
+};
 // CLIP_TO_PATH mode 2: clips to the paths collected since BEGIN_PATH.
 void PSClipToCollectedPath(PDEV* pdev);
 void PSBeginEPSF(PDEV* pdev);

@@ -485,10 +485,8 @@ BOOL WriteImageRectOf(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, LONG width, LONG 
                 d.top = PSClampLong(dst.top + static_cast<LONGLONG>(dh) * cutTop / fullH);
                 d.bottom = PSClampLong(d.top + static_cast<LONGLONG>(dh) * height / fullH);
             }
-            BOOL pushed = PSSetClip(pdev, clip, nullptr, &dst);
+            PSClipScope clipped(pdev, clip, nullptr, &dst);
             ok = PSWriteImage(pdev, src, width, height, origin, &d, xlate);
-            if (pushed)
-                PSGRestore(pdev);
         }
     }
     pdev->fImageMode &= ~static_cast<DWORD>(PSIMAGE_MASK | PSIMAGE_MASK_INVERT | PSIMAGE_COLOUR_SET);
@@ -585,7 +583,7 @@ BOOL PSWriteColorMask(PDEV* pdev, SURFOBJ* src, const POINTL* srcPoint, const RE
             found = true;
         }
     }
-    BOOL pushed = PSSetClip(pdev, clip, nullptr, dst);
+    PSClipScope clipped(pdev, clip, nullptr, dst);
     BOOL ok = SendResources(pdev);
     if (ok && !colourAlreadySet) {
         ULONG c = Transfer(pdev, ink);
@@ -635,8 +633,6 @@ BOOL PSWriteColorMask(PDEV* pdev, SURFOBJ* src, const POINTL* srcPoint, const RE
         PSEndData(pdev);
         PSWriteString(pdev, "\nendimage\n", PSWRITE_DRIVER);
     }
-    if (pushed)
-        PSGRestore(pdev);
     return ok;
 }
 
@@ -714,7 +710,7 @@ BOOL WINAPI PSBitBlt(SURFOBJ* target, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip
     if (InList(rop, {0xF0F0, 0xF0AA, 0xAAF0})) {
         if (!brush)
             return PSRefuse(ERROR_INVALID_PARAMETER);
-        BOOL pushed = PSSetClip(pdev, clip, nullptr, dst);
+        PSClipScope clipped(pdev, clip, nullptr, dst);
         PSWriteString(pdev, "n\n", PSWRITE_DRIVER);
         bool pattern = false;
         if (brush->iSolidColor == 0xFFFFFFFF) {
@@ -724,25 +720,21 @@ BOOL WINAPI PSBitBlt(SURFOBJ* target, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip
         if (!pattern)
             BoxLine(pdev, *dst);
         ok = PSFillWithBrush(pdev, target, FP_WINDINGMODE, brush, brushOrigin, rop, dst, FALSE);
-        if (pushed)
-            PSGRestore(pdev);
         return ok;
     }
     if (InList(rop, {0x0000, 0x00AA, 0xFFFF, 0xFFAA})) {
-        BOOL pushed = PSSetClip(pdev, clip, nullptr, dst);
-        PSSetColor(pdev, (rop & 0xFF00) == 0xFF00 ? 0xFFFFFF : 0);
-        PSWriteString(pdev, "n\n", PSWRITE_DRIVER);
-        BoxLine(pdev, *dst);
-        PSWriteString(pdev, "f\n", PSWRITE_DRIVER);
-        if (pushed)
-            PSGRestore(pdev);
+        {
+            PSClipScope clipped(pdev, clip, nullptr, dst);
+            PSSetColor(pdev, (rop & 0xFF00) == 0xFF00 ? 0xFFFFFF : 0);
+            PSWriteString(pdev, "n\n", PSWRITE_DRIVER);
+            BoxLine(pdev, *dst);
+            PSWriteString(pdev, "f\n", PSWRITE_DRIVER);
+        }
         return (pdev->fMode & PSMODE_ABORT) ? FALSE : TRUE;
     }
     if (rop == 0xAAAA) {
-        BOOL pushed = PSSetClip(pdev, clip, nullptr, dst);
+        PSClipScope clipped(pdev, clip, nullptr, dst);
         BoxLine(pdev, *dst);
-        if (pushed)
-            PSGRestore(pdev);
         return TRUE;
     }
     if (rop == 0x5A5A || rop == 0x5AAA)

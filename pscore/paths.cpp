@@ -65,15 +65,13 @@ BOOL FillPathOf(PDEV* pdev, SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUS
         return PSRefuse(ERROR_INVALID_PARAMETER);
     RECTL bounds = PathBounds(path, false);
     RECTL clipBounds{};
-    BOOL pushed = PSSetClip(pdev, clip, &clipBounds, &bounds);
+    PSClipScope clipped(pdev, clip, &clipBounds, &bounds);
     BOOL had = FALSE;
     BOOL ok = PSWritePath(pdev, path, FALSE, &had, nullptr, nullptr);
     if (!ok)
         EngSetLastError(ERROR_INVALID_PARAMETER);
     else if (!pathsOnly)
         ok = PSFillWithBrush(pdev, surface, options, brush, origin, PSMixToRop(mix), &bounds, TRUE);
-    if (pushed)
-        PSGRestore(pdev);
     return ok;
 }
 
@@ -179,13 +177,11 @@ BOOL WINAPI PSStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOB
     }
     RECTL bounds = PathBounds(path, true);
     RECTL clipBounds{};
-    BOOL pushed = PSSetClip(pdev, clip, &clipBounds, &bounds);
+    PSClipScope clipped(pdev, clip, &clipBounds, &bounds);
     BOOL had = FALSE;
     BOOL ok = PSWritePath(pdev, path, TRUE, &had, xform, attrs);
     if (ok && had && paint)
         StrokeNow(pdev, attrs, xform);
-    if (pushed)
-        PSGRestore(pdev);
     return ok;
 }
 
@@ -221,20 +217,20 @@ BOOL WINAPI PSStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, 
     }
     RECTL bounds = PathBounds(path, false);
     RECTL clipBounds{};
-    BOOL pushed = PSSetClip(pdev, clip, &clipBounds, &bounds);
+    PSClipScope clipped(pdev, clip, &clipBounds, &bounds);
     BOOL had = FALSE;
     BOOL ok = PSWritePath(pdev, path, FALSE, &had, xform, attrs);
     if (!ok) {
         EngSetLastError(ERROR_INVALID_PARAMETER);
     } else if (!pathsOnly) {
-        PSGSave(pdev);
-        ok = PSFillWithBrush(pdev, surface, options, fillBrush, origin, PSMixToRop(mix), &bounds, TRUE);
-        PSGRestore(pdev);
+        {
+            // The path survives the fill for the stroke.
+            PSGStateScope fill(pdev);
+            ok = PSFillWithBrush(pdev, surface, options, fillBrush, origin, PSMixToRop(mix), &bounds, TRUE);
+        }
         if (ok && had)
             StrokeNow(pdev, attrs, xform);
     }
-    if (pushed)
-        PSGRestore(pdev);
     return ok;
 }
 
