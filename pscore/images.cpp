@@ -310,33 +310,24 @@ BOOL PSBeginImage(PDEV* pdev, LONG width, LONG height, ULONG bits, const RECTL* 
     return (pdev->fMode & PSMODE_ABORT) ? FALSE : TRUE;
 }
 
-BOOL PSWriteImage(PDEV* pdev, SURFOBJ* src, LONG width, LONG height, POINTL origin, const RECTL* dst,
-                  XLATEOBJ* xlate) {
-    if (!pdev || !src || !dst || width <= 0 || height <= 0 || !IsEngineBitmap(src))
-        return PSRefuse(ERROR_INVALID_PARAMETER);
-    if (width > kMaxSide || height > kMaxSide)
-        return PSRefuse(ERROR_INVALID_PARAMETER);
-    const ULONG inBits = SourceBits(src->iBitmapFormat);
-    ULONG outBits;
-    switch (src->iBitmapFormat) {
-    case BMF_1BPP:
-    case BMF_4BPP:
-    case BMF_8BPP:
-        outBits = inBits;
-        break;
-    case BMF_16BPP:
-        if (!xlate)
-            return PSRefuse(ERROR_INVALID_PARAMETER);
-        outBits = 24;
-        break;
-    case BMF_24BPP:
-    case BMF_32BPP:
-        outBits = 24;
-        break;
-    default:
-        return PSRefuse(ERROR_INVALID_PARAMETER);
-    }
+namespace {
 
+// The bits per pixel an image of the source's format is written with, 0 when it cannot be.
+ULONG ImageOutputBits(ULONG format, const XLATEOBJ* xlate) {
+    switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return xlate ? 24 : 0;   // 16-bit pixels mean something only through the XLATEOBJ
+    case BMF_24BPP:
+    case BMF_32BPP: return 24;
+    default: return 0;
+    }
+}
+
+// How the rows are converted (kConv*): the XLATEOBJ probed with the four byte lanes, and a
+// first pixel that does not start a byte.
+DWORD RowConversion(ULONG inBits, XLATEOBJ* xlate, ULONG firstBit) {
     DWORD conv = 0;
     if (inBits == 16) {
         conv = kConvXlate;
@@ -352,17 +343,150 @@ BOOL PSWriteImage(PDEV* pdev, SURFOBJ* src, LONG width, LONG height, POINTL orig
     } else if (inBits == 32) {
         conv = kConvStrip;
     }
-    const ULONG firstBit = static_cast<ULONG>(origin.x) * inBits;
     if (firstBit % 8)
         conv |= kConvShift;
+    return conv;
+}
 
+// The rows of one image as they are written: source rows converted into a row buffer, or the
+// source row itself where nothing changes.
+class ImageRows {
+public:
+    ImageRows(PDEV* pdev, SURFOBJ* src, LONG width, POINTL origin, ULONG inBits, ULONG outBits, DWORD conv,
+              BOOL expand, const ULONG* palette, XLATEOBJ* xlate, BYTE* row)
+        : pdev_(pdev), src_(src), width_(width), origin_(origin), inBits_(inBits), outBits_(outBits),
+          firstBit_(static_cast<ULONG>(origin.x) * inBits), conv_(conv), expand_(expand), palette_(palette),
+          xlate_(xlate), row_(row) {}
+
+    const BYTE* Row(LONG y) {
+        const BYTE* in = RowOf(src_, origin_.y + y);
+        if (expand_ && outBits_ < 24) {
+            Expand(in);
+            return row_;
+        }
+        if (conv_ & (kConvXlate | kConvSwap | kConvStrip)) {
+            Translate(in);
+            TransferRow(pdev_, row_, static_cast<ULONG>(width_));
+            return row_;
+        }
+        if (conv_ & kConvShift) {
+            ShiftRow(in, firstBit_, static_cast<ULONG>(width_) * outBits_, row_);
+            return row_;
+        }
+        if (outBits_ == 24) {
+            memcpy(row_, in + origin_.x * 3, 3u * width_);
+            TransferRow(pdev_, row_, static_cast<ULONG>(width_));
+            return row_;
+        }
+        return in + firstBit_ / 8;
+    }
+
+private:
+    // Palette pixels to 8-bit RGB (the DCT filter takes RGB).
+    void Expand(const BYTE* in) {
+        if (outBits_ != 1 || (conv_ & kConvShift)) {
+            ExpandRow(in, firstBit_, width_, outBits_, palette_, row_);
+            return;
+        }
+        // Whole bytes of one colour expand eight pixels at once.
+        for (LONG x = 0; x < width_; x += 8) {
+            BYTE v = in[(firstBit_ + x) / 8];
+            LONG n = width_ - x < 8 ? width_ - x : 8;
+            if (v == 0x00 || v == 0xFF) {
+                ULONG c = palette_[v ? 1 : 0];
+                for (LONG k = 0; k < n; ++k) {
+                    row_[3 * (x + k)] = BYTE(c);
+                    row_[3 * (x + k) + 1] = BYTE(c >> 8);
+                    row_[3 * (x + k) + 2] = BYTE(c >> 16);
+                }
+            } else {
+                ExpandRow(in, firstBit_ + x, n, 1, palette_, row_ + 3 * x);
+            }
+        }
+    }
+    // 16, 24 and 32-bit pixels through the XLATEOBJ (a pixel like its left neighbour reuses its
+    // answer), with red and blue exchanged, or without their fourth byte.
+    void Translate(const BYTE* in) {
+        const ULONG step = inBits_ / 8;
+        const BYTE* p = in + origin_.x * step;
+        ULONG last = 0, lastOut = 0;
+        bool haveLast = false;
+        for (LONG x = 0; x < width_; ++x, p += step) {
+            BYTE* o = row_ + 3 * x;
+            if (conv_ & kConvSwap) {
+                o[0] = p[2];
+                o[1] = p[1];
+                o[2] = p[0];
+            } else if (conv_ & kConvXlate) {
+                ULONG v = step == 2 ? ULONG(p[0] | (p[1] << 8))
+                                    : ULONG(p[0] | (p[1] << 8) | (p[2] << 16) | (step == 4 ? p[3] << 24 : 0));
+                if (!haveLast || v != last) {
+                    lastOut = XLATEOBJ_iXlate(xlate_, v);
+                    last = v;
+                    haveLast = true;
+                }
+                o[0] = BYTE(lastOut);
+                o[1] = BYTE(lastOut >> 8);
+                o[2] = BYTE(lastOut >> 16);
+            } else {
+                o[0] = p[0];
+                o[1] = p[1];
+                o[2] = p[2];
+            }
+        }
+    }
+
+    PDEV* pdev_;
+    SURFOBJ* src_;
+    LONG width_;
+    POINTL origin_;
+    ULONG inBits_, outBits_, firstBit_;
+    DWORD conv_;
+    BOOL expand_;
+    const ULONG* palette_;
+    XLATEOBJ* xlate_;
+    BYTE* row_;
+};
+
+// Pops the filters pushed for the image data when the scope ends, unless popped before.
+class ImageFilters {
+public:
+    ImageFilters(PDEV* pdev, PSFilter* base) : pdev_(pdev), base_(base) {}
+    ~ImageFilters() { Pop(); }
+    void Pop() {
+        if (pdev_)
+            PSPopFiltersTo(pdev_, base_);
+        pdev_ = nullptr;
+    }
+    ImageFilters(const ImageFilters&) = delete;
+    ImageFilters& operator=(const ImageFilters&) = delete;
+
+private:
+    PDEV* pdev_;
+    PSFilter* base_;
+};
+
+}  // namespace
+
+BOOL PSWriteImage(PDEV* pdev, SURFOBJ* src, LONG width, LONG height, POINTL origin, const RECTL* dst,
+                  XLATEOBJ* xlate) {
+    if (!pdev || !src || !dst || width <= 0 || height <= 0 || !IsEngineBitmap(src))
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+    if (width > kMaxSide || height > kMaxSide)
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+    const ULONG inBits = SourceBits(src->iBitmapFormat);
+    const ULONG outBits = ImageOutputBits(src->iBitmapFormat, xlate);
+    if (!outBits)
+        return PSRefuse(ERROR_INVALID_PARAMETER);
+    const DWORD conv = RowConversion(inBits, xlate, static_cast<ULONG>(origin.x) * inBits);
+
+    // The header, then the encoding and compression filters.
     const DWORD rowBytes = (static_cast<DWORD>(width) * outBits + 7) / 8;
     DWORD flags = PSChooseImageEncoding(pdev, rowBytes, static_cast<DWORD>(height), static_cast<INT>(outBits));
     ULONG palette[256];
     BOOL expand = FALSE;
     if (!PSBeginImage(pdev, width, height, outBits, dst, xlate, &flags, palette, &expand))
         return FALSE;
-
     PSDCTParams dct{};
     dct.cxWidth = width;
     dct.cyHeight = height;
@@ -372,78 +496,21 @@ BOOL PSWriteImage(PDEV* pdev, SURFOBJ* src, LONG width, LONG height, POINTL orig
     PSFilter* base = nullptr;
     if (!PushFilters(pdev, flags, &dct, &base))
         return FALSE;
+    ImageFilters filters(pdev, base);
 
+    // The rows from the source origin on.
     const DWORD outBytes = expand ? 3u * width : rowBytes;
-    BYTE* row = static_cast<BYTE*>(PSMemAlloc(outBytes + 4));
-    if (!row) {
-        PSPopFiltersTo(pdev, base);
+    PSHeapBlock buffer(PSMemAlloc(outBytes + 4));
+    if (!buffer.get())
         return PSRefuse(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    ImageRows rows(pdev, src, width, origin, inBits, outBits, conv, expand, palette, xlate,
+                   static_cast<BYTE*>(buffer.get()));
     BOOL ok = TRUE;
-    for (LONG y = 0; y < height && ok; ++y) {
-        const BYTE* in = RowOf(src, origin.y + y);
-        const BYTE* out = row;
-        if (expand && outBits < 24) {
-            if (outBits == 1 && !(conv & kConvShift)) {
-                // Whole bytes of one colour expand eight pixels at once.
-                for (LONG x = 0; x < width; x += 8) {
-                    BYTE v = in[(firstBit + x) / 8];
-                    LONG n = width - x < 8 ? width - x : 8;
-                    if (v == 0x00 || v == 0xFF) {
-                        ULONG c = palette[v ? 1 : 0];
-                        for (LONG k = 0; k < n; ++k) {
-                            row[3 * (x + k)] = BYTE(c);
-                            row[3 * (x + k) + 1] = BYTE(c >> 8);
-                            row[3 * (x + k) + 2] = BYTE(c >> 16);
-                        }
-                    } else {
-                        ExpandRow(in, firstBit + x, n, 1, palette, row + 3 * x);
-                    }
-                }
-            } else {
-                ExpandRow(in, firstBit, width, outBits, palette, row);
-            }
-        } else if (conv & (kConvXlate | kConvSwap | kConvStrip)) {
-            const ULONG step = inBits / 8;
-            const BYTE* p = in + origin.x * step;
-            ULONG last = 0, lastOut = 0;
-            bool haveLast = false;
-            for (LONG x = 0; x < width; ++x, p += step) {
-                BYTE* o = row + 3 * x;
-                if (conv & kConvSwap) {
-                    o[0] = p[2];
-                    o[1] = p[1];
-                    o[2] = p[0];
-                } else if (conv & kConvXlate) {
-                    ULONG v = step == 2 ? ULONG(p[0] | (p[1] << 8))
-                                        : ULONG(p[0] | (p[1] << 8) | (p[2] << 16) | (step == 4 ? p[3] << 24 : 0));
-                    if (!haveLast || v != last) {
-                        lastOut = XLATEOBJ_iXlate(xlate, v);
-                        last = v;
-                        haveLast = true;
-                    }
-                    o[0] = BYTE(lastOut);
-                    o[1] = BYTE(lastOut >> 8);
-                    o[2] = BYTE(lastOut >> 16);
-                } else {
-                    o[0] = p[0];
-                    o[1] = p[1];
-                    o[2] = p[2];
-                }
-            }
-            TransferRow(pdev, row, static_cast<ULONG>(width));
-        } else if (conv & kConvShift) {
-            ShiftRow(in, firstBit, static_cast<ULONG>(width) * outBits, row);
-        } else if (outBits == 24) {
-            memcpy(row, in + origin.x * 3, outBytes);
-            TransferRow(pdev, row, static_cast<ULONG>(width));
-        } else {
-            out = in + firstBit / 8;
-        }
-        ok = PSWrite(pdev, out, outBytes, PSWRITE_DRIVER);
-    }
-    PSMemFree(row);
-    PSPopFiltersTo(pdev, base);
+    for (LONG y = 0; y < height && ok; ++y)
+        ok = PSWrite(pdev, rows.Row(y), outBytes, PSWRITE_DRIVER);
+
+    PSMemFree(buffer.release());
+    filters.Pop();
     PSEndData(pdev);
     PSWriteString(pdev, "\nendimage\n", PSWRITE_DRIVER);
     return ok && !(pdev->fMode & PSMODE_ABORT);
