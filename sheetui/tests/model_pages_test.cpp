@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -359,6 +360,172 @@ TEST_F(ModelPages, ControlRowsKeepTheirWords) {
     auto* styles = static_cast<const ControlItem*>(style->pItems);
     EXPECT_EQ(styles[3].pCondition, DepBooklet);
     EXPECT_EQ(styles[8].pCondition, DepNever);
+}
+
+// ---------------------------------------------------------------------------------------
+// Strings: setupui's map and langpack's texts behind every id the tables name.
+
+constexpr char kPlaceholder[] = "設定項目";
+
+class ModelStrings : public ModelPages {
+protected:
+    static void SetUpTestSuite() {
+        ModelPages::SetUpTestSuite();
+        g_map = LoadLibraryExW(W(testsupport::module_path("setupui.DLL")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+    static void TearDownTestSuite() {
+        if (g_map) FreeLibrary(g_map);
+        g_map = nullptr;
+        ModelPages::TearDownTestSuite();
+    }
+    void SetUp() override {
+        ModelPages::SetUp();
+        ASSERT_NE(g_map, nullptr);
+        memory.assign(sizeof(PageState), 0);
+        state = reinterpret_cast<PageState*>(memory.data());
+        state->hStringMap = g_map;
+        state->hTemplates = g_lang;
+        strings.assign(kStringBufferBytes / 2, 0);
+        state->pStrings = strings.data();
+    }
+    static bool Load(HMODULE m, UINT id, std::string& out) {
+        WCHAR buf[4096];
+        int n = LoadStringW(m, id, buf, 4096);
+        out = U8(std::u16string(buf, n > 0 ? size_t(n) : 0));
+        return n > 0;
+    }
+    // What is wrong with the text behind a string id of the tables ("" when nothing).
+    static std::string Problem(DWORD id) {
+        std::string entry, text;
+        if (Load(g_map, id, entry)) {
+            std::smatch m;
+            UINT target = 0;
+            if (std::regex_match(entry, m, std::regex("([0-9]+)"))) target = UINT(std::stoul(m[1]));
+            else if (std::regex_match(entry, m, std::regex("[0-9]+,([0-9]+)"))) target = UINT(std::stoul(m[1]));
+            else return "";   // the entry is the text
+            if (!Load(g_lang, target, text)) return "map entry " + entry + " names no langpack string";
+        } else if (!Load(g_lang, id, text)) {
+            return "no string";
+        }
+        if (text.rfind(kPlaceholder, 0) == 0) return "placeholder \"" + text + "\"";
+        return "";
+    }
+    static HMODULE g_map;
+    std::vector<BYTE> memory;
+    std::vector<WCHAR> strings;
+    PageState* state = nullptr;
+};
+HMODULE ModelStrings::g_map = nullptr;
+
+// The string ids a control names: its tooltip and the texts of its items (pictures name
+// bitmaps, a picture list's first item is its layout).
+std::vector<DWORD> TextIds(const ControlDescription& cd) {
+    std::vector<DWORD> ids;
+    if (cd.lTooltipId > 0) ids.push_back(DWORD(cd.lTooltipId));
+    if (cd.dwType == CTL_PICTURE || cd.dwType == CTL_IMAGEMAP || !cd.pItems) return ids;
+    auto* items = static_cast<const ControlItem*>(cd.pItems);
+    bool layout = cd.dwType == CTL_BITMAPLISTBOX || cd.dwType == CTL_BITMAPCOMBOBOX || cd.dwType == CTL_TABSTRIP;
+    for (DWORD k = layout ? 1 : 0; k < cd.nItems; ++k)
+        if (items[k].dwStringId) ids.push_back(items[k].dwStringId);
+    return ids;
+}
+
+TEST_F(ModelStrings, EveryNamedIdHasARealText) {
+    int checked = 0;
+    for (const PageDescription* p : AllPages())
+        for (DWORD c = 0; c < p->nControls; ++c)
+            for (DWORD id : TextIds(p->pControls[c])) {
+                if (id == 1005) continue;   // the empty text of hidden labels
+                EXPECT_EQ(Problem(id), "") << "string " << id << " of " << p->dwTemplateId << "/"
+                                           << p->pControls[c].dwControlId;
+                ++checked;
+            }
+    EXPECT_EQ(Problem(ImmediateWarnings.pEntries[0].dwCaptionId), "");
+    EXPECT_EQ(Problem(ImmediateWarnings.pEntries[0].dwTextId), "");
+    EXPECT_GT(checked, 400);
+    // Every entry of the map names a real text, and 1005 exists in neither module.
+    for (UINT id = 6000; id <= 6882; ++id) {
+        std::string e;
+        if (Load(g_map, id, e)) EXPECT_EQ(Problem(id), "") << "map entry " << id;
+    }
+    std::string none;
+    EXPECT_FALSE(Load(g_map, 1005, none) || Load(g_lang, 1005, none));
+}
+
+TEST_F(ModelStrings, MapEntriesResolveThroughLoadPageString) {
+    auto lang = [](UINT id) { std::string s; Load(g_lang, id, s); return s; };
+    EXPECT_EQ(U8(LoadPageString(state, 6003, STR_PAGE_0)), lang(7005));
+    EXPECT_EQ(U8(LoadPageString(state, 6000, STR_PAGE_0)), lang(7000));
+    EXPECT_EQ(U8(LoadPageString(state, 6001, STR_PAGE_0)), lang(7001));
+    // The tray list names the trays as the tray table does.
+    for (DWORD i = 0; i < ModelData0.nBins; ++i)
+        EXPECT_EQ(U8(LoadPageString(state, 6030 + i, STR_PAGE_0)), lang(ModelData0.pBins[i].dwNameId)) << i;
+    // A bitmap-list entry keeps its cell number in front of the text; the tab strip's layout
+    // and the edits' lengths are texts of the map itself.
+    const ControlDescription* style = FindModelControl(1000, 1025);
+    auto* items = static_cast<const ControlItem*>(style->pItems);
+    for (DWORD k = 1; k < style->nItems; ++k) {
+        std::string t = U8(LoadPageString(state, items[k].dwStringId, STR_PAGE_0));
+        EXPECT_EQ(t.substr(0, t.find(',') + 1), std::to_string(k - 1) + ",") << t;
+    }
+    EXPECT_EQ(U8(LoadPageString(state, 6426, STR_PAGE_0)), "42,12;");
+    for (auto [page, control] : {std::pair{1500u, 1502u}, {5000u, 5011u}, {5000u, 5032u}, {5500u, 5510u}}) {
+        const ControlDescription* edit = FindModelControl(page, control);
+        std::string t = U8(LoadPageString(state, static_cast<const ControlItem*>(edit->pItems)[0].dwStringId, STR_PAGE_0));
+        ASSERT_TRUE(std::regex_match(t, std::regex("[0-9]+;"))) << t;
+        // The text fits the setting: at most twice its words in characters with the terminator.
+        EXPECT_LE(std::stoul(t) + 1, 2 * edit->dwTextWords) << control;
+    }
+}
+
+INT_PTR WINAPI NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The widest text of the items a list, combo box, label or tab shows fits the control.
+TEST_F(ModelStrings, ItemTextsFitTheirControls) {
+    // An empty dialog in the pages' font measures texts in their pixels.
+    dlgtpl::Writer w;
+    w.ex_head(WS_POPUP, 0, 0, 100, 100, u"", 9, 0, 0x80, u"MS UI Gothic");
+    HWND dlg = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(w.b.data()), nullptr,
+                                          &NoDialogProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    HDC dc = GetDC(dlg);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dlg, WM_GETFONT, 0, 0)));
+    auto pixels = [&](int dlu) { RECT r{0, 0, dlu, 0}; MapDialogRect(dlg, &r); return int(r.right); };
+    const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+    int measured = 0;
+    for (const PageDescription* p : AllPages()) {
+        dlgtpl::Template t;
+        ASSERT_TRUE(Template(p->dwTemplateId, t));
+        for (DWORD c = 0; c < p->nControls; ++c) {
+            const ControlDescription& cd = p->pControls[c];
+            const dlgtpl::Item* item = nullptr;
+            for (const auto& it : t.items)
+                if (it.id == cd.dwControlId) item = &it;
+            if (!item || !cd.pItems || cd.dwType == CTL_PICTURE || cd.dwType == CTL_IMAGEMAP) continue;
+            std::u16string cls = dlgtpl::class_name(item->cls);
+            // Borders and padding take a few pixels of a list's or a tab's room; a label has all.
+            int room = pixels(item->cx);
+            if (cd.dwType == CTL_TABSTRIP) room = pixels(42) - 6;
+            else if (cls == u"COMBOBOX" || cls == u"LISTBOX") room -= arrow + 6;
+            else if (cls != u"STATIC") continue;
+            if (cls == u"LISTBOX" && (item->style & WS_HSCROLL)) continue;   // scrolls sideways
+            auto* items = static_cast<const ControlItem*>(cd.pItems);
+            bool layout = cd.dwType == CTL_BITMAPLISTBOX || cd.dwType == CTL_BITMAPCOMBOBOX || cd.dwType == CTL_TABSTRIP;
+            for (DWORD k = layout ? 1 : 0; k < cd.nItems; ++k) {
+                std::u16string text(LoadPageString(state, items[k].dwStringId, STR_PAGE_0));
+                if (layout) text = text.substr(text.find(u',') + 1);   // the picture cell's number
+                SIZE size{};
+                GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size);
+                EXPECT_LE(size.cx, room) << p->dwTemplateId << "/" << cd.dwControlId << " item " << k << " \""
+                                         << U8(text) << "\"";
+                ++measured;
+            }
+        }
+    }
+    EXPECT_GT(measured, 200);
+    SelectObject(dc, old);
+    ReleaseDC(dlg, dc);
+    DestroyWindow(dlg);
 }
 
 }  // namespace
