@@ -221,6 +221,12 @@ LONG NotifyControl(HWND window, PCCD cd, PageState* s, INT event, LONG value, vo
                        cd, data);
 }
 
+LONG TellModelChange(HWND window, PCCD cd, PageState* s, LONG value, void* data) {
+    const LONG answer = NotifyControl(window, cd, s, UIEVENT_CHANGE, value, data);
+    if (answer) s->dwFlags |= PS_CHANGED;
+    return answer ? 1 : 0;
+}
+
 BOOL WriteControlSetting(PCCD cd, PageState* s, INT value) {
     if (cd->lSettingWord == kNoSettingWord) return FALSE;
     if (GetSetting(s, DWORD(cd->lSettingWord)) == value) return FALSE;
@@ -280,10 +286,8 @@ LONG WINAPI RadioUpdate(HWND window, PCCD cd, PageState* s) {
 LONG WINAPI RadioCommand(HWND window, PCCD cd, PageState* s, INT id, INT code, LPARAM) {
     if (code != BN_CLICKED || !RadioOwnsId(cd, id)) return 0;
     if (ModelIsTold(cd, s)) {
-        const LONG answer = NotifyControl(window, cd, s, UIEVENT_CHANGE, code,
+        return TellModelChange(window, cd, s, code,
                                           reinterpret_cast<void*>(static_cast<INT_PTR>(id)));
-        if (answer) s->dwFlags |= PS_CHANGED;
-        return answer ? 1 : 0;
     }
     return RadioChange(cd, s, id);
 }
@@ -317,9 +321,7 @@ LONG WINAPI CheckUpdate(HWND window, PCCD cd, PageState* s) {
 LONG WINAPI CheckCommand(HWND window, PCCD cd, PageState* s, INT id, INT code, LPARAM) {
     if (code != BN_CLICKED || DWORD(id) != cd->dwControlId) return 0;
     if (ModelIsTold(cd, s)) {
-        const LONG answer = NotifyControl(window, cd, s, UIEVENT_CHANGE, 0, nullptr);
-        if (answer) s->dwFlags |= PS_CHANGED;
-        return answer ? 1 : 0;
+        return TellModelChange(window, cd, s, 0, nullptr);
     }
     return CheckChange(window, cd, s);
 }
@@ -349,9 +351,7 @@ LONG WINAPI ButtonUpdate(HWND window, PCCD cd, PageState* s) {
 LONG WINAPI ButtonCommand(HWND window, PCCD cd, PageState* s, INT id, INT code, LPARAM) {
     if (DWORD(id) != cd->dwControlId) return 0;
     if (ModelIsTold(cd, s)) {
-        const LONG answer = NotifyControl(window, cd, s, UIEVENT_CHANGE, code, nullptr);
-        if (answer) s->dwFlags |= PS_CHANGED;
-        return answer ? 1 : 0;
+        return TellModelChange(window, cd, s, code, nullptr);
     }
     return ButtonChange(cd, s, code);
 }

@@ -9,6 +9,9 @@
 BOOL ModelIsTold(PCCD cd, PageState* state);
 // NotifyModel for the control of a description on its page.
 LONG NotifyControl(HWND window, PCCD cd, PageState* state, INT event, LONG value, void* data);
+// UIEVENT_CHANGE to the model instead of the type's own processing: a non-zero answer marks the
+// page changed; the result is 1 then, else 0.
+LONG TellModelChange(HWND window, PCCD cd, PageState* state, LONG value, void* data);
 // Writes a value into the control's setting when it differs; the page is then marked changed.
 BOOL WriteControlSetting(PCCD cd, PageState* state, INT value);
 // Replaces a "#" window text by its template string.

@@ -238,8 +238,13 @@ void ListRefresh(HWND window, PCCD cd, PageState* s) {
     if (!changed) return;
     InvalidateRect(list.control, nullptr, TRUE);
     if (cd->dwType == CTL_BITMAPLISTBOX) {
-        const LRESULT sel = list.Send(LB_GETCURSEL);
-        if (sel >= 0) list.Send(LB_SETTOPINDEX, WPARAM(sel));
+        // The selection scrolled into view.
+        const LONG sel = LONG(list.Send(LB_GETCURSEL)), top = LONG(list.Send(LB_GETTOPINDEX));
+        const LONG height = LONG(list.Send(LB_GETITEMHEIGHT));
+        RECT rc;
+        GetClientRect(list.control, &rc);
+        const LONG visible = height > 0 && rc.bottom / height > 0 ? rc.bottom / height : 1;
+        if (sel >= 0 && (sel < top || sel >= top + visible)) list.Send(LB_SETTOPINDEX, WPARAM(sel - visible + 1 > 0 ? sel - visible + 1 : 0));
     }
 }
 
@@ -319,9 +324,7 @@ LONG WINAPI ListUpdate(HWND window, PCCD cd, PageState* s) {
 LONG WINAPI ListCommand(HWND window, PCCD cd, PageState* s, INT id, INT code, LPARAM) {
     if (DWORD(id) != cd->dwControlId) return 0;
     if (ModelIsTold(cd, s)) {
-        const LONG answer = NotifyControl(window, cd, s, UIEVENT_CHANGE, code, nullptr);
-        if (answer) s->dwFlags |= PS_CHANGED;
-        return answer ? 1 : 0;
+        return TellModelChange(window, cd, s, code, nullptr);
     }
     return ListChange(window, cd, s, code);
 }

@@ -238,14 +238,10 @@ LONG WINAPI NumEditCommand(HWND window, PCCD cd, PageState* s, INT id, INT code,
             else SendMessageW(e.edit, EM_SETSEL, 0, 0);
         }
         if (!ModelIsTold(cd, s)) return 0;
-        const LONG answer = NotifyControl(window, cd, s, UIEVENT_CHANGE, code, nullptr);
-        if (answer) s->dwFlags |= PS_CHANGED;
-        return answer ? 1 : 0;
+        return TellModelChange(window, cd, s, code, nullptr);
     }
     if (ModelIsTold(cd, s)) {
-        const LONG answer = NotifyControl(window, cd, s, UIEVENT_CHANGE, code, nullptr);
-        if (answer) s->dwFlags |= PS_CHANGED;
-        return answer ? 1 : 0;
+        return TellModelChange(window, cd, s, code, nullptr);
     }
     return ParseNumericEdit(window, cd, s);
 }
@@ -262,9 +258,7 @@ LONG WINAPI NumEditNotify(HWND window, PCCD cd, PageState* s, void* header) {
     if (!nm || nm->code != UDN_DELTAPOS || nm->idFrom != cd->dwControlId + 2) return 0;
     if (s->dwFlags & PS_NUMEDIT_WRITING) return 0;
     if (ModelIsTold(cd, s)) {
-        const LONG answer = NotifyControl(window, cd, s, UIEVENT_CHANGE, LONG(UDN_DELTAPOS), header);
-        if (answer) s->dwFlags |= PS_CHANGED;
-        return answer ? 1 : 0;
+        return TellModelChange(window, cd, s, LONG(UDN_DELTAPOS), header);
     }
     return StepNumericEdit(window, cd, s, reinterpret_cast<const NMUPDOWN*>(nm)->iDelta);
 }

@@ -21,16 +21,23 @@ LPWSTR DataKeyName(LPCWSTR printer) {
     return key;
 }
 
+// Opens (or creates) the printer's data key with the access asked.
+LONG OpenDataKey(LPCWSTR printer, REGSAM access, bool create, HKEY* key) {
+    LPWSTR name = DataKeyName(printer);
+    if (!name) return ERROR_NOT_ENOUGH_MEMORY;
+    const LONG rc = create ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, name, 0, nullptr, 0, access, nullptr, key, nullptr)
+                           : RegOpenKeyExW(HKEY_LOCAL_MACHINE, name, 0, access, key);
+    UIMemFree(name);
+    return rc;
+}
+
 }  // namespace
 
 INT GetPrinterDataInt(LPCWSTR printer, LPCWSTR value, INT fallback) {
     if (!printer || !value) return fallback;
     if (!g_bNewLook) return INT(GetProfileIntW(printer, value, fallback));
-    LPWSTR name = DataKeyName(printer);
-    if (!name) return fallback;
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, name, 0, KEY_READ, &key);
-    UIMemFree(name);
+    LONG rc = OpenDataKey(printer, KEY_READ, false, &key);
     if (rc != ERROR_SUCCESS) return fallback;
     // At most 16 bytes; a value that fills them has no terminator of its own.
     WCHAR text[kPrinterDataIntBytes / sizeof(WCHAR) + 1] = {};
@@ -48,11 +55,8 @@ BOOL SetPrinterDataInt(LPCWSTR printer, LPCWSTR value, INT number) {
     WCHAR text[16];
     wsprintfW(text, u"%d", number);
     if (!g_bNewLook) return WriteProfileStringW(printer, value, text);
-    LPWSTR name = DataKeyName(printer);
-    if (!name) return FALSE;
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, name, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    UIMemFree(name);
+    LONG rc = OpenDataKey(printer, KEY_WRITE, true, &key);
     if (rc != ERROR_SUCCESS) return FALSE;
     rc = RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                         DWORD(lstrlenW(text) + 1) * sizeof(WCHAR));
@@ -63,12 +67,8 @@ BOOL SetPrinterDataInt(LPCWSTR printer, LPCWSTR value, INT number) {
 BOOL PrinterDataWritable(LPCWSTR printer) {
     if (!printer) return FALSE;
     if (!g_bNewLook) return TRUE;
-    LPWSTR name = DataKeyName(printer);
-    if (!name) return FALSE;
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, name, 0, KEY_SET_VALUE, &key);
-    UIMemFree(name);
-    if (rc != ERROR_SUCCESS) return FALSE;
+    if (OpenDataKey(printer, KEY_SET_VALUE, false, &key) != ERROR_SUCCESS) return FALSE;
     RegCloseKey(key);
     return TRUE;
 }

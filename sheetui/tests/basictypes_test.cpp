@@ -102,6 +102,16 @@ protected:
                 }
             return TRUE;
         }
+        if (m == WM_DRAWITEM || m == WM_MEASUREITEM) {
+            for (const ControlDescription& cd : *g_controls)
+                if (CtlOwnsId(&cd, g_state, INT(wp))) {
+                    LONG r = m == WM_DRAWITEM ? CtlDrawItem(w, &cd, g_state, INT(wp), reinterpret_cast<void*>(lp))
+                                              : CtlMeasureItem(w, &cd, g_state, INT(wp), reinterpret_cast<void*>(lp));
+                    SetWindowLongW(w, DWLP_MSGRESULT, r);
+                    return TRUE;
+                }
+            return FALSE;
+        }
         if (m == WM_NOTIFY) {
             auto* nm = reinterpret_cast<NMHDR*>(lp);
             for (const ControlDescription& cd : *g_controls)
@@ -347,6 +357,61 @@ TEST_F(BasicTypesTest, ModelFillsAndChangesInsteadWhenItAnswers) {
     UICallbackRecord r{5, GetDlgItem(page, 9220), 9220, UIEVENT_FILL, 0, 0, nullptr, 0, &controls[0], nullptr, nullptr};
     EXPECT_EQ(UIDefCallbackHandler(&r), 1);
     EXPECT_EQ(Entries(9220, true).size(), 2u);
+}
+
+TEST_F(BasicTypesTest, PictureListsDrawTheirCellsWithTheKeyColourLeftOut) {
+    const ControlItem items[] = {{6020, kConditionNone}, {6021, kConditionNone}, {6022, kConditionNone}};
+    Set(kValue, 2);
+    ControlDescription list = Describe(CTL_BITMAPLISTBOX, 9290, items, 3);
+    list.lTooltipId = 7000;
+    Open({list});
+    // The layout item is skipped; a leading cell number is the entry's extra word.
+    EXPECT_EQ(Entries(9290, false), (std::vector<std::string>{"Cell", "Template 7005"}));
+    EXPECT_EQ(SendDlgItemMessageW(page, 9290, LB_GETITEMDATA, 0, 0), (1 << 16) | 1);
+    EXPECT_EQ(SendDlgItemMessageW(page, 9290, LB_GETITEMDATA, 1, 0), 2);
+    EXPECT_EQ(SendDlgItemMessageW(page, 9290, LB_GETCURSEL, 0, 0), 1);
+    HWND control = GetDlgItem(page, 9290);
+    ASSERT_NE(GetPropW(control, u"QW_UI_BM"), nullptr);
+    EXPECT_GE(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0), 8 + 4);
+    // An entry drawn into a memory DC: cell 1 (blue square on the key colour) at the left,
+    // vertically centred, over the window colour.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 60, 20);
+    HGDIOBJ old = SelectObject(dc, target);
+    DRAWITEMSTRUCT di{};
+    di.CtlType = ODT_LISTBOX;
+    di.CtlID = 9290;
+    di.itemID = 0;
+    di.itemAction = ODA_DRAWENTIRE;
+    di.hwndItem = control;
+    di.hDC = dc;
+    di.rcItem = RECT{0, 0, 60, 20};
+    di.itemData = ULONG_PTR((1 << 16) | 1);
+    EXPECT_EQ(CtlDrawItem(page, &controls[0], state, 9290, &di), 1);
+    EXPECT_EQ(GetPixel(dc, 2 + 4, 10), RGB(0, 0, 255));                  // inside the cell
+    EXPECT_EQ(GetPixel(dc, 2 + 0, 6), GetSysColor(COLOR_WINDOW));        // key colour left out
+    di.itemState = ODS_SELECTED;
+    CtlDrawItem(page, &controls[0], state, 9290, &di);
+    EXPECT_EQ(GetPixel(dc, 2 + 0, 6), GetSysColor(COLOR_HIGHLIGHT));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    // Per-entry tips: the tooltip id plus the index of the entry under the cursor.
+    RECT rc;
+    SendMessageW(control, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&rc));
+    POINT pt{rc.left + 2, rc.top + 2};
+    ClientToScreen(control, &pt);
+    const ControlTypeRecord* type = &BuiltinControlTypes()[CTL_BITMAPLISTBOX];
+    EXPECT_EQ(type->pfnGetHelpText(page, &controls[0], state, 9290, &pt), 7002);
+    const std::string png = std::getenv("PICTURE_PNG") ? std::getenv("PICTURE_PNG") : testsupport::layer_root() + "/pictures.png";
+    UpdateWindow(page);
+    EXPECT_TRUE(winlayer::render_png(page, png));
+    // Destroy frees the record.
+    CtlDestroy(page, &controls[0], state);
+    EXPECT_EQ(GetPropW(control, u"QW_UI_BM"), nullptr);
+    controls.clear();
 }
 
 }  // namespace
