@@ -291,6 +291,17 @@ TEST_F(BasicTypesTest, NumericEditsParseAndFormatWithTheLocaleSeparator) {
     Set(kValue, 5);
     Update();
     EXPECT_EQ(U8(Text(9250)), "0.05");
+    // An arrow of the spinner reaches the setting through the edit's change.
+    POINT pt;
+    RECT rc;
+    GetWindowRect(GetDlgItem(page, 9251), &rc);
+    pt = POINT{(rc.left + rc.right) / 2, rc.top + 1};
+    winlayer::click(pt);
+    winlayer::pump();
+    EXPECT_EQ(U8(Text(9250)), "0.06");
+    EXPECT_EQ(Get(kValue), 6);
+    Set(kValue, 5);
+    Update();
     // The up-down control's step.
     NMUPDOWN nm{};
     nm.hdr.idFrom = 9252;
@@ -316,6 +327,33 @@ TEST_F(BasicTypesTest, PaperEditsShowModelUnitsInTheDisplayUnit) {
     Set(kValue, 3508);
     Update();
     EXPECT_EQ(U8(Text(9260)), "1169");
+}
+
+// The bitmap button's class gets its picture description as message 1024.
+std::vector<std::string> g_pictures;
+WNDPROC g_buttonProc = nullptr;
+LRESULT CALLBACK PictureButtonProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == 1024) g_pictures.push_back(U8(reinterpret_cast<LPCWSTR>(lp)));
+    return CallWindowProcW(g_buttonProc, w, m, wp, lp);
+}
+
+TEST_F(BasicTypesTest, BitmapButtonsTakeThePictureOfTheFirstHoldingItem) {
+    const ControlItem items[] = {{6004, kBIsOne}, {6020, kConditionNone}};
+    ControlDescription button = Describe(CTL_BITMAPBUTTON, 9240, items, 2);
+    page = CreateDialogParamW(templates, MAKEINTRESOURCEW(9200), nullptr, &RoutingProc, 0);
+    ASSERT_NE(page, nullptr);
+    g_pictures.clear();
+    g_buttonProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(GetDlgItem(page, 9240), GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(&PictureButtonProc))));
+    controls = {button};
+    CtlInit(page, &controls[0], state, 1);
+    CtlInit(page, &controls[0], state, 0);
+    Set(kB, 1);
+    CtlUpdate(page, &controls[0], state);
+    // The string-map texts themselves, not their mapping.
+    EXPECT_EQ(g_pictures, (std::vector<std::string>{"9300,8,2,1,10;1", "0,7073"}));
+    EXPECT_EQ(EventsOf(UIEVENT_CREATE), std::vector<LONG>{});   // not told: no callback id
+    SetWindowLongW(GetDlgItem(page, 9240), GWL_WNDPROC, LONG(reinterpret_cast<LONG_PTR>(g_buttonProc)));
 }
 
 TEST_F(BasicTypesTest, IntegerEditWritesTheTypedNumber) {
