@@ -192,6 +192,13 @@ LRESULT call_hooks(int id, int code, WPARAM wp, LPARAM lp) {
 
 using namespace user;
 
+WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR text) {
+    if (!text) return;
+    std::string line = layer::to_utf8(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    debug(line);
+}
+
 WINBASEAPI HHOOK WINAPI SetWindowsHookExW(int id, HOOKPROC fn, HINSTANCE module, DWORD thread) {
     if (id != WH_CBT && id != WH_KEYBOARD) {
         layer::set_error(ERROR_INVALID_HOOK_FILTER);

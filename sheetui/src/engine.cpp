@@ -33,6 +33,7 @@ bool SameDeviceName(const WCHAR* a, const WCHAR* b) {
 
 void ReleaseContext(SheetContext* context) {
     if (!context) return;
+    ReleaseSheetPages(context);
     if (context->pAddOnPages) UIRemoveAddOnPages(context);
     FreeTrackedGlobal(context);
 }
@@ -308,17 +309,6 @@ BOOL WINAPI UICommitSheet(SheetContext* c) {
     c->pMCB->pfnModelUICBtoDM(c->pMCB, c->pWorking);
     SaveSheetSettings(c);
     return TRUE;
-}
-
-BOOL WINAPI UIBuildPropertySheet(SheetContext* c) {
-    if (!c || c->dwSignature1 != kSheetSignature1 || c->dwSignature2 != kSheetSignature2) return FALSE;
-    // Pages are shown through COMPSTUI or the layer's property sheets; without them no page
-    // can be shown.
-    HMODULE host = LoadLibraryW(u"COMPSTUI.DLL");
-    if (reinterpret_cast<ULONG_PTR>(host) < 32) return FALSE;
-    FreeLibrary(host);
-    c->fOwnSheetShown = 0;
-    return FALSE;
 }
 
 BOOL WINAPI UIAddAddOnPages(SheetContext* c, const void* pageList, DWORD rawIds, HMODULE stringMap, HMODULE templates,

@@ -133,6 +133,8 @@ BOOL PanelcoreAttach(HMODULE module) {
 }
 
 void PanelcoreDetach() {
+    ForgetSheetPages();
+    ForgetHtmlHelp();
     TrackedHandlesDestroy();
     UnregisterAllControlClasses(g_hPanelcore, g_szClassPrefix);
     SpinnerDetach();

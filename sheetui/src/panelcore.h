@@ -58,6 +58,9 @@ SHORT DocumentPropertiesEngine(MCB* mcb, HWND parent, HANDLE printer, LPCWSTR de
 SHORT FinishDocumentProperties(SheetContext* context, BOOL free);
 LONG WINAPI ApplySheet(SheetContext* context, void* block, BOOL free);
 BOOL WINAPI UIBuildPropertySheet(SheetContext* context);
+// The page entries a host sheet keeps until its context goes; all of them at unload.
+void ReleaseSheetPages(SheetContext* context);
+void ForgetSheetPages();
 BOOL WINAPI UICommitSheet(SheetContext* context);
 BOOL WINAPI UIAddAddOnPages(SheetContext*, const void* pageList, DWORD rawIds, HMODULE stringMap, HMODULE templates,
                             void* dialogProc, void* pageCallback, void* current, void* defaults);
@@ -77,6 +80,44 @@ LPWSTR GetSettingText(PageState* state, DWORD word);
 INT GetWorkingSetting(PageState* state, DWORD word);
 void CommitSettings(PageState* state);
 void RevertSettings(PageState* state);
+
+// ---- dialog templates ---------------------------------------------------------------------------
+struct DialogTemplateHead {
+    BOOL fExtended;
+    DWORD dwStyle, dwExStyle;
+    WORD nItems;
+    SHORT x, y, cx, cy;
+    LPCWSTR pszCaption;                     // in the resource; null for none
+    WORD wPointSize;                        // DS_SETFONT only
+    LPCWSTR pszFace;
+    const BYTE* pItems;                     // the first item (before its alignment)
+    const BYTE* pEnd;                       // the end of the resource
+};
+BOOL ParseDialogTemplateHead(const void* data, DWORD size, DialogTemplateHead* head);
+BOOL ReadDialogTemplateHead(HMODULE module, DWORD templateId, DialogTemplateHead* head);
+
+// ---- page manager -------------------------------------------------------------------------------
+INT_PTR CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SubDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI UIPageMessageHandler(HWND window, PageState* state, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI UISubDialogMessageHandler(HWND window, PageState* state, UINT message, WPARAM wParam, LPARAM lParam);
+LONG_PTR WINAPI UIAttachSheetMenu(HWND sheet, SheetWindowState* state, PageEntry* entry);
+LONG_PTR WINAPI UIDetachSheetMenu(HWND sheet, SheetWindowState* state);
+LONG WINAPI UIEnumPageWindowHandles(HWND page, void* out);
+// The sheet window's record, options menu and subclass (first page), and their end (last page).
+void SetUpSheetWindow(HWND sheet, PageEntry* entry);
+void TakeDownSheetWindow(HWND sheet);
+// The dependent-control pass after a change; at most this many rounds.
+constexpr int kMaxDependentRounds = 32;
+void PropagateChange(HWND window, const PageDescription* description, PageState* state);
+// The first sub-dialog of the dialog list whose open condition holds, run modally.
+void OpenSubDialogs(HWND window, PageState* state);
+BOOL ResetPageToDefaults(HWND window, const PageDescription* description, PageState* state);
+void RefreshAllControls(HWND window, const PageDescription* description, PageState* state);
+// Help with the template module's help file (string 700): WinHelpW, or HtmlHelpW for ".chm".
+BOOL ShowHelp(PageState* state, HWND window, UINT command, ULONG_PTR data);
+BOOL ShowHtmlHelp(HWND window, LPCWSTR file, UINT command, ULONG_PTR data);
+void ForgetHtmlHelp();      // at unload: the tracked-handle table frees the module
 
 // ---- descriptions -------------------------------------------------------------------------------
 constexpr DWORD kStringSlotChars = 4096;

@@ -362,7 +362,12 @@ void FillEntrySlots(UIFuncTable& t) {
     t.pfnLoadPrinterSettings = &UILoadPrinterSettings;
     t.pfnAddAddOnPages = &UIAddAddOnPages;
     t.pfnRemoveAddOnPages = &UIRemoveAddOnPages;
+    t.pfnPageMessageHandler = &UIPageMessageHandler;
+    t.pfnSubDialogMessageHandler = &UISubDialogMessageHandler;
+    t.pfnAttachSheetMenu = &UIAttachSheetMenu;
+    t.pfnDetachSheetMenu = &UIDetachSheetMenu;
     t.pfnBuildPropertySheet = &UIBuildPropertySheet;
+    t.pfnEnumPageWindowHandles = &UIEnumPageWindowHandles;
     t.pfnGetActionProgram = &UIGetActionProgram;
     t.pfnSyncDuplex = &UISyncDuplex;
     t.pfnSyncCopies = &UISyncCopies;

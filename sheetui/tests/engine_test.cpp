@@ -34,8 +34,8 @@ TEST_F(EngineTest, FilledSlotsOfTheTable) {
     std::vector<int> filled;
     for (int i = 0; i < 45; ++i)
         if (slots[i]) filled.push_back(i);
-    EXPECT_EQ(filled, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25, 26,
-                                        27, 32, 33, 43}));
+    EXPECT_EQ(filled, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21,
+                                        22, 23, 24, 25, 26, 27, 28, 32, 33, 43}));
     EXPECT_EQ(t.pfnQueryPrintEx(mcb, nullptr), 1);
     EXPECT_EQ(t.pfnReserved0(1, 2, 3, 4), 0);
 }

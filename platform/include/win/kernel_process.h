@@ -83,3 +83,6 @@ WINBASEAPI BOOL WINAPI ResetEvent(HANDLE event);
 
 // Processes, threads and events; WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
 WINBASEAPI DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD timeout_ms);
+
+// Debug output: a line for the debugger (the layer's debug log and standard error).
+WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR text);

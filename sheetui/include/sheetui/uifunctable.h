@@ -211,5 +211,43 @@ enum : DWORD {
     PS_CHANGED = 0x01, PS_REFRESHED = 0x02, PS_NUMEDIT_WRITING = 0x10, PS_NO_PERMISSION = 0x20, PS_REPEAT_PASS = 0x40,
 };
 
+constexpr DWORD kSheetWindowSignature1 = 260, kSheetWindowSignature2 = 72;
+constexpr int kSheetRegisteredWindows = 10;
+
+// The sheet window's record (its property "QW_PI_PS").
+struct SheetWindowState {
+    DWORD dwSignature1;                     // 260
+    DWORD dwSignature2;                     // 72
+    DWORD dwFlags;                          // SWS_*
+    WNDPROC pfnPreviousProc;
+    DWORD nPageWindows;
+    DWORD dwContextWord;                    // the SheetContext's reserved word
+    HWND ahRegistered[kSheetRegisteredWindows];
+    LPCWSTR pDeviceName;
+    HMENU hListMenu;                        // the page list's menu; 0 none
+};
+static_assert(sizeof(SheetWindowState) == 72);
+
+// SheetWindowState flags: the "Popup" bits, and the options menu that must write them back.
+enum : DWORD { SWS_TOOLTIPS = 0x01, SWS_WARNINGS = 0x02, SWS_PROMPT = 0x04, SWS_MENU_ADDED = 0x08 };
+
+// panelcore's private window messages.
+enum : UINT {
+    WM_UI_REFRESHPAGE = 2024, WM_UI_REGISTERWINDOW = 2025, WM_UI_SHEETMOVED = 2026, WM_UI_UICBCHANGED = 2027,
+};
+
+// The sub-dialog stack record (engine heap): this head, then the current block as the dialog
+// found it.
+struct SubDialogRecord {
+    DWORD dwSignature1;                     // 256
+    DWORD dwSignature2;                     // 24
+    const PageDescription* pPreviousDialog;
+    HWND hPreviousActive;
+    HWND hPreviousOwner;
+    SubDialogRecord* pPrevious;
+};
+static_assert(sizeof(SubDialogRecord) == 24);
+constexpr DWORD kSubDialogSignature1 = 256, kSubDialogSignature2 = 24;
+
 inline BYTE* PageStateSaved(PageState* s) { return reinterpret_cast<BYTE*>(s + 1); }
 inline BYTE* PageStateCurrent(PageState* s) { return reinterpret_cast<BYTE*>(s + 1) + s->dwBlockSize; }

@@ -1,0 +1,243 @@
+// The sheet build on test pages: the MCB of the installed printer with a data table whose
+// page list (item 17) names the pages of a test template module; the sheets run in the
+// layer's window system with scripted input.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "inprocess.h"
+#include "modeldata/mcb.h"
+#include "panelcore.h"
+#include "win/commctrl.h"
+#include "win/compstui.h"
+#include "win/user_testing.h"
+
+namespace {
+
+using pctest::kPrinter;
+
+// The test's model data items.
+PageList g_list = {};
+const PageList* g_listItem = &g_list;
+std::vector<PageDescription> g_pages;
+PFN_GetModelDataTable g_realTable = nullptr;
+int g_applies = 0;
+
+const void* WINAPI TestTable(const ModelData* root, INT index, void* unused) {
+    if (index == 17) return &g_listItem;
+    return g_realTable(root, index, unused);
+}
+
+INT WINAPI CountApply(MCB*, SheetContext*, BYTE*, BOOL) {
+    ++g_applies;
+    return 1;
+}
+
+PageDescription Page(DWORD templateId, DWORD flags, DWORD pageId) {
+    PageDescription d = {};
+    d.dwTemplateId = templateId;
+    d.dwFlags = flags;
+    d.lHelpContext = -1;
+    d.dwPageId = pageId;
+    return d;
+}
+
+std::u16string WindowText(HWND w) {
+    WCHAR text[256] = {};
+    GetWindowTextW(w, text, 256);
+    return text;
+}
+
+// What a step saw of the sheet: its caption and its tab titles in order.
+struct SheetSeen {
+    std::u16string caption;
+    std::vector<std::u16string> tabs;
+};
+
+SheetSeen Look(HWND sheet) {
+    SheetSeen seen{WindowText(sheet), {}};
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    const int n = int(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        WCHAR text[64] = {};
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(tab, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+        seen.tabs.push_back(text);
+    }
+    return seen;
+}
+
+class SheetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        mcb = pctest::StartInProcess();
+        ASSERT_NE(mcb, nullptr);
+        pages = LoadLibraryW(testsupport::W(PANELCORE_PAGES).c_str());
+        ASSERT_NE(pages, nullptr);
+    }
+    static void TearDownTestSuite() {
+        FreeLibrary(pages);
+        pctest::StopInProcess();
+    }
+    void SetUp() override {
+        saved = *mcb;
+        g_realTable = mcb->pfnGetModelDataTable;
+        mcb->pfnGetModelDataTable = &TestTable;
+        mcb->pfnModelApplyPropertyPage = &CountApply;
+        mcb->hLangPack = pages;
+        mcb->hDriver = pages;
+        g_applies = 0;
+        // The filter and the order: flags of each sheet kind, page ids out of list order, and a
+        // template whose caption names a string.
+        g_pages = {Page(100, 0x00, 20), Page(101, 0x01, 7), Page(102, 0x02, 0), Page(103, 0x03, 3),
+                   Page(104, 0x04, 0), Page(105, 0x10, 9), Page(106, 0x20, 0), Page(107, 0x40, 0),
+                   Page(108, 0x00, 30)};
+        SetList(g_pages);
+        PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter.c_str()), &printer, &d));
+        winlayer::test_begin([](const std::string& what) { ADD_FAILURE() << what; });
+    }
+    void TearDown() override {
+        winlayer::test_end();
+        ClosePrinter(printer);
+        *mcb = saved;
+    }
+    static void SetList(const std::vector<PageDescription>& list) {
+        g_list = {};
+        g_list.nPages = DWORD(list.size());
+        g_list.pPages = list.data();
+    }
+    std::vector<BYTE> DriverDevmode() {
+        std::vector<BYTE> dm(mcb->dwDevmodeSize);
+        std::memcpy(dm.data(), mcb->pDefaults, dm.size());
+        return dm;
+    }
+    // An own sheet of the engine; the step looks at it and ends it with the button given.
+    SHORT OwnSheet(BOOL device, BOOL prompt, int button, SheetSeen* seen, std::vector<BYTE>* out = nullptr) {
+        std::vector<BYTE> in = DriverDevmode(), buffer(in.size(), 0x5A);
+        winlayer::push_step([&] {
+            HWND sheet = GetActiveWindow();
+            ASSERT_NE(sheet, nullptr);
+            if (seen) *seen = Look(sheet);
+            EXPECT_TRUE(winlayer::click_control(sheet, button));
+        });
+        SHORT r = DocumentPropertiesEngine(mcb, nullptr, printer, kPrinter.c_str(),
+                                           reinterpret_cast<DEVMODEW*>(buffer.data()),
+                                           reinterpret_cast<DEVMODEW*>(in.data()), DM_PROMPT | DM_COPY, FALSE,
+                                           nullptr, nullptr, 0, device, 0, prompt);
+        if (out) *out = buffer;
+        return r;
+    }
+
+    static MCB* mcb;
+    static HMODULE pages;
+    MCB saved;
+    HANDLE printer = nullptr;
+};
+MCB* SheetTest::mcb = nullptr;
+HMODULE SheetTest::pages = nullptr;
+
+TEST_F(SheetTest, PagesAreFilteredAndSortedForEachSheet) {
+    struct Case {
+        const char* name;
+        BOOL device, prompt;
+        std::vector<std::u16string> tabs;
+    };
+    const Case cases[] = {
+        {"document", FALSE, FALSE, {u"P102", u"P103", u"P105", u"P100", u"Titled 108"}},
+        {"device", TRUE, FALSE, {u"P104", u"P101", u"P100", u"Titled 108"}},
+        {"prompt", FALSE, TRUE, {u"P106"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetSeen seen;
+        EXPECT_EQ(OwnSheet(c.device, c.prompt, IDCANCEL, &seen), 2);
+        EXPECT_EQ(seen.tabs, c.tabs);
+        EXPECT_EQ(seen.caption, u"Vantor 9410 PS - test sheet");
+    }
+}
+
+TEST_F(SheetTest, OwnSheetCancelledKeepsTheOutputAndOkWritesIt) {
+    std::vector<BYTE> out;
+    const DWORD handles = TrackedHandleCount();
+    EXPECT_EQ(OwnSheet(FALSE, FALSE, IDCANCEL, nullptr, &out), 2);
+    EXPECT_EQ(out, std::vector<BYTE>(out.size(), 0x5A));
+    EXPECT_EQ(g_applies, 1);       // the apply hooks ran all the same
+    EXPECT_EQ(OwnSheet(FALSE, FALSE, IDOK, nullptr, &out), 1);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+    EXPECT_EQ(dm->dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(DWORD(dm->dmDriverExtra) + dm->dmSize, mcb->dwDevmodeSize);
+    EXPECT_EQ(g_applies, 2);
+    EXPECT_EQ(TrackedHandleCount(), handles);
+}
+
+TEST_F(SheetTest, NoPageShowsNothing) {
+    const std::vector<PageDescription> never = {Page(100, 0x40, 0), Page(101, 0x01, 0)};
+    SetList(never);
+    std::vector<BYTE> in = DriverDevmode(), out(in.size(), 0x5A);
+    // No step: a sheet would find none and fail the test.
+    EXPECT_EQ(DocumentPropertiesEngine(mcb, nullptr, printer, kPrinter.c_str(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                       reinterpret_cast<DEVMODEW*>(in.data()), DM_PROMPT | DM_COPY, FALSE, nullptr,
+                                       nullptr, 0, FALSE, 0, FALSE),
+              2);
+    EXPECT_EQ(out, std::vector<BYTE>(out.size(), 0x5A));
+}
+
+// A host that records the pages handed to it.
+std::vector<HPROPSHEETPAGE> g_hostPages;
+LONG_PTR WINAPI RecordingHost(HANDLE, UINT function, LPARAM page, LPARAM) {
+    if (function == CPSFUNC_ADD_HPROPSHEETPAGE) g_hostPages.push_back(reinterpret_cast<HPROPSHEETPAGE>(page));
+    return page;
+}
+
+TEST_F(SheetTest, HostGetsThePagesOrOneEmptyPage) {
+    g_hostPages.clear();
+    DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer, const_cast<LPWSTR>(kPrinter.c_str()), nullptr, nullptr, 0,
+                             DM_PROMPT};
+    PROPSHEETUI_INFO info{sizeof info, 0x100, 0, PROPSHEETUI_REASON_INIT, HANDLE(1), &RecordingHost,
+                          reinterpret_cast<LPARAM>(&h), 0, 0};
+    EXPECT_EQ(PanelcoreTable().pfnDocumentPropertySheets(mcb, &info, 0), 1);
+    EXPECT_EQ(g_hostPages.size(), 5u);
+    for (HPROPSHEETPAGE p : g_hostPages) DestroyPropertySheetPage(p);
+
+    g_hostPages.clear();
+    const std::vector<PageDescription> never = {Page(100, 0x40, 0)};
+    SetList(never);
+    EXPECT_EQ(PanelcoreTable().pfnDocumentPropertySheets(mcb, &info, 0), 2);
+    ASSERT_EQ(g_hostPages.size(), 1u);
+    DestroyPropertySheetPage(g_hostPages[0]);
+}
+
+// The COMPSTUI host shows the pages; the engine call ends when the last page goes.
+MCB* g_mcb = nullptr;
+LONG WINAPI DocumentSheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    return PanelcoreTable().pfnDocumentPropertySheets(g_mcb, info, lParam);
+}
+
+TEST_F(SheetTest, HostSheetFinishesWhenItsLastPageCloses) {
+    g_mcb = mcb;
+    std::vector<BYTE> in = DriverDevmode(), out(in.size(), 0x5A);
+    DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer, const_cast<LPWSTR>(kPrinter.c_str()),
+                             reinterpret_cast<DEVMODEW*>(in.data()), reinterpret_cast<DEVMODEW*>(out.data()),
+                             DWORD(out.size()), DM_PROMPT | DM_COPY | DM_IN_BUFFER};
+    SheetSeen seen;
+    winlayer::push_step([&] {
+        HWND sheet = GetActiveWindow();
+        seen = Look(sheet);
+        EXPECT_TRUE(winlayer::click_control(sheet, IDOK));
+    });
+    const DWORD handles = TrackedHandleCount();
+    DWORD result = 0;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, &DocumentSheets, reinterpret_cast<LPARAM>(&h), &result), CPSUI_OK);
+    EXPECT_EQ(seen.tabs.size(), 5u);
+    EXPECT_EQ(g_applies, 1);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+    EXPECT_EQ(dm->dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(TrackedHandleCount(), handles);   // context, entries and page state released
+}
+
+}  // namespace
