@@ -10,12 +10,18 @@
 #include "modeldata/printerdata.h"
 #include "modeldata/uicb.h"
 #include "spooler.h"
+#include "win/commctrl.h"
+#include "win/compstui.h"
 
 namespace {
 
 using pctest::kPrinter;
 
-LONG_PTR WINAPI Host(HANDLE, UINT, LPARAM, LPARAM) { return 0; }
+// A host that shows nothing: the pages it is handed are released at once.
+LONG_PTR WINAPI Host(HANDLE, UINT function, LPARAM page, LPARAM) {
+    if (function == CPSFUNC_ADD_HPROPSHEETPAGE && page) DestroyPropertySheetPage(reinterpret_cast<HPROPSHEETPAGE>(page));
+    return 0;
+}
 
 class CommitTest : public ::testing::Test {
 protected:
@@ -94,13 +100,13 @@ const char kDuplexLine[] = "<< /Duplex true /Tumble false >> setpagedevice";
 
 TEST_F(CommitTest, DuplexUnitFromADeviceSheetReachesTheJob) {
     const DWORD updates = layer::spooler::test_ds_update_count(kPrinter);
-    // No page can be shown: the host sheet ends without pages, after the add-on committed.
-    EXPECT_EQ(DeviceSheet(0), 2);
+    // The add-on commits while the pages are built; the host shows none of them.
+    EXPECT_EQ(DeviceSheet(0), 1);
     EXPECT_EQ(StoredADU(), 0);
     EXPECT_GT(layer::spooler::test_ds_update_count(kPrinter), updates);
     EXPECT_EQ(DuplexJob("noduplexunit").find(kDuplexLine), std::string::npos);
 
-    EXPECT_EQ(DeviceSheet(1), 2);
+    EXPECT_EQ(DeviceSheet(1), 1);
     EXPECT_EQ(StoredADU(), 1);
     EXPECT_NE(DuplexJob("duplexunit").find(kDuplexLine), std::string::npos);
 }
