@@ -244,159 +244,152 @@ RunResult For(Run& r, const ActForOperand* op, int depth) {
     return result;
 }
 
-RunResult RunList(Run& r, const ActStep* list, int depth) {
+// ---- the steps of a program ----------------------------------------------------------------------------
+
+RunResult IfStep(Run& r, const ActIfOperand* op, int depth) {
+    if (!op)
+        return RunResult::Return;
+    INT v = PSEvaluateDependencies(r.pdev->pMCB, op->pCondition, r.block, PSShadow(r.pdev),
+                                   static_cast<INT>(r.pdev->dwSheetCounter));
+    return Enter(r, v ? op->pThen : op->pElse, depth);
+}
+
+// ACT_MODEL_LIST: one of the six PSL2Data programs by number.
+RunResult ModelListStep(Run& r, const PdlText* text, int depth) {
+    const PSL2DataBlock* psl2 = PSModelPSL2Data(r.pdev->pMCB);
+    if (!text || !psl2 || text->dwLength >= 6)
+        return RunResult::Return;
+    const ActStep* programs[6] = {psl2->ActPrologPPD,  psl2->ActStartDocPPD, psl2->ActStartPagePPD,
+                                  psl2->ActEndPagePPD, psl2->ActEndDocPPD,   psl2->ActAbortDocPPD};
+    return Enter(r, programs[text->dwLength], depth);
+}
+
+// ACT_INJECTION: the injected data of the point, else the default list.
+RunResult InjectionStep(Run& r, const ActInjectionOperand* op, int depth) {
+    if (!op || PSWriteInjection(r.pdev, static_cast<USHORT>(op->dwPoint & 0xFFFF)))
+        return RunResult::Return;
+    return Enter(r, op->pDefault, depth);
+}
+
+void CommandStep(Run& r, const PdlText* text) {
+    if (!text || ((text->dwFlags & PDL_NOT_EPS) && r.fEps))
+        return;
+    Command(r, text->dwLength);
+}
+
+// ACT_SELECT_TEXT: entry v of the list, or its end entry when the list ends before it; a
+// negative value selects the end entry.
+void SelectTextStep(Run& r, const ActSelectOperand* op) {
+    INT v;
+    if (!op || !op->pList || !ReadInt(r.pdev, r.block, op->dwArea, op->dwOffset, &v))
+        return;
+    const PdlText* entry = op->pList;
+    for (INT i = 0; entry->iTag != PDL_TAG_END && (v < 0 || i < v); ++i)
+        ++entry;
+    WriteText(r, entry);
+}
+
+void IntStep(Run& r, const ActValueOperand* op) {
+    INT v;
+    if (!op || !ReadInt(r.pdev, r.block, op->dwArea, op->dwOffset, &v))
+        return;
+    CHAR buffer[16];
+    PSSprintf(buffer, sizeof(buffer), "%d", v);
+    PSWriteString(r.pdev, buffer, PSWRITE_DRIVER);
+}
+
+void StringStep(Run& r, const ActValueOperand* op) {
     PDEV* pdev = r.pdev;
+    const BYTE* at = op ? AreaAddress(pdev, r.block, op->dwArea, op->dwOffset, 1) : nullptr;
+    if (!at)
+        return;
+    DWORD room = AreaRoom(pdev, r.block, op->dwArea, at);
+    DWORD n = static_cast<DWORD>(strnlen(reinterpret_cast<const char*>(at), room));
+    if (op->dwForm == STRING_PJL_VALUE) {
+        // "\(" is "(" in a PJL value; the title's field holds at most 160 bytes.
+        CHAR plain[160];
+        DWORD m = 0;
+        for (DWORD i = 0; i < n && m < sizeof(plain); ++i) {
+            if (at[i] == '\\' && i + 1 < n)
+                ++i;
+            plain[m++] = static_cast<CHAR>(at[i]);
+        }
+        if (m)
+            PSWrite(pdev, plain, m, PSWRITE_DRIVER);
+    } else if (n) {
+        PSWrite(pdev, at, n, PSWRITE_DRIVER);
+    }
+}
+
+void WriteCallbackStep(Run& r, const ActCallbackOperand* op) {
+    MCB* mcb = r.pdev->pMCB;
+    if (op && mcb && mcb->pfnModelWriteCallBack)
+        mcb->pfnModelWriteCallBack(mcb, r.pdev, r.block, INT(op->dwValue1), INT(op->dwValue2),
+                                   r.pdev->dwSheetCounter);
+}
+
+// ACT_ADDON: the command hook of the first add-on with the id.
+void AddOnStep(Run& r, const ActAddOnOperand* op) {
+    MCB* mcb = r.pdev->pMCB;
+    if (!op || !mcb)
+        return;
+    AddOnRecord* records = MCBAddOns(mcb);
+    for (DWORD i = 0; i < mcb->nAddOns; ++i) {
+        const AddOnFuncTable* table = records[i].pFuncTable;
+        if (!table || table->dwAddOnId != op->dwAddOnId)
+            continue;
+        if (PFN_AddOnCommand hook = table->pfnCommand)
+            hook(mcb, r.pdev, r.block, op->dwArg1, op->dwAddOnId, op->dwArg2, r.pdev->dwSheetCounter,
+                 r.block + records[i].dwDocBlockOffset, r.block + records[i].dwPrtBlockOffset);
+        return;
+    }
+}
+
+// ACT_FLAGS: the three shadow-copy switches.
+void FlagsStep(Run& r, ULONG_PTR n) {
+    PSDeviceState& d = r.pdev->dev;
+    switch (n) {
+    case 0: d.fShadowAtPageBoundary = TRUE; break;
+    case 1: d.fShadowAtPageBoundary = FALSE; break;
+    case 2: d.fShadowAtSendPage = TRUE; break;
+    case 3: d.fShadowAtSendPage = FALSE; break;
+    case 4: d.fShadowAfterCompare = TRUE; break;
+    case 5: d.fShadowAfterCompare = FALSE; break;
+    case 6: PSCopyToShadow(r.pdev, r.block); break;
+    case 7: d.fShadowAtPageBoundary = d.fShadowAtSendPage = d.fShadowAfterCompare = FALSE; break;
+    default: break;
+    }
+}
+
+RunResult RunList(Run& r, const ActStep* list, int depth) {
     for (const ActStep* step = list;; ++step) {
-        if (Aborted(pdev))
+        if (Aborted(r.pdev))
             return RunResult::End;
         const void* operand = step->pOperand;
+        RunResult entered = RunResult::Return;   // what a step that enters a list ended with
         switch (step->dwOpcode) {
-        case ACT_RETURN:
-            return RunResult::Return;
-        case ACT_END:
+        case ACT_RETURN: return RunResult::Return;
+        case ACT_END: return RunResult::End;
+        case ACT_IF: entered = IfStep(r, static_cast<const ActIfOperand*>(operand), depth); break;
+        case ACT_CALL: entered = Enter(r, static_cast<const ActStep*>(operand), depth); break;
+        case ACT_MODEL_LIST: entered = ModelListStep(r, CellText(operand), depth); break;
+        case ACT_INJECTION:
+            entered = InjectionStep(r, static_cast<const ActInjectionOperand*>(operand), depth);
+            break;
+        case ACT_RECORD: entered = Record(r, static_cast<const ActRecordOperand*>(operand), depth); break;
+        case ACT_FOR: entered = For(r, static_cast<const ActForOperand*>(operand), depth); break;
+        case ACT_TEXT: WriteText(r, CellText(operand)); break;
+        case ACT_COMMAND: CommandStep(r, CellText(operand)); break;
+        case ACT_SELECT_TEXT: SelectTextStep(r, static_cast<const ActSelectOperand*>(operand)); break;
+        case ACT_INT: IntStep(r, static_cast<const ActValueOperand*>(operand)); break;
+        case ACT_STRING: StringStep(r, static_cast<const ActValueOperand*>(operand)); break;
+        case ACT_WRITE_CALLBACK: WriteCallbackStep(r, static_cast<const ActCallbackOperand*>(operand)); break;
+        case ACT_ADDON: AddOnStep(r, static_cast<const ActAddOnOperand*>(operand)); break;
+        case ACT_FLAGS: FlagsStep(r, reinterpret_cast<ULONG_PTR>(operand)); break;
+        default: break;   // 9, 10, 11, 14-16, 21-24 and others: nothing
+        }
+        if (entered == RunResult::End)
             return RunResult::End;
-        case ACT_IF: {
-            const ActIfOperand* op = static_cast<const ActIfOperand*>(operand);
-            if (!op)
-                break;
-            INT v = PSEvaluateDependencies(pdev->pMCB, op->pCondition, r.block, PSShadow(pdev),
-                                           static_cast<INT>(pdev->dwSheetCounter));
-            if (Enter(r, v ? op->pThen : op->pElse, depth) == RunResult::End)
-                return RunResult::End;
-            break;
-        }
-        case ACT_CALL:
-            if (Enter(r, static_cast<const ActStep*>(operand), depth) == RunResult::End)
-                return RunResult::End;
-            break;
-        case ACT_MODEL_LIST: {
-            const PdlText* text = CellText(operand);
-            const PSL2DataBlock* psl2 = PSModelPSL2Data(pdev->pMCB);
-            if (!text || !psl2)
-                break;
-            const ActStep* programs[6] = {psl2->ActPrologPPD,   psl2->ActStartDocPPD, psl2->ActStartPagePPD,
-                                          psl2->ActEndPagePPD,  psl2->ActEndDocPPD,   psl2->ActAbortDocPPD};
-            if (text->dwLength < 6 && Enter(r, programs[text->dwLength], depth) == RunResult::End)
-                return RunResult::End;
-            break;
-        }
-        case ACT_INJECTION: {
-            const ActInjectionOperand* op = static_cast<const ActInjectionOperand*>(operand);
-            if (!op)
-                break;
-            if (!PSWriteInjection(pdev, static_cast<USHORT>(op->dwPoint & 0xFFFF)) &&
-                Enter(r, op->pDefault, depth) == RunResult::End)
-                return RunResult::End;
-            break;
-        }
-        case ACT_TEXT:
-            WriteText(r, CellText(operand));
-            break;
-        case ACT_COMMAND: {
-            const PdlText* text = CellText(operand);
-            if (!text || ((text->dwFlags & PDL_NOT_EPS) && r.fEps))
-                break;
-            Command(r, text->dwLength);
-            break;
-        }
-        case ACT_SELECT_TEXT: {
-            const ActSelectOperand* op = static_cast<const ActSelectOperand*>(operand);
-            INT v;
-            if (!op || !op->pList || !ReadInt(pdev, r.block, op->dwArea, op->dwOffset, &v))
-                break;
-            // Entry v, or the end entry when the list ends before it; a negative value selects
-            // the end entry.
-            const PdlText* entry = op->pList;
-            for (INT i = 0; entry->iTag != PDL_TAG_END && (v < 0 || i < v); ++i)
-                ++entry;
-            WriteText(r, entry);
-            break;
-        }
-        case ACT_INT: {
-            const ActValueOperand* op = static_cast<const ActValueOperand*>(operand);
-            INT v;
-            if (!op || !ReadInt(pdev, r.block, op->dwArea, op->dwOffset, &v))
-                break;
-            CHAR buffer[16];
-            PSSprintf(buffer, sizeof(buffer), "%d", v);
-            PSWriteString(pdev, buffer, PSWRITE_DRIVER);
-            break;
-        }
-        case ACT_STRING: {
-            const ActValueOperand* op = static_cast<const ActValueOperand*>(operand);
-            const BYTE* at = op ? AreaAddress(pdev, r.block, op->dwArea, op->dwOffset, 1) : nullptr;
-            if (!at)
-                break;
-            DWORD room = AreaRoom(pdev, r.block, op->dwArea, at);
-            DWORD n = static_cast<DWORD>(strnlen(reinterpret_cast<const char*>(at), room));
-            if (op->dwForm == STRING_PJL_VALUE) {
-                // "\(" is "(" in a PJL value; the title's field holds at most 160 bytes.
-                CHAR plain[160];
-                DWORD m = 0;
-                for (DWORD i = 0; i < n && m < sizeof(plain); ++i) {
-                    if (at[i] == '\\' && i + 1 < n)
-                        ++i;
-                    plain[m++] = static_cast<CHAR>(at[i]);
-                }
-                if (m)
-                    PSWrite(pdev, plain, m, PSWRITE_DRIVER);
-            } else if (n) {
-                PSWrite(pdev, at, n, PSWRITE_DRIVER);
-            }
-            break;
-        }
-        case ACT_WRITE_CALLBACK: {
-            const ActCallbackOperand* op = static_cast<const ActCallbackOperand*>(operand);
-            MCB* mcb = pdev->pMCB;
-            if (op && mcb && mcb->pfnModelWriteCallBack)
-                mcb->pfnModelWriteCallBack(mcb, pdev, r.block, INT(op->dwValue1), INT(op->dwValue2),
-                                           pdev->dwSheetCounter);
-            break;
-        }
-        case ACT_ADDON: {
-            const ActAddOnOperand* op = static_cast<const ActAddOnOperand*>(operand);
-            MCB* mcb = pdev->pMCB;
-            if (!op || !mcb)
-                break;
-            AddOnRecord* records = MCBAddOns(mcb);
-            for (DWORD i = 0; i < mcb->nAddOns; ++i) {
-                const AddOnFuncTable* table = records[i].pFuncTable;
-                if (!table || table->dwAddOnId != op->dwAddOnId)
-                    continue;
-                if (PFN_AddOnCommand hook = table->pfnCommand)
-                    hook(mcb, pdev, r.block, op->dwArg1, op->dwAddOnId, op->dwArg2, pdev->dwSheetCounter,
-                         r.block + records[i].dwDocBlockOffset, r.block + records[i].dwPrtBlockOffset);
-                break;
-            }
-            break;
-        }
-        case ACT_RECORD:
-            if (Record(r, static_cast<const ActRecordOperand*>(operand), depth) == RunResult::End)
-                return RunResult::End;
-            break;
-        case ACT_FOR:
-            if (For(r, static_cast<const ActForOperand*>(operand), depth) == RunResult::End)
-                return RunResult::End;
-            break;
-        case ACT_FLAGS:
-            switch (reinterpret_cast<ULONG_PTR>(operand)) {
-            case 0: pdev->dev.fShadowAtPageBoundary = TRUE; break;
-            case 1: pdev->dev.fShadowAtPageBoundary = FALSE; break;
-            case 2: pdev->dev.fShadowAtSendPage = TRUE; break;
-            case 3: pdev->dev.fShadowAtSendPage = FALSE; break;
-            case 4: pdev->dev.fShadowAfterCompare = TRUE; break;
-            case 5: pdev->dev.fShadowAfterCompare = FALSE; break;
-            case 6: PSCopyToShadow(pdev, r.block); break;
-            case 7:
-                pdev->dev.fShadowAtPageBoundary = pdev->dev.fShadowAtSendPage = pdev->dev.fShadowAfterCompare = FALSE;
-                break;
-            default: break;
-            }
-            break;
-        default:
-            // 9, 10, 11, 14-16, 21-24 and others: nothing.
-            break;
-        }
     }
 }
 
