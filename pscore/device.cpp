@@ -277,20 +277,47 @@ BYTE* NewColourBlock(PDEV* pdev) {
 
 // ---- slot 0 ---------------------------------------------------------------------------------------------
 
-DHPDEV WINAPI PSEnablePDEV(MCB* mcb, DEVMODEW* devmode, LPWSTR, ULONG cPatterns, HSURF* patterns, ULONG cjCaps,
-                           ULONG* caps, ULONG cjDevInfo, DEVINFO* devInfo, HDEV hdev, LPWSTR, HANDLE printer) {
-    if (!mcb || mcb->dwUICBSize < 556 || mcb->dwDevmodeSize < 556 || mcb->dwDevmodeSize > mcb->dwRunTimeOffset ||
-        mcb->dwRunTimeOffset > mcb->dwUICBSize || mcb->dwUICBSize > 0x10000) {
-        EngSetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+namespace {
+
+// A device being enabled: freed with everything it holds when enabling stops before its end.
+class EnablingDevice {
+public:
+    explicit EnablingDevice(PDEV* pdev) : pdev_(pdev) {}
+    ~EnablingDevice() {
+        if (pdev_)
+            FreeDevice(pdev_);
     }
+    EnablingDevice(const EnablingDevice&) = delete;
+    EnablingDevice& operator=(const EnablingDevice&) = delete;
+    PDEV* get() const { return pdev_; }
+    // Frees the device now (before the caller sets its last error).
+    void Free() {
+        if (pdev_)
+            FreeDevice(pdev_);
+        pdev_ = nullptr;
+    }
+    PDEV* release() {
+        PDEV* p = pdev_;
+        pdev_ = nullptr;
+        return p;
+    }
+
+private:
+    PDEV* pdev_;
+};
+
+bool ValidMCB(const MCB* mcb) {
+    return mcb && mcb->dwUICBSize >= 556 && mcb->dwDevmodeSize >= 556 && mcb->dwDevmodeSize <= mcb->dwRunTimeOffset &&
+           mcb->dwRunTimeOffset <= mcb->dwUICBSize && mcb->dwUICBSize <= 0x10000;
+}
+
+// The device record: the core state, then the settings copy and its shadow copy.
+PDEV* NewDevice(MCB* mcb, HDEV hdev, HANDLE printer) {
     DWORD n = mcb->dwUICBSize;
     DWORD core = CoreStateSize();
     PDEV* pdev = static_cast<PDEV*>(PSMemAlloc(core + 2 * n));
-    if (!pdev) {
-        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    if (!pdev)
         return nullptr;
-    }
     memset(pdev, 0, core + 2 * n);
     pdev->dwSignature = PDEV_SIGNATURE;
     pdev->pMCB = mcb;
@@ -303,22 +330,13 @@ DHPDEV WINAPI PSEnablePDEV(MCB* mcb, DEVMODEW* devmode, LPWSTR, ULONG cPatterns,
     pdev->hModule = PSCoreModule();
     pdev->pSettings = reinterpret_cast<BYTE*>(pdev) + core;
     PSInvalidateShadow(pdev);
-    PSDeviceState& d = pdev->dev;
-    d.dwSignature2 = PDEV_SIGNATURE;
-    d.hdev = reinterpret_cast<HANDLE>(hdev);
+    pdev->dev.dwSignature2 = PDEV_SIGNATURE;
+    pdev->dev.hdev = reinterpret_cast<HANDLE>(hdev);
+    return pdev;
+}
 
-    FillSettings(pdev, mcb, devmode, printer);
-    d.fOutputProtocol = PSSetting(pdev, SET_fOutputProtocol);
-
-    if (!PSPushFilter(pdev, FILTER_SPOOL, nullptr) && !pdev->pTopFilter) {
-        FreeDevice(pdev);
-        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    d.pColourBlock = NewColourBlock(pdev);
-
-    // Core state.
-    pdev->fMode = 0;
+// Resolutions, page geometry and the printer's memory from the settings.
+void SetResolutionAndMemory(PDEV* pdev, const PSL2DataBlock* psl2) {
     pdev->iResolution = PSSetting(pdev, SET_iOutputDestination) == 2 ? 72 : PSSetting(pdev, SET_iResolution);
     if (pdev->iResolution <= 0)
         pdev->iResolution = 600;
@@ -326,77 +344,51 @@ DHPDEV WINAPI PSEnablePDEV(MCB* mcb, DEVMODEW* devmode, LPWSTR, ULONG cPatterns,
     LONG scale = dm->dmScale > 0 ? dm->dmScale : 100;
     pdev->iLogResolution = scale * pdev->iResolution / 100;
     PSUpdatePageGeometry(pdev);
-    const PSL2DataBlock* psl2 = PSModelPSL2Data(mcb);
     INT memory = PSSetting(pdev, SET_iPrinterMemory);
+    PSDeviceState& d = pdev->dev;
     if (psl2 && psl2->pPrinterMemoryTable)
         d.cbPrinterMemory = (memory >= 0 && static_cast<DWORD>(memory) < psl2->pPrinterMemoryTable[0])
                                 ? psl2->pPrinterMemoryTable[1 + memory]
                                 : psl2->pPrinterMemoryTable[1];
     else
         d.cbPrinterMemory = static_cast<DWORD>(memory);
-    d.fShadowAtPageBoundary = TRUE;
-    d.fShadowAtSendPage = FALSE;
-    d.fShadowAfterCompare = TRUE;
-    d.iMaxCopies = 999;
+}
+
+// The most copies the printer makes: the first row of the model's table whose condition holds,
+// lowered to the limit of the current paper source.
+LONG MaxCopies(PDEV* pdev, MCB* mcb) {
+    LONG most = 999;
     const void* fCopies = PSModelTable(mcb, 35);
     const MaxCopiesRow* copies = fCopies ? *static_cast<const MaxCopiesRow* const*>(fCopies) : nullptr;
     for (; copies && copies->lMaxCopies != kTableEnd; ++copies) {
         if (PSEvaluateDependencies(mcb, copies->pCondition, pdev->pSettings, PSShadow(pdev), 0)) {
-            d.iMaxCopies = copies->lMaxCopies;
+            most = copies->lMaxCopies;
             break;
         }
     }
-    // Lowered to the limit of the current paper source.
+    const DEVMODEW* dm = reinterpret_cast<const DEVMODEW*>(pdev->pSettings);
     const void* fBinCopies = PSModelTable(mcb, 24);
     const ValueMapRow* bins = fBinCopies ? *static_cast<const ValueMapRow* const*>(fBinCopies) : nullptr;
     for (; bins && bins->lDevmode != kTableEnd; ++bins) {
         if (bins->lDevmode == dm->dmDefaultSource) {
-            if (bins->lUICB < d.iMaxCopies)
-                d.iMaxCopies = bins->lUICB;
+            if (bins->lUICB < most)
+                most = bins->lUICB;
             break;
         }
     }
-    d.iIdentifyMode = -1;
-    if (!PSChannelInit(pdev, FramingWanted(pdev))) {
-        FreeDevice(pdev);
-        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    return most;
+}
 
-    BuildTransferTables(pdev);
-    d.dwGreyWeights = 0x1C974D;
-    if (psl2 && psl2->dwGreyWeightsWord == 0 && psl2->pGreyWeights)
-        d.dwGreyWeights = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(psl2->pGreyWeights));
-    FillGdiInfo(pdev, cjCaps, caps);
-    PSLoadDeviceFonts(pdev, hdev);
-    d.cFonts = d.cDeviceFonts;
-    if (!d.pColourBlock || !FillDevInfo(pdev, cjDevInfo, devInfo)) {
-        FreeDevice(pdev);
-        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    d.pFontBits[0] = PSBitSetCreate(d.cFonts ? d.cFonts : 1);
-    d.pFontBits[1] = PSBitSetCreate(d.cFonts ? d.cFonts : 1);
-    if (!d.pFontBits[0] || !d.pFontBits[1]) {
-        FreeDevice(pdev);
-        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-
-    d.iJobFinishArranges = JobFinishArranges(mcb, pdev, pdev->pSettings);
-    d.iPagesPerSheet = d.iJobFinishArranges ? 1 : PSSetting(pdev, SET_iMultiImage);
-    if (d.iPagesPerSheet < 1)
-        d.iPagesPerSheet = 1;
-    d.fSetupAtStartDoc = psl2 && (psl2->dwFlags & PSL2_FLAG_SETUP_AT_STARTDOC);
-    if (patterns)
-        memset(patterns, 0, cPatterns * sizeof(HSURF));
-    d.jf.iInstructionMode = 0;
-    d.jf.iPageNumber = 1;
-    d.jf.iSheetTotal = 0;
-    d.jf.iSheetNumber = 1;
-    d.jf.iPlannedSheets = 0;
-    d.jf.iCopyNumber = 1;
-    d.jf.iBlankSheet = 0;
+// The job-finishing values start with the document: page and sheet 1, copy 1.
+void StartJobFinishValues(PDEV* pdev) {
+    PSJobFinishValues& jf = pdev->dev.jf;
+    jf.iInstructionMode = 0;
+    jf.iPageNumber = 1;
+    jf.iSheetTotal = 0;
+    jf.iSheetNumber = 1;
+    jf.iPlannedSheets = 0;
+    jf.iCopyNumber = 1;
+    jf.iBlankSheet = 0;
     PSSetSetting(pdev, SET_iInstructionMode, 0);
     PSSetSetting(pdev, SET_iPhysicalPageNumber, 1);
     PSSetSetting(pdev, SET_iTotalSheets, 0);
@@ -404,7 +396,74 @@ DHPDEV WINAPI PSEnablePDEV(MCB* mcb, DEVMODEW* devmode, LPWSTR, ULONG cPatterns,
     PSSetSetting(pdev, SET_iPlannedSheets, 0);
     PSSetSetting(pdev, SET_iCopyNumber, 1);
     PSSetSetting(pdev, SET_iBlankSheet, 0);
-    return reinterpret_cast<DHPDEV>(pdev);
+}
+
+DHPDEV Refused(DWORD error) {
+    EngSetLastError(error);
+    return nullptr;
+}
+
+DHPDEV Abandon(EnablingDevice& enabling, DWORD error) {
+    enabling.Free();
+    return Refused(error);
+}
+
+}  // namespace
+
+DHPDEV WINAPI PSEnablePDEV(MCB* mcb, DEVMODEW* devmode, LPWSTR, ULONG cPatterns, HSURF* patterns, ULONG cjCaps,
+                           ULONG* caps, ULONG cjDevInfo, DEVINFO* devInfo, HDEV hdev, LPWSTR, HANDLE printer) {
+    if (!ValidMCB(mcb))
+        return Refused(ERROR_INVALID_PARAMETER);
+    EnablingDevice enabling(NewDevice(mcb, hdev, printer));
+    PDEV* pdev = enabling.get();
+    if (!pdev)
+        return Refused(ERROR_NOT_ENOUGH_MEMORY);
+    PSDeviceState& d = pdev->dev;
+
+    // Settings, then the output path.
+    FillSettings(pdev, mcb, devmode, printer);
+    d.fOutputProtocol = PSSetting(pdev, SET_fOutputProtocol);
+    if (!PSPushFilter(pdev, FILTER_SPOOL, nullptr) && !pdev->pTopFilter)
+        return Abandon(enabling, ERROR_NOT_ENOUGH_MEMORY);
+    d.pColourBlock = NewColourBlock(pdev);
+
+    // Core state.
+    pdev->fMode = 0;
+    const PSL2DataBlock* psl2 = PSModelPSL2Data(mcb);
+    SetResolutionAndMemory(pdev, psl2);
+    d.fShadowAtPageBoundary = TRUE;
+    d.fShadowAtSendPage = FALSE;
+    d.fShadowAfterCompare = TRUE;
+    d.iMaxCopies = MaxCopies(pdev, mcb);
+    d.iIdentifyMode = -1;
+    if (!PSChannelInit(pdev, FramingWanted(pdev)))
+        return Abandon(enabling, ERROR_NOT_ENOUGH_MEMORY);
+
+    // Colour, the engine's capabilities and the device's fonts.
+    BuildTransferTables(pdev);
+    d.dwGreyWeights = 0x1C974D;
+    if (psl2 && psl2->dwGreyWeightsWord == 0 && psl2->pGreyWeights)
+        d.dwGreyWeights = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(psl2->pGreyWeights));
+    FillGdiInfo(pdev, cjCaps, caps);
+    PSLoadDeviceFonts(pdev, hdev);
+    d.cFonts = d.cDeviceFonts;
+    if (!d.pColourBlock || !FillDevInfo(pdev, cjDevInfo, devInfo))
+        return Abandon(enabling, ERROR_NOT_ENOUGH_MEMORY);
+    d.pFontBits[0] = PSBitSetCreate(d.cFonts ? d.cFonts : 1);
+    d.pFontBits[1] = PSBitSetCreate(d.cFonts ? d.cFonts : 1);
+    if (!d.pFontBits[0] || !d.pFontBits[1])
+        return Abandon(enabling, ERROR_NOT_ENOUGH_MEMORY);
+
+    // Pages per sheet and the document's counters.
+    d.iJobFinishArranges = JobFinishArranges(mcb, pdev, pdev->pSettings);
+    d.iPagesPerSheet = d.iJobFinishArranges ? 1 : PSSetting(pdev, SET_iMultiImage);
+    if (d.iPagesPerSheet < 1)
+        d.iPagesPerSheet = 1;
+    d.fSetupAtStartDoc = psl2 && (psl2->dwFlags & PSL2_FLAG_SETUP_AT_STARTDOC);
+    if (patterns)
+        memset(patterns, 0, cPatterns * sizeof(HSURF));
+    StartJobFinishValues(pdev);
+    return reinterpret_cast<DHPDEV>(enabling.release());
 }
 
 // ---- slots 1-5 ----------------------------------------------------------------------------------------------
