@@ -1174,6 +1174,21 @@ const WarningEntry ImmediateWarningList[] = {
     {DepChangeFromBook, 6000, 6001, MB_ICONEXCLAMATION},
 };
 
+// The ranges of the numeric edits and scroll bars, as their templates' creation texts give them.
+struct NumericRange {
+    DWORD templateId, controlId;
+    LONG min, max;
+};
+const NumericRange NumericRanges[] = {
+    {1000, 1002, 1, 999},   {1000, 1028, 25, 400},  {1000, 1041, 0, 50},     {1000, 1046, 100, 400},
+    {3000, 3007, 10, 400},  {3000, 3009, -50, 50},  {3000, 3011, -50, 50},   {4000, 4006, 1, 999},
+    {5000, 5026, 0, 23},    {5000, 5029, 0, 59},    {6000, 6019, 100, 5000}, {2500, 2519, 0, 50},
+    {2500, 2522, 0, 50},    {2500, 2537, 0, 600},   {2500, 2546, 25, 400},   {2500, 2551, 0, 300},
+    {2500, 2554, 100, 400}, {2500, 2557, 25, 400},  {3500, 3506, 0, 999},    {3500, 3533, 0, 100},
+    {3500, 3536, 25, 1600}, {4500, 4512, 0, 9999},  {4500, 4515, 0, 9999},   {4500, 4521, 80, 6000},
+    {4500, 4524, 0, 3600},  {7500, 7502, 1, 100},   {7500, 7505, 0, 100},
+};
+
 }  // namespace
 
 const PageList TabList = {8, tabs, 0, 0, 0, 0, 0, 0};
@@ -1196,4 +1211,29 @@ const ControlDescription* FindModelControl(DWORD templateId, DWORD controlId) {
     for (DWORD i = 0; i < page->nControls; ++i)
         if (page->pControls[i].dwControlId == controlId) return &page->pControls[i];
     return nullptr;
+}
+
+BOOL ModelControlSet(DWORD templateId, const ControlDescription* cd, LONG* min, LONG* max) {
+    if (!cd || cd->lSettingWord == kNoSettingWord || !min || !max) return FALSE;
+    DWORD values = 0;
+    switch (cd->dwType) {
+        case CTL_CHECKBOX: values = 2; break;
+        case CTL_COMBOBOX: case CTL_LISTBOX: case CTL_RADIOGROUP: case CTL_IMAGEMAP: values = cd->nItems; break;
+        case CTL_BITMAPLISTBOX: case CTL_BITMAPCOMBOBOX: case CTL_TABSTRIP:
+            values = cd->nItems > 1 ? cd->nItems - 1 : cd->nItems;
+            break;
+        case CTL_NUMEDIT: case CTL_INTEDIT: case CTL_SCROLLBAR: case CTL_SCROLLBARTEXT:
+            for (const NumericRange& r : NumericRanges)
+                if (r.templateId == templateId && r.controlId == cd->dwControlId) {
+                    *min = r.min;
+                    *max = r.max;
+                    return TRUE;
+                }
+            return FALSE;
+        default: return FALSE;
+    }
+    if (values == 0) return FALSE;
+    *min = 0;
+    *max = LONG(values) - 1;
+    return TRUE;
 }

@@ -1,13 +1,18 @@
 // The valid sets of the private settings, and their repair: every document and printer field
 // of a settings block that the driver receives is brought into the set its controls offer (a
-// list's positions, a spinner's range, a check box's 0 and 1), texts end inside their buffers,
-// and the run-time states kept in the DEVMODE go back to their defaults.  A value outside its
-// set falls back to the field's default.
+// list's positions, an image map's groups, a spinner's or scroll bar's range, a check box's 0
+// and 1), texts end inside their buffers, and the run-time states kept in the DEVMODE go back
+// to their defaults.  A value outside its set falls back to the field's default.  The sets are
+// the model's control tables' (ModelControlSet); only fields that no control shows, or that
+// hold more than their control offers, have a rule here.
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "modeldata/devmode.h"
+#include "modeldata/pages.h"
 #include "modeldata/uicb.h"
+#include "sheetui/descriptions.h"
 
 namespace {
 
@@ -18,150 +23,117 @@ struct Rule {
 
 #define DOC(field, lo, hi) {DWORD(offsetof(DocSettings, field)), lo, hi}
 #define PRT(field, lo, hi) {DWORD(offsetof(PrtSettings, field)), lo, hi}
-// A list of n items: the positions 0 .. n - 1.
-#define DOC_LIST(field, n) DOC(field, 0, (n) - 1)
-#define PRT_LIST(field, n) PRT(field, 0, (n) - 1)
 
-// Fields of a list, a spinner or a scroll bar; the flag-typed fields that are lists (fDSC,
-// fLZW, fOutputProtocol) are here too.  The colour levels have no control of their own and take
-// the range of brightness and contrast, with which the colour-transfer text combines them.
+// Landscape turned the other way (2) has no radio button of its own; the colour, overlay and
+// unit fields have no control; the reverse-order word of the hidden dialog is a push button's
+// but holds a flag.
 const Rule kDocRules[] = {
     DOC(iOrientation, 0, 2),
-    DOC_LIST(iPaperSize, 11),
-    DOC(iCopies, 1, 999),
-    DOC_LIST(iPaperSource, 7),
-    DOC_LIST(iColour, 3),
-    DOC_LIST(iDuplex, 3),
-    DOC_LIST(iResolution, 3),
-    DOC(iScale, 10, 400),
-    DOC_LIST(iScalePosition, 9),
-    DOC_LIST(iMultiImage, 7),
-    DOC_LIST(iMultiPaperInd, 11),
-    DOC_LIST(iMacroDest, 2),
-    DOC_LIST(iOutputDestination, 2),
-    DOC_LIST(fDSC, 3),
-    DOC_LIST(iPageSizePolicy, 8),
-    DOC_LIST(fLZW, 3),
-    DOC_LIST(fOutputProtocol, 4),
-    DOC_LIST(iBPP, 4),
-    DOC(iRedLevel, -50, 50),
-    DOC(iGreenLevel, -50, 50),
-    DOC(iBlueLevel, -50, 50),
-    DOC(iBright, -50, 50),
-    DOC(iContrast, -50, 50),
-    DOC_LIST(iColourAtDriver, 2),
-    DOC_LIST(iColourModel, 2),
+    DOC(iColour, 0, 2),
+    DOC(iMacroDest, 0, 1),
     DOC(iMacroFileSize, 0, LONG_MAX),
-    DOC_LIST(iETech, 2),
-    DOC_LIST(iOffset, 2),
-    DOC_LIST(iSort, 2),
-    DOC_LIST(iFrontCover, 2),
-    DOC_LIST(iFCoverPrint, 2),
-    DOC_LIST(iBackCover, 2),
-    DOC_LIST(iBCoverPrint, 2),
-    DOC_LIST(iJFOption, 8),
-    DOC_LIST(iBorderType, 15),
-    DOC(iRepeatCount, 0, 999),
-    DOC_LIST(iPaperOutput, 5),
-    DOC_LIST(JFTab, 10),
-    DOC(iScaleFactor, 25, 400),
-    DOC(iScaledPageFactor, 25, 400),
-    DOC(iPosterScaleFactor, 100, 400),
-    DOC_LIST(fRightToLeft, 2),
-    DOC_LIST(fScaleBorders, 2),
-    DOC_LIST(iPageLayout, 7),
-    DOC_LIST(iPageChange, 6),
-    DOC(iGutter, 0, 50),
-    DOC(iCreep, 0, 50),
-    DOC_LIST(iSignature, 5),
-    DOC_LIST(iPosterType, 4),
-    DOC(iPosterOverlap, 0, 300),
-    DOC_LIST(iFillSignature, 2),
-    DOC_LIST(iSizeUnitsCombo, 3),
-    DOC(iSizeUnits, 0, 600),
-    DOC_LIST(iRotationRule, 2),
-    DOC_LIST(iJFWatermarkOnLogical, 2),
-    DOC_LIST(iEconomode, 2),
-    DOC_LIST(fPrintToFile, 2),
-    DOC_LIST(PrintOrder, 2),
-    DOC_LIST(iFTPFlag, 3),
-    DOC_LIST(PasswordChkBox, 2),
-    DOC_LIST(PasswordOK, 2),
-    DOC_LIST(iCovTray, 6),
-    DOC_LIST(iPrnMimic_S, 11),
-    DOC_LIST(iSettingsLB, 62),
-    DOC_LIST(iMedia, 4),
-    DOC_LIST(iStaple, 6),
-    DOC_LIST(MacroDummyCheckBox, 2),
-    DOC_LIST(iIDC_PRINTQUALITY, 3),
-    DOC_LIST(iBitmapCompression, 4),
-    DOC_LIST(iJPEGCompression, 5),
-    DOC_LIST(iTokenisedPS, 2),
-    DOC_LIST(iFlateCompressionLevel, 10),
-    DOC_LIST(iSmoothing, 4),
-    DOC_LIST(fTonerSave, 2),
-    DOC_LIST(iReversePrintJob, 2),
-    DOC_LIST(ControlD, 4),
-    DOC_LIST(iPJLCommand, 2),
-    DOC(JPEGQuality, 1, 100),
-    DOC_LIST(JPEGSpeed, 2),
-    DOC(JPEGSmoothing, 0, 100),
-    DOC_LIST(iHeaderDestination, 2),
-    DOC_LIST(iDoScreen, 2),
-    DOC(iFrequency, 80, 6000),
-    DOC(iAngle, 0, 3600),
-    DOC(iGammaLevel, 100, 5000),
-    DOC_LIST(iSpotFunction, 14),
-    DOC(iCSMEJobTimeout, 0, 9999),
-    DOC(iCSMEWaitTimeout, 0, 9999),
-    DOC_LIST(iOutputRadio, 2),
-    DOC_LIST(ECMChkBox, 2),
-    DOC_LIST(IntlChkBox, 2),
-    DOC_LIST(V34ChkBox, 2),
-    DOC_LIST(fCoverSheet, 2),
-    DOC_LIST(PrintnSendChk, 2),
-    DOC_LIST(DelayChkBox, 2),
-    DOC(HoursNum, 0, 23),
-    DOC(MinutesNum, 0, 59),
-    DOC_LIST(SubAddChk, 2),
-    DOC_LIST(SendIDChk, 2),
-    DOC_LIST(RecNameChkBox, 2),
-    DOC_LIST(RecFaxChkBox, 2),
-    DOC_LIST(RecCompanyChkBox, 2),
-    DOC_LIST(RecDeptChkBox, 2),
-    DOC_LIST(SendTitleChkBox, 2),
-    DOC_LIST(SendCompanyChkBox, 2),
-    DOC_LIST(SendNameChkBox, 2),
-    DOC_LIST(SendFaxChkBox, 2),
-    DOC_LIST(SendPhoneChkBox, 2),
-    DOC(iNumFaxRecip, 0, 100),
-    DOC(iPosterScale, 25, 1600),
+    DOC(iReversePrintJob, 0, 1),
+};
+const Rule kPrtRules[] = {
+    PRT(iDuplexUnit, 0, 1),
+    PRT(iCollateUnit, 0, 1),
+    PRT(fEmulation, 0, 1),
 };
 
-const Rule kPrtRules[] = {
-    PRT_LIST(iDuplexUnit, 2),
-    PRT_LIST(iCollateUnit, 2),
-    PRT_LIST(iPrinterMemory, 2),
-    PRT_LIST(iDownloadFontFmt, 3),
-    PRT_LIST(iHeaderDestination, 2),
-    PRT(iScreenFrequency, 80, 6000),
-    PRT(iScreenAngle, 0, 3600),
-    PRT_LIST(iSpotFunction, 14),
-    PRT_LIST(fEmulation, 2),
-    PRT_LIST(iCtrlD, 4),
-    PRT_LIST(fGLText, 2),
-    PRT_LIST(fHideJobPlayer, 2),
-    PRT_LIST(fEnableCharSubst, 2),
-    PRT_LIST(iFinisher, 5),
-    PRT_LIST(iPF, 3),
-    PRT_LIST(iFaxUnit, 2),
-    PRT_LIST(iPrnMimic_O, 5),
-    PRT_LIST(iType1ThresholdMode, 3),
-    PRT(iType1Threshold, 1, 999),
-    PRT_LIST(iCountry, 2),
-    PRT_LIST(iADF, 2),
-    PRT_LIST(iADU, 2),
+// Fields that take the set of a control that shows another field: the colour levels combine
+// with brightness in the colour-transfer text, and the printer's halftone screen, header
+// destination and Ctrl-D word have the document's controls.
+struct Borrowed {
+    bool printer;
+    DWORD offset;
+    DWORD templateId, controlId;
 };
+const Borrowed kBorrowed[] = {
+    {false, offsetof(DocSettings, iRedLevel), 3000, 3009},
+    {false, offsetof(DocSettings, iGreenLevel), 3000, 3009},
+    {false, offsetof(DocSettings, iBlueLevel), 3000, 3009},
+    {true, offsetof(PrtSettings, iScreenFrequency), 4500, 4521},
+    {true, offsetof(PrtSettings, iScreenAngle), 4500, 4524},
+    {true, offsetof(PrtSettings, iSpotFunction), 6000, 6034},
+    {true, offsetof(PrtSettings, iHeaderDestination), 6000, 6027},
+    {true, offsetof(PrtSettings, iCtrlD), 4500, 4518},
+};
+
+const Rule* OwnRule(bool printer, DWORD offset) {
+    const Rule* rules = printer ? kPrtRules : kDocRules;
+    const size_t n = printer ? std::size(kPrtRules) : std::size(kDocRules);
+    for (size_t i = 0; i < n; ++i)
+        if (rules[i].offset == offset) return &rules[i];
+    return nullptr;
+}
+
+// The field a control's setting names: the area (printer or document settings) and the offset
+// there; false for the run-time area, the DEVMODE's header and a control without a setting.
+bool ControlField(const ControlDescription& cd, bool* printer, DWORD* offset) {
+    if (cd.lSettingWord == kNoSettingWord) return false;
+    const DWORD word = DWORD(cd.lSettingWord);
+    const DWORD at = UICBOffsetBytes(word);
+    switch (UICBOffsetArea(word)) {
+        case UICB_AREA_PRTSTICKY:
+            *printer = true;
+            *offset = at;
+            return at + sizeof(INT) <= sizeof(PrtSettings);
+        case UICB_AREA_DOCSTICKY:
+            *printer = false;
+            *offset = at - kDocSettingsOffset;
+            return at >= kDocSettingsOffset && at + sizeof(INT) <= kModelDevmodeSize;
+        default: return false;
+    }
+}
+
+// Whether the field at an offset of an area is a 32-bit number (the sets are of those; the
+// 16-bit rotation has its set by its kind).
+#define MD_IS32_INT true
+#define MD_IS32_FLAG true
+#define MD_IS32_WORD false
+#define MD_IS32_WSTR false
+#define MD_IS32_WORDS false
+#define MD_IS32_COLORADJ false
+#define MD_IS32_HTINFO false
+#define MD_IS32_HANDLE false
+#define MD_IS32_TEXT8 false
+#define MD_FIELD_IS32(area, id, name, kind, n, d) \
+    if (offset == offsetof(area, name)) return MD_IS32_##kind;
+#define MD_DOC_IS32(id, name, kind, n, d) MD_FIELD_IS32(DocSettings, id, name, kind, n, d)
+#define MD_PRT_IS32(id, name, kind, n, d) MD_FIELD_IS32(PrtSettings, id, name, kind, n, d)
+bool FieldIs32(bool printer, DWORD offset) {
+    if (printer) {
+        MD_PRT_FIELDS(MD_PRT_IS32)
+    } else {
+        MD_DOC_FIELDS(MD_DOC_IS32)
+    }
+    return false;
+}
+
+// Calls f(offset, min, max) for every set of one area: the own rules, the borrowed sets and the
+// set of each control that shows a field without an own rule.
+template <class F>
+void ForEachSet(bool printer, F f) {
+    const Rule* rules = printer ? kPrtRules : kDocRules;
+    const size_t n = printer ? std::size(kPrtRules) : std::size(kDocRules);
+    for (size_t i = 0; i < n; ++i) f(rules[i].offset, rules[i].min, rules[i].max);
+    LONG min, max;
+    for (const Borrowed& b : kBorrowed)
+        if (b.printer == printer && ModelControlSet(b.templateId, FindModelControl(b.templateId, b.controlId), &min, &max))
+            f(b.offset, min, max);
+    auto controls = [&](const PageDescription& page) {
+        for (DWORD c = 0; c < page.nControls; ++c) {
+            const ControlDescription& cd = page.pControls[c];
+            bool p;
+            DWORD offset;
+            if (ControlField(cd, &p, &offset) && p == printer && FieldIs32(printer, offset) &&
+                !OwnRule(printer, offset) && ModelControlSet(page.dwTemplateId, &cd, &min, &max))
+                f(offset, min, max);
+        }
+    };
+    for (DWORD i = 0; i < TabList.nPages; ++i) controls(TabList.pPages[i]);
+    for (DWORD i = 0; i < SubDialogs.nDialogs; ++i) controls(SubDialogs.pDialogs[i].page);
+}
 
 // Overlay modes: none, create, remove, download, delete all, and creation declined (255).
 bool ValidMacroMode(INT v) { return (v >= 0 && v <= 4) || v == 255; }
@@ -174,12 +146,11 @@ INT ReadInt(const BYTE* p) {
 void WriteInt(BYTE* p, INT v) { std::memcpy(p, &v, sizeof v); }
 
 // zeroValid: 0 stays whatever the set (a printer without stored settings has them all 0).
-void ApplyRules(BYTE* area, const BYTE* defaults, const Rule* rules, size_t n, bool zeroValid) {
-    for (size_t i = 0; i < n; ++i) {
-        const Rule& r = rules[i];
-        INT v = ReadInt(area + r.offset);
-        if ((v < r.min || v > r.max) && !(zeroValid && v == 0)) WriteInt(area + r.offset, ReadInt(defaults + r.offset));
-    }
+void ApplySets(bool printer, BYTE* area, const BYTE* defaults, bool zeroValid) {
+    ForEachSet(printer, [&](DWORD offset, LONG min, LONG max) {
+        INT v = ReadInt(area + offset);
+        if ((v < min || v > max) && !(zeroValid && v == 0)) WriteInt(area + offset, ReadInt(defaults + offset));
+    });
 }
 
 // The generic sets by field type: flags are 0 or 1, texts end inside their buffers, the
@@ -238,7 +209,7 @@ void ModelRepairDocSettings(const MCB* mcb, void* devmode) {
     doc.QkuiIni = def.QkuiIni;
     if (!ValidMacroMode(doc.iMacroMode)) doc.iMacroMode = def.iMacroMode;
     std::memcpy(area, &doc, sizeof doc);
-    ApplyRules(area, defArea, kDocRules, sizeof kDocRules / sizeof kDocRules[0], false);
+    ApplySets(false, area, defArea, false);
 }
 
 void ModelRepairPrinterSettings(const MCB* mcb, void* printerSettings) {
@@ -250,17 +221,16 @@ void ModelRepairPrinterSettings(const MCB* mcb, void* printerSettings) {
     std::memcpy(&def, defArea, sizeof def);
     RepairByKind(prt, def);
     std::memcpy(area, &prt, sizeof prt);
-    ApplyRules(area, defArea, kPrtRules, sizeof kPrtRules / sizeof kPrtRules[0], true);
+    ApplySets(true, area, defArea, true);
 }
 
 BOOL ModelSettingRange(BOOL printer, DWORD offset, LONG* min, LONG* max) {
-    const Rule* rules = printer ? kPrtRules : kDocRules;
-    const size_t n = printer ? sizeof kPrtRules / sizeof kPrtRules[0] : sizeof kDocRules / sizeof kDocRules[0];
-    for (size_t i = 0; i < n; ++i)
-        if (rules[i].offset == offset) {
-            *min = rules[i].min;
-            *max = rules[i].max;
-            return TRUE;
-        }
-    return FALSE;
+    BOOL found = FALSE;
+    ForEachSet(printer != FALSE, [&](DWORD at, LONG lo, LONG hi) {
+        if (found || at != offset) return;
+        *min = lo;
+        *max = hi;
+        found = TRUE;
+    });
+    return found;
 }

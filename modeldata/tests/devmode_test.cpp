@@ -438,6 +438,13 @@ TEST_F(Devmodes, PrivateSettingsAreRepairedToTheirSets) {
          [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.iMacroFileSize, 0); }},
         {"colour levels", [](DocSettings& d, PrtSettings&) { d.iRedLevel = 51; d.iContrast = -50; },
          [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.iRedLevel, 0); EXPECT_EQ(d.iContrast, -50); }},
+        {"one past a tab strip and a picture list (their first item is the layout)",
+         [](DocSettings& d, PrtSettings&) { d.JFTab = 9; d.iPageLayout = 6; d.iBorderType = 14; },
+         [](DocSettings& d, PrtSettings&) {
+             EXPECT_EQ(d.JFTab, 0);
+             EXPECT_EQ(d.iPageLayout, 0);
+             EXPECT_EQ(d.iBorderType, 14);
+         }},
         {"the rotation's positions", [](DocSettings& d, PrtSettings&) { d.wRotation = 4; },
          [](DocSettings& d, PrtSettings&) { EXPECT_EQ(d.wRotation, 0); }},
         {"texts end in their buffers",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -360,6 +361,62 @@ TEST_F(ModelPages, ControlRowsKeepTheirWords) {
     auto* styles = static_cast<const ControlItem*>(style->pItems);
     EXPECT_EQ(styles[3].pCondition, DepBooklet);
     EXPECT_EQ(styles[8].pCondition, DepNever);
+}
+
+// The sets the settings are repaired to are the controls' (ModelControlSet): a numeric control's range is its
+// spinner's (the next id) or its own scroll bar's creation text, and controls that show one
+// setting offer one set.
+TEST_F(ModelPages, ControlSetsAreTheTemplatesAndAgree) {
+    std::map<LONG, std::pair<LONG, LONG>> bySetting;
+    int numeric = 0;
+    for (const PageDescription* p : AllPages()) {
+        dlgtpl::Template t;
+        ASSERT_TRUE(Template(p->dwTemplateId, t));
+        auto text = [&](DWORD id) {
+            for (const auto& it : t.items)
+                if (it.id == id && !it.text.is_ordinal) return U8(it.text.text);
+            return std::string();
+        };
+        for (DWORD c = 0; c < p->nControls; ++c) {
+            const ControlDescription& cd = p->pControls[c];
+            SCOPED_TRACE(std::to_string(p->dwTemplateId) + "/" + std::to_string(cd.dwControlId));
+            LONG min = 0, max = 0;
+            const BOOL has = ModelControlSet(p->dwTemplateId, &cd, &min, &max);
+            const bool isNumeric = cd.dwType == CTL_NUMEDIT || cd.dwType == CTL_SCROLLBAR ||
+                                   cd.dwType == CTL_SCROLLBARTEXT;
+            if (isNumeric && cd.lSettingWord != kNoSettingWord) {
+                ASSERT_TRUE(has);
+                std::string creation = text(cd.dwType == CTL_NUMEDIT ? cd.dwControlId + 1 : cd.dwControlId);
+                long lo = 0, hi = 0;
+                ASSERT_EQ(std::sscanf(creation.c_str(), "%ld,%ld", &lo, &hi), 2) << creation;
+                EXPECT_EQ(min, lo);
+                EXPECT_EQ(max, hi);
+                ++numeric;
+            }
+            // Run-time values are no setting the repair keeps to a set (the overlay list fills
+            // at run time).
+            if (!has || UICBOffsetArea(DWORD(cd.lSettingWord)) == UICB_AREA_RUNTIME) continue;
+            EXPECT_LE(min, max);
+            auto [at, fresh] = bySetting.insert({cd.lSettingWord, {min, max}});
+            if (!fresh) EXPECT_EQ(at->second, std::make_pair(min, max)) << "setting " << cd.lSettingWord;
+        }
+    }
+    EXPECT_EQ(numeric, 27);
+    // A list's positions, a picture list without its layout item, a check box, an image map.
+    LONG min, max;
+    ASSERT_TRUE(ModelControlSet(1000, FindModelControl(1000, 1010), &min, &max));
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 10);
+    ASSERT_TRUE(ModelControlSet(1000, FindModelControl(1000, 1025), &min, &max));
+    EXPECT_EQ(max, 7);
+    ASSERT_TRUE(ModelControlSet(2500, FindModelControl(2500, 2501), &min, &max));
+    EXPECT_EQ(max, 8);
+    ASSERT_TRUE(ModelControlSet(1000, FindModelControl(1000, 1051), &min, &max));
+    EXPECT_EQ(max, 1);
+    ASSERT_TRUE(ModelControlSet(1000, FindModelControl(1000, 1060), &min, &max));
+    EXPECT_EQ(max, 10);
+    EXPECT_FALSE(ModelControlSet(1000, FindModelControl(1000, 1048), &min, &max));   // a push button
+    EXPECT_FALSE(ModelControlSet(1000, nullptr, &min, &max));
 }
 
 // ---------------------------------------------------------------------------------------
