@@ -107,12 +107,17 @@ INT TestSize(const MCB* mcb, const BYTE* uicb) {
     return (ow < pw || oh < ph) ? 2 : 1;
 }
 
-// The add-on's DocSticky block in a settings block: the first record with the id, else the last.
+// The add-on's DocSticky block in a settings block: the first record with the id, else the last;
+// null when the model has no add-on or that record has no block inside the DEVMODE.
 BYTE* GetAddOnDocSticky(BYTE* uicb, const MCB* mcb, DWORD addOnId) {
     if (!mcb->nAddOns) return nullptr;
     const AddOnRecord* rec = MCBAddOns(mcb);
     DWORD i = 0;
     while (i + 1 < mcb->nAddOns && !(rec[i].pFuncTable && rec[i].pFuncTable->dwAddOnId == addOnId)) ++i;
+    const AddOnFuncTable* t = rec[i].pFuncTable;
+    if (!t || !t->cbBlock[0] || rec[i].dwDocBlockOffset < kDocSettingsOffset ||
+        rec[i].dwDocBlockOffset + t->cbBlock[0] > mcb->dwDevmodeSize)
+        return nullptr;
     return uicb + rec[i].dwDocBlockOffset;
 }
 

@@ -76,3 +76,5 @@ INT WINAPI MiniLibDriverCallBack(DWORD reserved, UICallbackRecord* record, MCB* 
 INT CheckForOutputToFile(HANDLE printer, HDC dc, MCB* mcb, DOCINFOW* info, WCHAR** output);
 BOOL GetCreateFileName(MCB* mcb, LPWSTR buffer);
 void ReleaseHalftoneUI();
+// The halftone pattern size for the lower of two resolutions; 2 less for the smaller size.
+INT PickDefaultHTPatSize(DWORD xdpi, DWORD ydpi, BOOL smaller);

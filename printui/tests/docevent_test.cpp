@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,12 +12,14 @@
 #include <vector>
 
 #include "hdcmap.h"
+#include "ghostscript.h"
 #include "jobstream.h"
 #include "modeldata/depexpr.h"
 #include "modeldata/uicb.h"
 #include "printui/escapes.h"
 #include "test_support.h"
 #include "win/kernel_testing.h"
+#include "win/user_testing.h"
 #include "windows.h"
 
 namespace {
@@ -336,6 +339,96 @@ TEST_F(DocEvents, DCsOnTwoThreadsKeepTheirOwnEntries) {
     EXPECT_FALSE(map.Add(reinterpret_cast<HDC>(uintptr_t(11)), nullptr, u"p"));
     EXPECT_EQ(map.IndexOf(reinterpret_cast<HDC>(uintptr_t(11))), -1);
     map.Clear();
+}
+
+// ---- print to file -------------------------------------------------------------------------
+
+// The printer's port file (Windows path) and its bytes.
+std::u16string PortOf(const std::u16string& printer) {
+    HANDLE h = nullptr;
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr));
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    EXPECT_TRUE(GetPrinterW(h, 2, buf.data(), needed, &needed));
+    ClosePrinter(h);
+    return reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pPortName;
+}
+
+std::u16string PrintToFileTitle() {
+    HMODULE langpack = LoadLibraryW((DriverDirectory() + u"\\langpack.DLL").c_str());
+    WCHAR text[128] = {};
+    int n = LoadStringW(langpack, 806, text, 128);
+    FreeLibrary(langpack);
+    return n > 0 ? std::u16string(text, size_t(n)) : u"Print To File";
+}
+
+TEST_F(DocEvents, PrintToFileAsksForANameWhenTheSettingsSendTheJobToAFile) {
+    winlayer::test_begin([](const std::string& m) { ADD_FAILURE() << m; });
+    const std::u16string port = PortOf(kPrinter);
+    const std::u16string title = PrintToFileTitle();
+    const std::string dir = testsupport::layer_root();
+    struct Case {
+        const char* name;
+        const char16_t* stored;      // szFileName
+        const char16_t* appOutput;   // the DOCINFO's output
+        bool asks;
+        bool cancel;
+        std::string expectedFile;    // where the job goes
+    };
+    const std::string chosen = dir + "/chosen.prn", stored = dir + "/stored.prn", app = dir + "/app.prn";
+    const std::u16string storedW = W(stored), appW = W(app);
+    const Case cases[] = {
+        {"empty file name asks", u"", nullptr, true, false, chosen},
+        {"a stored file name asks nothing", storedW.c_str(), nullptr, false, false, stored},
+        {"a port output still asks", u"", u"LPT1:", true, false, chosen},
+        {"an application file asks nothing", u"", appW.c_str(), false, false, app},
+        {"cancel fails StartDoc", u"", nullptr, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& f : {chosen, stored, app}) std::remove(f.c_str());
+        DeleteFileW(port.c_str());
+        std::vector<BYTE> dm = Devmode();
+        DD(dm).doc.iOutputDestination = 1;
+        std::memcpy(DD(dm).doc.szFileName, c.stored, (std::u16string(c.stored).size() + 1) * 2);
+        HDC dc = Create(&dm);
+        ASSERT_NE(dc, nullptr);
+        if (c.asks) {
+            winlayer::FileDialogAnswer answer;
+            answer.path = W(chosen);
+            answer.cancel = c.cancel;
+            winlayer::expect_file_dialog(title, answer);
+        }
+        DOCINFOW di{sizeof di, u"To file", c.appOutput, nullptr, 0};
+        const int job = StartDocW(dc, &di);
+        EXPECT_EQ(winlayer::file_dialogs_left(), 0u);
+        if (c.cancel) {
+            EXPECT_LE(job, 0);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+            EXPECT_TRUE(DeleteDC(dc));
+            continue;
+        }
+        ASSERT_GT(job, 0);
+        ASSERT_GT(StartPage(dc), 0);
+        Rectangle(dc, 100, 100, 600, 600);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        if (c.asks) {
+            // The chosen name is kept in the settings.
+            std::vector<BYTE> now = Settings(dc);
+            EXPECT_EQ(std::u16string(reinterpret_cast<DriverDevmode*>(now.data())->doc.szFileName), W(chosen));
+        }
+        EXPECT_TRUE(DeleteDC(dc));
+        EXPECT_EQ(GetFileAttributesW(port.c_str()), INVALID_FILE_ATTRIBUTES);  // the port got nothing
+        std::string bytes, error;
+        ASSERT_TRUE(jobstream::ReadFile(c.expectedFile, bytes));
+        jobstream::Job parsed;
+        ASSERT_TRUE(jobstream::Parse(bytes, parsed, error)) << error;
+        gstest::GsResult r = gstest::RunProgram(dir, "tofile.ps", parsed.postscript);
+        EXPECT_TRUE(r.ok()) << r.describe();
+    }
+    winlayer::test_end();
 }
 
 }  // namespace
