@@ -31,6 +31,7 @@ bool g_available = true;
 std::u16string g_journal;          // the path of the last 15221
 std::u16string g_journalAnswer;    // what 15220 answers instead, when set
 bool g_answerSet = false;
+bool g_instructionPage = false;    // what ESCAPE_QUERY_INSTRUCTION_PAGE answers
 
 void Hit(int slot) { InterlockedIncrement(&g_calls[slot]); }
 
@@ -166,7 +167,7 @@ ULONG WINAPI StubEscape(SURFOBJ* pso, ULONG code, ULONG cjIn, PVOID pvIn, ULONG 
             std::memcpy(pvOut, path.data(), cjOut < bytes ? cjOut : bytes);
             return 1;
         }
-        case ESCAPE_QUERY_INSTRUCTION_PAGE: return 0;
+        case ESCAPE_QUERY_INSTRUCTION_PAGE: return g_instructionPage ? 1 : 0;
         default: return 1;
     }
 }
@@ -214,6 +215,9 @@ VOID WINAPI StubSetJournalAnswer(LPCWSTR path) {
     g_journalAnswer = path ? std::u16string(path) : std::u16string();
 }
 
+// Whether the pages being started are instruction pages (default no).
+VOID WINAPI StubSetInstructionPage(BOOL yes) { g_instructionPage = yes != FALSE; }
+
 }  // namespace
 
 WIN_EXPORTS_BEGIN
@@ -223,4 +227,5 @@ WIN_EXPORT("StubEscapeAt", 3, StubEscapeAt)
 WIN_EXPORT("StubClearEscapes", 4, StubClearEscapes)
 WIN_EXPORT("StubSetAvailable", 5, StubSetAvailable)
 WIN_EXPORT("StubSetJournalAnswer", 6, StubSetJournalAnswer)
+WIN_EXPORT("StubSetInstructionPage", 7, StubSetInstructionPage)
 WIN_EXPORTS_END

@@ -42,11 +42,6 @@ struct Block {
 };
 #define PRT_FIELD(name) offsetof(PrtSettings, name)
 
-std::u16string LoadText(const MCB* mcb, UINT id) {
-    WCHAR buf[512] = {};
-    int n = mcb->hLangPack ? LoadStringW(mcb->hLangPack, id, buf, 512) : 0;
-    return std::u16string(buf, n > 0 ? size_t(n) : 0);
-}
 
 bool IsListBox(HWND w) {
     WCHAR cls[32] = {};
@@ -89,6 +84,20 @@ HWND DialogOf(const UICallbackRecord* r, int field) {
 LONG Default(UICallbackRecord* r, MCB* mcb) { return DefUICallbackHandler(r, mcb); }
 
 }  // namespace
+
+std::u16string LoadModelText(const MCB* mcb, UINT id, const char16_t* fallback) {
+    WCHAR buf[512] = {};
+    int n = mcb && mcb->hLangPack ? LoadStringW(mcb->hLangPack, id, buf, 512) : 0;
+    return n > 0 ? std::u16string(buf, size_t(n)) : std::u16string(fallback ? fallback : u"");
+}
+
+std::vector<BYTE> GetPrinterInfo2(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed >= sizeof(PRINTER_INFO_2W) ? needed : 0);
+    if (info.empty() || !GetPrinterW(printer, 2, info.data(), needed, &needed)) info.clear();
+    return info;
+}
 
 // 0 when both papers are equal, 2 when the output paper is narrower or shorter, else 1.
 INT TestSize(const MCB* mcb, const BYTE* uicb) {
@@ -139,7 +148,7 @@ std::u16string WatermarkText(const MCB* mcb, BYTE* uicb) {
     const BYTE* block = GetAddOnDocSticky(uicb, mcb, kWatermarkAddOn);
     INT selected = 0;
     if (block) std::memcpy(&selected, block, sizeof selected);
-    if (!block || selected == 0) return LoadText(mcb, 7289);
+    if (!block || selected == 0) return LoadModelText(mcb, 7289);
     const AddOnRecord* rec = MCBAddOns(mcb);
     DWORD i = 0;
     while (i + 1 < mcb->nAddOns && !(rec[i].pFuncTable && rec[i].pFuncTable->dwAddOnId == kWatermarkAddOn)) ++i;
@@ -201,10 +210,10 @@ void FillSummary(UICallbackRecord* r, MCB* mcb, const Block& b) {
     }
     name[kNameChars - 1] = 0;
     std::u16string overlay;
-    if (name[0] && b.Doc(DOC_FIELD(MacroDummyCheckBox)) && LoadText(mcb, 7292) != name)
+    if (name[0] && b.Doc(DOC_FIELD(MacroDummyCheckBox)) && LoadModelText(mcb, 7292) != name)
         overlay = std::u16string(name) + u".eps";
     else
-        overlay = LoadText(mcb, 7291);
+        overlay = LoadModelText(mcb, 7291);
     overlay = u"  " + overlay;
 
     if (option >= 3 && option <= 6) {
@@ -259,7 +268,7 @@ LONG CustomSizeCheck(UICallbackRecord* r, MCB* mcb, const Block& b) {
         INT& width = b.Doc(DOC_FIELD(iPaperWidth));
         INT& height = b.Doc(DOC_FIELD(iPaperHeight));
         if (height < width) {
-            const std::u16string text = LoadText(mcb, 7241), caption = LoadText(mcb, 7000);
+            const std::u16string text = LoadModelText(mcb, 7241), caption = LoadModelText(mcb, 7000);
             if (MessageBoxW(dlg, text.c_str(), caption.c_str(), MB_OKCANCEL) != IDOK) {
                 counter = INT(intptr_t(GetPropW(dlg, kValProp)));
                 r->lResult = 0;
@@ -299,7 +308,7 @@ LONG IdPassword(UICallbackRecord* r, MCB* mcb, const Block& b) {
         GetDlgItemTextW(dlg, kIdField, id, 161);
         GetDlgItemTextW(dlg, kPasswordField, password, 161);
         if (!password[0] && b.Doc(DOC_FIELD(PasswordChkBox)) == 1) {
-            const std::u16string text = LoadText(mcb, 7233), caption = LoadText(mcb, 7232);
+            const std::u16string text = LoadModelText(mcb, 7233), caption = LoadModelText(mcb, 7232);
             MessageBoxW(dlg, text.c_str(), caption.c_str(), MB_OK);
             ++b.Doc(DOC_FIELD(PasswordOK));
             if (!id[0]) SetFocus(GetDlgItem(dlg, kIdField));

@@ -211,17 +211,11 @@ void GetResidentTTFontList(HDC dc) {
 
 // The MCB and printer name of a DC that is not in the map, from its printer handle.
 MCB* FindByPrinter(HANDLE printer, std::u16string& name) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    MCB* mcb = nullptr;
-    BYTE* info = needed >= sizeof(PRINTER_INFO_2W) ? static_cast<BYTE*>(GlobalAlloc(GPTR, needed)) : nullptr;
-    if (info && GetPrinterW(printer, 2, info, needed, &needed)) {
-        const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info);
-        name = p2->pPrinterName ? p2->pPrinterName : u"";
-        mcb = GetModelDataControlBlock(p2->pPrinterName, nullptr, printer);
-    }
-    if (info) GlobalFree(info);
-    return mcb;
+    std::vector<BYTE> info = GetPrinterInfo2(printer);
+    if (info.empty()) return nullptr;
+    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    name = p2->pPrinterName ? p2->pPrinterName : u"";
+    return GetModelDataControlBlock(p2->pPrinterName, nullptr, printer);
 }
 
 // The model's StartDoc condition of CREATEDCPRE.

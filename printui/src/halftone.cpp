@@ -125,15 +125,10 @@ namespace {
 
 // The printer's port name without a final ':'.
 std::u16string PortOf(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info = GetPrinterInfo2(printer);
     std::u16string port;
-    BYTE* info = needed >= sizeof(PRINTER_INFO_2W) ? static_cast<BYTE*>(GlobalAlloc(GPTR, needed)) : nullptr;
-    if (info && GetPrinterW(printer, 2, info, needed, &needed)) {
-        const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info);
-        if (p2->pPortName) port = p2->pPortName;
-    }
-    if (info) GlobalFree(info);
+    if (!info.empty())
+        if (LPCWSTR p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPortName) port = p;
     if (!port.empty() && port.back() == u':') port.pop_back();
     return port;
 }

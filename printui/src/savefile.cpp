@@ -5,25 +5,17 @@
 #include "setupui.h"
 #include "win/commdlg.h"
 
-namespace {
-std::u16string Text(const MCB* mcb, UINT id, const char16_t* fallback) {
-    WCHAR buf[512] = {};
-    int n = mcb->hLangPack ? LoadStringW(mcb->hLangPack, id, buf, 512) : 0;
-    return n > 0 ? std::u16string(buf, size_t(n)) : std::u16string(fallback);
-}
-}  // namespace
-
 // 1 with the chosen path in buffer (256 characters), 0 on cancel or error.
 BOOL GetCreateFileName(MCB* mcb, LPWSTR buffer) {
     constexpr DWORD kChars = 256;
-    const std::u16string title = Text(mcb, 806, u"Print To File");
-    const std::u16string ext = Text(mcb, 807, u"prn");
-    std::u16string filter = Text(mcb, 808, u"Prn Files|*.prn|All Files|*.*|");
+    const std::u16string title = LoadModelText(mcb, 806, u"Print To File");
+    const std::u16string ext = LoadModelText(mcb, 807, u"prn");
+    std::u16string filter = LoadModelText(mcb, 808, u"Prn Files|*.prn|All Files|*.*|");
     for (char16_t& c : filter)
         if (c == u'|') c = 0;
     filter.push_back(0);
     std::vector<WCHAR> file(kChars, 0);
-    const std::u16string initial = Text(mcb, 809, u"");
+    const std::u16string initial = LoadModelText(mcb, 809, u"");
     std::memcpy(file.data(), initial.c_str(), std::min<size_t>(initial.size(), kChars - 1) * sizeof(WCHAR));
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -41,7 +33,7 @@ BOOL GetCreateFileName(MCB* mcb, LPWSTR buffer) {
         return TRUE;
     }
     if (CommDlgExtendedError() != 0) {
-        const std::u16string text = Text(mcb, 810, u""), caption = Text(mcb, 811, u"");
+        const std::u16string text = LoadModelText(mcb, 810, u""), caption = LoadModelText(mcb, 811, u"");
         MessageBoxW(ofn.hwndOwner, text.c_str(), caption.c_str(), MB_ICONERROR);
     }
     return FALSE;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "windows.h"
 #include "modeldata/depexpr.h"
@@ -50,6 +52,11 @@ private:
     BYTE* block_ = nullptr;
     DWORD size_ = 0;
 };
+
+// A text of the language library, or fallback when it lacks the string.
+std::u16string LoadModelText(const MCB* mcb, UINT id, const char16_t* fallback = u"");
+// The printer's PRINTER_INFO_2 (level 2) in a buffer of its own; empty when it cannot be read.
+std::vector<BYTE> GetPrinterInfo2(HANDLE printer);
 
 // The same as GetDevmodeFromHDC: a global block the caller frees, null when unreadable.
 BYTE* GetDevmodeFromHDC(HDC dc, const MCB* mcb, DWORD* size);

@@ -34,6 +34,14 @@ std::u16string DriverDirectory() {
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// An empty file (Windows path).
+bool Touch(const std::u16string& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
 struct Escape {
     DWORD code;
     std::string input;
@@ -182,9 +190,7 @@ TEST_F(JobFinishing, AbortDocDeletesThatJournalAndNothingElse) {
     WCHAR temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::u16string other = std::u16string(temp) + u"TVXother.tmp";
-    HANDLE h = CreateFileW(other.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    CloseHandle(h);
+    ASSERT_TRUE(Touch(other));
     HDC dc = CreateDCW(u"winspool", kPrinter.c_str(), nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
     DOCINFOW di{sizeof di, u"Aborted", nullptr, nullptr, 0};
@@ -205,9 +211,7 @@ TEST_F(JobFinishing, AJournalPathThatIsNotSetupuisOwnStartsAndDeletesNothing) {
     const std::u16string victim = std::u16string(temp) + u"keep.txt";
     for (bool abort : {false, true}) {
         SCOPED_TRACE(abort ? "abort" : "end");
-        HANDLE h = CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        CloseHandle(h);
+        ASSERT_TRUE(Touch(victim));
         answer_(victim.c_str());
         HDC dc = CreateDCW(u"winspool", kPrinter.c_str(), nullptr, nullptr);
         ASSERT_NE(dc, nullptr);
@@ -244,6 +248,31 @@ TEST_F(JobFinishing, WithoutJobFinishingTheDocinfoIsUntouched) {
     EXPECT_TRUE(JobEscapes().empty());
     EXPECT_EQ(Echo(300), "");
     EXPECT_TRUE(DeleteDC(dc));
+}
+
+// An instruction page of a recorded job: the begin escape, the model's drawing (nothing yet:
+// result 0) and no result escape.
+TEST_F(JobFinishing, AnInstructionPageIsBracketedForTheModel) {
+    auto instruction = testsupport::proc<void(WINAPI*)(BOOL)>(stub_, "StubSetInstructionPage");
+    ASSERT_NE(instruction, nullptr);
+    HDC dc = CreateDCW(u"winspool", kPrinter.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW di{sizeof di, u"Instructions", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    const std::u16string journal(di.lpszOutput);
+    for (BOOL yes : {FALSE, TRUE}) {
+        clear_();
+        instruction(yes);
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_GT(EndPage(dc), 0);
+        std::vector<DWORD> codes;
+        for (const Escape& e : JobEscapes()) codes.push_back(e.code);
+        EXPECT_EQ(codes, yes ? std::vector<DWORD>{ESCAPE_JF_INSTRUCTION_PAGE_BEGIN} : std::vector<DWORD>{});
+    }
+    instruction(FALSE);
+    AbortDoc(dc);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_FALSE(Exists(journal));
 }
 
 // jobplayer's page-mark escape: only a whole 65-byte block of kind 21 with a result cell, on a
