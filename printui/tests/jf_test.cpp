@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "modeldata/uicb.h"
 #include "printui/escapes.h"
 #include "test_support.h"
 #include "windows.h"
@@ -371,6 +372,80 @@ TEST_F(JobFinishing, AFolderWithABlankStartsThePlayerNotADecoy) {
     ClosePrinter(printer);
     FreeLibrary(other);
     DeleteFileW(journal.c_str());
+}
+
+// The model's document steps for the fax blobs and the per-job copies.
+TEST_F(JobFinishing, FaxWordsFollowResetDCAndAreFreedAtDeleteDC) {
+    HDC dc = CreateDCW(u"winspool", kPrinter.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto settings = [&] {
+        int n = ExtEscape(dc, ESCAPE_GET_DEVMODE_SIZE, 0, nullptr, 0, nullptr);
+        std::vector<BYTE> b(static_cast<size_t>(n));
+        ExtEscape(dc, ESCAPE_GET_DEVMODE, 0, nullptr, n, reinterpret_cast<LPSTR>(b.data()));
+        return b;
+    };
+    auto store = [&](std::vector<BYTE>& b) {
+        EXPECT_GT(ExtEscape(dc, ESCAPE_SET_DEVMODE, int(b.size()), reinterpret_cast<LPCSTR>(b.data()), 0, nullptr), 0);
+    };
+    auto word = [](std::vector<BYTE>& b, size_t offset) -> INT& { return *reinterpret_cast<INT*>(b.data() + offset); };
+    const size_t job = offsetof(DriverDevmode, doc.UniqueJobID), numbers = offsetof(DriverDevmode, doc.NumbersFax),
+                 recipients = offsetof(DriverDevmode, doc.QkuiIni);
+    // CREATEDCPOST cleared the blob words.
+    std::vector<BYTE> b = settings();
+    EXPECT_EQ(word(b, numbers), 0);
+    word(b, job) = 1234;
+    word(b, numbers) = 1;
+    word(b, recipients) = 1;
+    store(b);
+
+    // The per-job copies stay for a recorded job (iJobFinishType 1) and go for a direct one.
+    WCHAR temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::u16string ui = std::u16string(temp) + u"1234.UI", fax = std::u16string(temp) + u"1234.FAX";
+    for (INT type : {1, 0}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(Touch(ui) && Touch(fax));
+        b = settings();
+        DWORD run;
+        std::memcpy(&run, b.data() + 552, 4);
+        word(b, run + 164) = type;
+        store(b);
+        DOCINFOW di{sizeof di, u"Fax", nullptr, nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &di), 0);
+        const std::u16string journal(di.lpszOutput);
+        AbortDoc(dc);
+        EXPECT_EQ(Exists(ui), type == 1);
+        EXPECT_EQ(Exists(fax), type == 1);
+        DeleteFileW(journal.c_str());
+    }
+
+    // ResetDC: the new DEVMODE takes the job stamp and the blob words; the old block lets them go.
+    std::vector<BYTE> dm(b.begin(), b.begin() + reinterpret_cast<DEVMODEW*>(b.data())->dmSize +
+                                       reinterpret_cast<DEVMODEW*>(b.data())->dmDriverExtra);
+    word(dm, job) = 0;
+    word(dm, numbers) = 0;
+    word(dm, recipients) = 0;
+    ASSERT_NE(ResetDCW(dc, reinterpret_cast<DEVMODEW*>(dm.data())), nullptr);
+    EXPECT_EQ(word(dm, job), 1234);
+    EXPECT_EQ(word(dm, numbers), 1);
+    b = settings();
+    EXPECT_EQ(word(b, job), 1234);  // the blob words are the graphics side's own again
+
+    // DeleteDC frees both blobs with kind 5 while a word says they are held.
+    word(b, numbers) = 1;
+    store(b);
+    clear_();
+    EXPECT_TRUE(DeleteDC(dc));
+    bool freed = false;
+    for (int i = 0;; ++i) {
+        DWORD code = 0;
+        BYTE data[16] = {};
+        LONG n = at_(i, &code, data, sizeof data);
+        if (n < 0) break;
+        const BYTE kFree[8] = {0, 0, 0, 0, 5, 0, 0, 0};
+        if (code == ESCAPE_FAX_DATA) freed = n == 8 && std::memcmp(data, kFree, 8) == 0;
+    }
+    EXPECT_TRUE(freed);
 }
 
 }  // namespace
