@@ -337,15 +337,18 @@ int cmd_print(int argc, char** argv) {
     ClosePrinter(handle);
     if (!synced) return failed("DocumentPropertiesW");
 
-    // Scripted answers to the boxes and file dialogs the job may show; an answer that nothing
+    // The job runs with scripted answers: a message box or file dialog that no --answer answers
+    // fails the job (it is cancelled) instead of waiting for a person; an answer that nothing
     // asked for is only noted.
     int failures = 0;
     bool ending = false;
-    if (!answers.empty()) {
-        winlayer::test_begin([&](const std::string& what) {
-            std::fprintf(stderr, "prnctl print: %s%s\n", ending ? "note: " : "", what.c_str());
-            if (!ending) ++failures;
-        });
+    winlayer::test_begin([&](const std::string& what) {
+        std::fprintf(stderr, "prnctl print: %s%s\n", ending ? "note: " : "", what.c_str());
+        if (!ending && what.compare(0, 10, "unexpected") == 0)
+            std::fprintf(stderr, "prnctl print: answer it with --answer KEY=REPLY\n");
+        if (!ending) ++failures;
+    });
+    {
         for (const auto& [key, reply] : answers) {
             std::u16string k = prnctl::wide(key);
             if (key.size() > 1 && key[0] == '#') {
@@ -365,7 +368,6 @@ int cmd_print(int argc, char** argv) {
         }
     }
     auto end_answers = [&] {
-        if (answers.empty()) return;
         ending = true;
         winlayer::test_end();
     };

@@ -241,6 +241,31 @@ TEST_F(PrnctlTest, ToPortAndWhere) {
     EXPECT_EQ(Prnctl("where 'C:\\a\\..\\b'", &said), 1);
 }
 
+// --answer: print to file asks for the file's name in a save dialog (langpack text 806 its
+// title); the answer receives the job, Cancel fails it, and without an answer the job fails
+// rather than waiting for a person.
+TEST_F(PrnctlTest, AnswersToTheSaveDialog) {
+    const std::string file = root() + "/asked.prn";
+    std::string port, said;
+    ASSERT_EQ(Prnctl("where 'C:\\Jobs\\Vantor 9410 PS.prn'", &port), 0);
+    port.pop_back();
+    const std::string args = "print --to-port --blank --pages 1 -o iOutputDestination=1";
+    ASSERT_EQ(Prnctl(args + " --answer " + Quote("#806=" + file), &said), 0) << said;
+    jobstream::Job parsed;
+    std::string ps;
+    ASSERT_TRUE(Unwrap(file, parsed, ps));
+    EXPECT_TRUE(gstest::RunFile(ps).ok());
+    EXPECT_EQ(testsupport::read_file(port), "<missing>");
+
+    EXPECT_EQ(Prnctl(args + " --answer '#806=cancel'", &said), 1);
+    EXPECT_NE(said.find("StartDoc failed (error 63)"), std::string::npos) << said;
+    EXPECT_EQ(Prnctl(args, &said), 1);
+    EXPECT_NE(said.find("unexpected save file dialog"), std::string::npos) << said;
+    EXPECT_NE(said.find("--answer"), std::string::npos) << said;
+    EXPECT_EQ(Prnctl(args + " --answer '#99999=ok'", &said), 2);
+    EXPECT_EQ(testsupport::read_file(port), "<missing>");
+}
+
 TEST_F(PrnctlTest, PrinterDataValues) {
     std::string said;
     ASSERT_EQ(Prnctl("printer-data --get SPLUserModePrinterDriver", &said), 0) << said;
