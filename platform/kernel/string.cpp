@@ -142,19 +142,28 @@ int format(C* out, const C* fmt, va_list ap) {
             while (*p >= C('0') && *p <= C('9'))
                 precision = std::min(precision * 10 + int(*p++ - C('0')), int(kMaxOutput));
         }
+        // Size prefixes: h (8-bit text, short numbers), l and w (UTF-16 text), I (pointer-sized,
+        // 32 bits here).
         bool is_long = false, is_short = false;
-        if (*p == C('l')) { is_long = true; ++p; }
+        if (*p == C('l') || *p == C('w')) { is_long = true; ++p; }
         else if (*p == C('h')) { is_short = true; ++p; }
+        else if (*p == C('I') && (p[1] == C('x') || p[1] == C('X'))) { ++p; }
         C type = *p;
         if (!type) break;
         ++p;
 
-        if (type == C('s') || type == C('c')) {
-            // Text in the caller's width, or in the other width (converted) with h/l.
-            bool other = wide ? is_short : is_long;
+        if (type == C('s') || type == C('c') || type == C('S') || type == C('C')) {
+            // Text in the caller's width; h always 8-bit and l always UTF-16 (converted to the
+            // caller's); S and C without a prefix in the other width.
+            const bool upper = type == C('S') || type == C('C');
+            const bool narrow_arg = is_short || (!is_long && (upper ? wide : !wide));
+            bool other = wide ? narrow_arg : !narrow_arg;
+            const bool is_char = type == C('c') || type == C('C');
             std::basic_string<C> text;
-            if (type == C('c')) {
+            if (is_char) {
                 int c = va_arg(ap, int);
+                // A prefixed character of value zero gives nothing.
+                if ((is_short || is_long) && (narrow_arg ? char(c) == 0 : WCHAR(c) == 0)) continue;
                 if (!other) text.assign(1, C(c));
                 else if constexpr (wide) { char b = char(c); text = narrow_to_wide(&b, 1); }
                 else { WCHAR w = WCHAR(c); text = wide_to_narrow(&w, 1); }
@@ -176,7 +185,7 @@ int format(C* out, const C* fmt, va_list ap) {
                 text.assign(s, len);
             }
             size_t len = text.size();
-            if (precision >= 0 && type == C('s')) len = cut_length(text.data(), len, size_t(precision));
+            if (precision >= 0 && !is_char) len = cut_length(text.data(), len, size_t(precision));
             int padding = width > int(len) ? width - int(len) : 0;
             if (!left) sink.pad(C(' '), padding);
             for (size_t i = 0; i < len; ++i) sink.put(text[i]);
@@ -203,7 +212,8 @@ int format(C* out, const C* fmt, va_list ap) {
             unsigned base = (type == C('x') || type == C('X')) ? 16 : 10;
             const char* set = type == C('X') ? "0123456789ABCDEF" : "0123456789abcdef";
             for (uint32_t v = magnitude; v; v /= base) digits[nd++] = set[v % base];
-            if (precision < 0 && nd == 0) digits[nd++] = '0';
+            // A precision of 0 (or a period without digits) counts as 1: zero still shows.
+            if (nd == 0) digits[nd++] = '0';
             int zeros = precision > nd ? precision - nd : 0;
             char prefix[3] = {};
             if (negative) prefix[0] = '-';

@@ -61,6 +61,42 @@ TEST(WsprintfW, Conversions) {
     unsetenv("WINLAYER_ACP");
 }
 
+// The text conversions by width: s and c in the caller's width, S and C in the other one, h
+// always 8-bit and l (or w) always UTF-16; a prefixed character of value zero gives nothing;
+// a number's precision of 0 still shows a zero. Every conversion takes its argument, so the
+// ones after it stay in place.
+TEST(WsprintfW, TextWidthsAndPrefixes) {
+    setenv("WINLAYER_ACP", "1252", 1);
+    struct Case {
+        const char* expect;  // UTF-8
+        std::u16string got;
+    } wide[] = {
+        {"abc 7", fmtW(u"%S %d", "abc", 7)},
+        {"x 7", fmtW(u"%C %d", 'x', 7)},
+        {"\u20ac|\u20ac", fmtW(u"%S|%C", "\x80", '\x80')},
+        {"ab|ab  |", fmtW(u"%.2S|%-4S|", "abcd", "ab")},
+        {"n|n|w|w|w", fmtW(u"%hs|%hS|%ls|%lS|%ws", "n", "n", u"w", u"w", u"w")},
+        {"n|n|w|w", fmtW(u"%hc|%hC|%lc|%lC", 'n', 'n', u'w', u'w')},
+        {"ab|ab|a0b", fmtW(u"a%lcb|a%hcb|a%db", 0, 0, 0)},
+        {"(null) 3", fmtW(u"%S %d", static_cast<const char*>(nullptr), 3)},
+        {"0|7|00|1f|1F", fmtW(u"%.0d|%.0u|%.2x|%Ix|%IX", 0, 7u, 0, 31, 31)},
+        {"-5|65535", fmtW(u"%hd|%hu", 0x1FFFB, 0xFFFF)},
+    };
+    for (const Case& c : wide) EXPECT_EQ(c.got, W(c.expect)) << c.expect;
+    struct NarrowCase {
+        const char* expect;  // in code page 1252
+        std::string got;
+    } narrow[] = {
+        {"abc 7", fmtA("%S %d", u"abc", 7)},
+        {"x 7", fmtA("%C %d", u'x', 7)},
+        {"\x80|\x80", fmtA("%S|%C", u"\u20ac", u'\u20ac')},
+        {"n|n|w|w|w", fmtA("%hs|%hS|%ls|%lS|%ws", "n", "n", u"w", u"w", u"w")},
+        {"ab", fmtA("a%hcb", 0)},
+    };
+    for (const NarrowCase& c : narrow) EXPECT_EQ(c.got, c.expect) << c.expect;
+    unsetenv("WINLAYER_ACP");
+}
+
 TEST(WsprintfW, OutputStopsAt1024Characters) {
     std::u16string big(2000, u'x');
     WCHAR buf[2100];
