@@ -165,6 +165,58 @@ TEST_F(Profiles, BufferTooSmall) {
     EXPECT_EQ(list_text(buf, 4), "a=||");
 }
 
+// The three list forms (key names, section names, a section's lines) at the buffer sizes that
+// matter: none, 1, 2, an exact fit and one short of it; a missing section or file gives an empty
+// list. Nothing is written past the size given.
+TEST_F(Profiles, ListsAtEveryBufferSize) {
+    enum Form { Keys, Names, Section };
+    auto call = [&](Form f, const char16_t* app, WCHAR* buf, DWORD size, const std::u16string& name) {
+        switch (f) {
+        case Keys: return GetPrivateProfileStringW(app, nullptr, u"dflt", buf, size, name.c_str());
+        case Names: return GetPrivateProfileSectionNamesW(buf, size, name.c_str());
+        default: return GetPrivateProfileSectionW(app, buf, size, name.c_str());
+        }
+    };
+    write_file(windir + "/small.ini", "[One]\r\nab=1\r\ncd\r\n[Two]\r\n");
+    const std::u16string small = u"small.ini", missing = u"missing.ini";
+    struct Case {
+        Form form;
+        const char16_t* app;
+        const std::u16string* file;
+        DWORD size;
+        DWORD ret;
+        const char* text;  // the first `size` characters ('#' untouched)
+    } cases[] = {
+        {Keys, u"One", &small, 0, 0, ""},             {Keys, u"One", &small, 1, 0, "|"},
+        {Keys, u"One", &small, 2, 0, "||"},           {Keys, u"One", &small, 5, 3, "ab|||"},
+        {Keys, u"One", &small, 6, 4, "ab|c||"},       {Keys, u"One", &small, 7, 6, "ab|cd||"},
+        {Keys, u"One", &small, 8, 6, "ab|cd||#"},     {Keys, u"Two", &small, 4, 0, "||##"},
+        {Keys, u"None", &small, 4, 0, "||##"},        {Keys, u"One", &missing, 4, 0, "||##"},
+        {Names, nullptr, &small, 0, 0, ""},           {Names, nullptr, &small, 1, 0, "|"},
+        {Names, nullptr, &small, 2, 0, "||"},         {Names, nullptr, &small, 8, 6, "One|Tw||"},
+        {Names, nullptr, &small, 9, 8, "One|Two||"},  {Names, nullptr, &missing, 4, 0, "||##"},
+        {Section, u"one", &small, 0, 0, ""},          {Section, u"one", &small, 1, 0, "|"},
+        {Section, u"one", &small, 2, 0, "||"},        {Section, u"one", &small, 8, 6, "ab=1|c||"},
+        {Section, u"one", &small, 9, 8, "ab=1|cd||"}, {Section, u"one", &small, 10, 8, "ab=1|cd||#"},
+        {Section, u"Two", &small, 4, 0, "||##"},      {Section, u"one", &missing, 4, 0, "||##"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.form)) + " size " + std::to_string(c.size) + " " + U8(*c.file));
+        WCHAR buf[16];
+        std::fill(std::begin(buf), std::end(buf), u'#');
+        EXPECT_EQ(call(c.form, c.app, buf, c.size, *c.file), c.ret);
+        std::string text;
+        for (size_t i = 0; i < c.size; ++i)
+            text += buf[i] == 0 ? "|" : buf[i] == u'#' ? "#" : U8(std::u16string(1, buf[i]));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(buf[c.size], u'#') << "written past the size";
+    }
+    // No buffer at all.
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(nullptr, 8, small.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileSectionW(u"One", nullptr, 8, small.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileStringW(u"One", nullptr, u"", nullptr, 8, small.c_str()), 0u);
+}
+
 TEST_F(Profiles, Numbers) {
     struct Case {
         const char* key;
