@@ -20,7 +20,7 @@ int usage() {
                  "  the number of separate marks (connected pixels darker than the level, default 128) in\n"
                  "  each of C x R cells (default 1x1), across then down, with the page turned the way it\n"
                  "  reads. Exits 1 on a PostScript error.\n"
-                 "example: prnctl marks sample.prn --grid 2x2\n");
+                 "example: prnctl marks letter.prn --grid 2x2   (letter.prn made by the example of print)\n");
     return 2;
 }
 
