@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "printer_install.h"
 #include "test_support.h"
 
 namespace testsupport {
@@ -42,6 +43,10 @@ std::string U8(const std::u16string& s) {
 }
 
 std::string module_path(const std::string& file) { return std::string(TEST_MODULE_DIR) + "/" + file; }
+
+std::string install_printers() {
+    return printerinstall::InstallModelPrinters(TEST_MODULE_DIR, [](const std::string&) {});
+}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

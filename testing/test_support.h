@@ -16,6 +16,10 @@ std::string U8(const std::u16string& s);
 // Native path of a built module or program in the build tree's module folder.
 std::string module_path(const std::string& file);
 
+// The installed-printer fixture: the driver and the four model printers installed in this
+// process from the build's module folder, as `prnctl install` does. "" or what failed.
+std::string install_printers();
+
 // A file's bytes, or "<missing>" when it cannot be opened.
 std::string read_file(const std::string& path);
 

@@ -34,9 +34,8 @@ Setup& Prepare() {
             static char tmpl[] = "/tmp/vantor-fuzz-XXXXXX";
             if (const char* dir = mkdtemp(tmpl)) setenv("WINLAYER_ROOT", dir, 1);
         }
-        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) {
-            std::fprintf(stderr, "fuzz: prnctl install failed\n");
+        if (std::string error = testsupport::install_printers(); !error.empty()) {
+            std::fprintf(stderr, "fuzz: installing the printers failed: %s\n", error.c_str());
             return r;
         }
         // A DC for the life of the process keeps the driver's modules loaded, and one more load

@@ -15,10 +15,7 @@
 
 class PrintedPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    static void SetUpTestSuite() { ASSERT_EQ(testsupport::install_printers(), ""); }
     void SetUp() override {
         dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
         ASSERT_NE(dc, nullptr);

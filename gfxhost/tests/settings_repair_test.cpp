@@ -25,8 +25,7 @@ using settingsjob::Result;
 class SettingsRepair : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(testsupport::install_printers(), "");
         Block() = settingsjob::DefaultBlock();
         ASSERT_EQ(Block().size(), size_t(kModelUICBSize));   // no graphics-side add-on is installed
     }

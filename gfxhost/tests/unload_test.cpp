@@ -48,10 +48,7 @@ void ExpectFlatAddressSpace(int count, const std::function<bool(int)>& cycle) {
 
 class DriverUnload : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    static void SetUpTestSuite() { ASSERT_EQ(testsupport::install_printers(), ""); }
     void SetUp() override {
         if (kSanitizerBuild) GTEST_SKIP() << "the sanitizers' bookkeeping grows the address space";
     }

@@ -27,11 +27,6 @@ namespace {
 using testsupport::W;
 const std::u16string kPrinter = u"Vantor 9410 PS";
 
-int Prnctl(const std::string& args) {
-    std::string cmd = "'" + testsupport::module_path("prnctl") + "' " + args + " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-}
-
 std::u16string DriverDirectory() {
     WCHAR dir[MAX_PATH];
     DWORD needed = 0;
@@ -41,7 +36,7 @@ std::u16string DriverDirectory() {
 
 class DocEvents : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(Prnctl("install"), 0); }
+    static void SetUpTestSuite() { ASSERT_EQ(testsupport::install_printers(), ""); }
     void SetUp() override {
         setenv("WINLAYER_USER", "tester", 1);
         setupui_ = LoadLibraryW((DriverDirectory() + u"\\setupui.DLL").c_str());

@@ -24,11 +24,10 @@ std::string ReadPort(const std::string& path) {
     return ss.str();
 }
 
-// The installed driver (prnctl install): renderhost forwards the escapes it does not answer
+// The installed driver: renderhost forwards the escapes it does not answer
 // itself to pagewriter's slots.
 TEST(EscapeRenderhost, EscapesReachTheCoreThroughRenderhost) {
-    std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(testsupport::install_printers(), "");
     HDC dc = CreateDCW(u"winspool", u"Vantor 9420 PS", nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
     DWORD code = ESCAPE_FAX_DATA;

@@ -1,4 +1,4 @@
-// The four model printers installed with prnctl, and setupui.DLL loaded from the printer
+// The four model printers installed (the installed-printer fixture), and setupui.DLL loaded from the printer
 // driver directory as the spooler loads it.
 #pragma once
 #include <cstdlib>
@@ -11,10 +11,7 @@
 
 namespace pctest {
 
-inline void InstallPrinters() {
-    std::string cmd = "'" + testsupport::module_path("prnctl") + "' install >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-}
+inline void InstallPrinters() { ASSERT_EQ(testsupport::install_printers(), ""); }
 
 // The version-3 driver directory (Windows path).
 inline std::u16string DriverDirectory() {
