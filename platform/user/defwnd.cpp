@@ -75,6 +75,13 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
             w->text = lp ? std::u16string(reinterpret_cast<LPCWSTR>(lp)) : std::u16string();
             w->nc_update = true;
             return TRUE;
+        case WM_SETICON: {
+            HICON& slot = wp == ICON_SMALL ? w->icon_small : w->icon_big;
+            HICON previous = slot;
+            slot = reinterpret_cast<HICON>(lp);
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_GETICON: return reinterpret_cast<LRESULT>(wp == ICON_SMALL ? w->icon_small : w->icon_big);
         case WM_GETTEXT: {
             auto* buf = reinterpret_cast<LPWSTR>(lp);
             int count = int(wp);

@@ -401,7 +401,7 @@ void paint_nc(HWND hwnd) {
         int text_left = cap.left + 3;
         if (icon.right > icon.left) {
             RECT ir{icon.left + 1, icon.top + 1, icon.left + 17, icon.top + 17};
-            draw_image(dc, w->cls->icon_small ? w->cls->icon_small : LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON,
+            draw_image(dc, w->icon_small ? w->icon_small : w->cls->icon_small ? w->cls->icon_small : LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON,
                        ir, false);
             text_left = icon.right + 2;
         }

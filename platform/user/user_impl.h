@@ -66,6 +66,8 @@ struct Window {
     HINSTANCE instance = nullptr;
     LONG user_data = 0;
     DWORD help_id = 0;
+    HICON icon_big = nullptr;    // WM_SETICON
+    HICON icon_small = nullptr;
     Window* parent = nullptr;
     Window* owner = nullptr;
     std::vector<Window*> children;  // z-order: first is topmost

@@ -99,6 +99,8 @@ void UpdateAllControls(HWND window, const PageDescription* d, PageState* s) {
     Announce(window, s, 1);
 }
 
+void PlaceSingleTabPage(HWND page);
+
 BOOL IsSubDialog(const PageDescription* d) { return d && (d->dwFlags & PAGE_SHEET_MASK) == PAGE_SUBDIALOG; }
 
 // The part of the settings a sheet owns: the DEVMODE part on document sheets, the
@@ -225,6 +227,55 @@ BOOL ShowHelp(PageState* s, HWND window, UINT command, ULONG_PTR data) {
     return WinHelpW(window, path, command, data);
 }
 
+// ---- the F1 hook -------------------------------------------------------------------------------
+
+namespace {
+
+// The thread's F1 hook: the sheet whose state it serves, and the F1 presses it has posted
+// itself (they pass the hook when they are read).
+thread_local HWND t_hookSheet = nullptr;
+thread_local int t_postedF1 = 0;
+
+LRESULT CALLBACK F1Hook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && wp == VK_F1 && !(lp & 0x80000000)) {
+        if (t_postedF1 > 0) {
+            --t_postedF1;
+        } else if (GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
+            // F1 without Ctrl or Shift: a WM_KEYDOWN F1 for the state's active window.
+            HWND active = nullptr;
+            {
+                LockedState s(t_hookSheet);
+                if (s.get()) active = s.get()->hActive;
+            }
+            if (active && PostMessageW(active, WM_KEYDOWN, VK_F1, lp)) {
+                ++t_postedF1;
+                return 1;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+void EnsureF1Hook(HWND window, PageState* s) {
+    if (!s->hKeyboardHook) {
+        s->hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, &F1Hook, nullptr, GetCurrentThreadId());
+        t_hookSheet = SheetOf(window);
+        t_postedF1 = 0;
+    }
+    if (s->hKeyboardHook) ++s->nHookUsers;
+}
+
+void ReleaseF1Hook(PageState* s) {
+    if (!s->nHookUsers) return;
+    if (--s->nHookUsers == 0 && s->hKeyboardHook) {
+        UnhookWindowsHookEx(static_cast<HHOOK>(s->hKeyboardHook));
+        s->hKeyboardHook = nullptr;
+        t_hookSheet = nullptr;
+    }
+}
+
+}  // namespace
+
 // ---- message handling --------------------------------------------------------------------------
 
 namespace {
@@ -342,6 +393,7 @@ BOOL HandleNotify(HWND window, PageState* s, NMHDR* n, BOOL page) {
     if (page) {
         switch (n->code) {
             case PSN_SETACTIVE:
+                PlaceSingleTabPage(window);
                 s->hActive = window;
                 s->pPage = d;
                 UpdateAllControls(window, d, s);
@@ -446,6 +498,7 @@ LRESULT WINAPI UIPageMessageHandler(HWND window, PageState* s, UINT message, WPA
             }
             SetPropW(window, kPageProp, const_cast<PageDescription*>(d));
             RaiseCounter(s, d, 1);
+            EnsureF1Hook(window, s);
             if (s->pContext && s->pContext->fPrompt) ReleaseCapture();
             NotifyModelPage(window, s, d, UIEVENT_CREATE);
             CreatePageGroups(window, s);
@@ -488,6 +541,7 @@ LRESULT WINAPI UIPageMessageHandler(HWND window, PageState* s, UINT message, WPA
             DestroyPageGroups(window, s);
             RaiseCounter(s, d, -1);
             NotifyModelPage(window, s, d, UIEVENT_DESTROY);
+            ReleaseF1Hook(s);
             ShowHelp(s, window, HELP_QUIT, 0);
             RemovePropW(window, kPageProp);
             return TRUE;
@@ -617,35 +671,6 @@ INT_PTR CALLBACK PageDialogProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
 
 namespace {
 
-LRESULT CALLBACK F1Hook(int code, WPARAM wp, LPARAM lp) {
-    // F1 pressed (not a release, not a repeat) without Ctrl or Shift goes to the active window.
-    if (code == HC_ACTION && wp == VK_F1 && !(lp & 0x80000000) && GetKeyState(VK_CONTROL) >= 0 &&
-        GetKeyState(VK_SHIFT) >= 0) {
-        HWND active = GetActiveWindow();
-        if (active) {
-            HWND target = active;
-            if (HWND page = reinterpret_cast<HWND>(SendMessageW(active, PSM_GETCURRENTPAGEHWND, 0, 0))) target = page;
-            PostMessageW(target, WM_KEYDOWN, VK_F1, lp);
-            return 1;
-        }
-    }
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
-void EnsureF1Hook(PageState* s) {
-    if (!s->hKeyboardHook)
-        s->hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, &F1Hook, nullptr, GetCurrentThreadId());
-    if (s->hKeyboardHook) ++s->nHookUsers;
-}
-
-void ReleaseF1Hook(PageState* s) {
-    if (!s->nHookUsers) return;
-    if (--s->nHookUsers == 0 && s->hKeyboardHook) {
-        UnhookWindowsHookEx(static_cast<HHOOK>(s->hKeyboardHook));
-        s->hKeyboardHook = nullptr;
-    }
-}
-
 BOOL PushDialogRecord(HWND dialog, PageState* s, const PageDescription* d) {
     auto* r = static_cast<SubDialogRecord*>(UIMemAlloc(sizeof(SubDialogRecord) + s->dwBlockSize));
     if (!r) return FALSE;
@@ -692,7 +717,7 @@ LRESULT WINAPI UISubDialogMessageHandler(HWND window, PageState* s, UINT message
         case WM_INITDIALOG: {
             const auto* d = reinterpret_cast<const PageDescription*>(lp);
             SetPropW(window, kPageProp, const_cast<PageDescription*>(d));
-            EnsureF1Hook(s);
+            EnsureF1Hook(window, s);
             PushDialogRecord(window, s, d);
             RaiseCounter(s, d, 1);
             TranslateWindowText(s, window);
@@ -824,7 +849,101 @@ void WritePopupBits(SheetWindowState* w) {
     SetPrinterDataInt(w->pDeviceName, kPopupValue, (stored & ~INT(kPopupBits)) | bits);
 }
 
-void ApplyPageListFeatures(HWND, SheetWindowState*, PageEntry*) {}
+HANDLE LoadListImage(SheetContext* c, DWORD id, UINT type, int cx, int cy) {
+    HANDLE h = c->hTemplates ? LoadImageW(c->hTemplates, MAKEINTRESOURCEW(id), type, cx, cy, 0) : nullptr;
+    if (!h && c->hStringMap) h = LoadImageW(c->hStringMap, MAKEINTRESOURCEW(id), type, cx, cy, 0);
+    return h;
+}
+
+RECT ChildRect(HWND sheet, HWND child) {
+    RECT r = {};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void MoveChildBy(HWND sheet, HWND child, int dy) {
+    if (!child) return;
+    RECT r = ChildRect(sheet, child);
+    SetWindowPos(child, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ShrinkSheetBy(HWND sheet, int dy) {
+    RECT r = {};
+    GetWindowRect(sheet, &r);
+    SetWindowPos(sheet, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The page list's sheet icon, logo bitmap, menu, cut-off button row and single-tab mode.
+void ApplyPageListFeatures(HWND sheet, SheetWindowState* w, PageEntry* e) {
+    SheetContext* c = e ? e->pContext : nullptr;
+    const PageList* list = c ? c->pPageList : nullptr;
+    if (!list) return;
+    if (list->dwIconId) {
+        if (HANDLE big = LoadListImage(c, list->dwIconId, IMAGE_ICON, 32, 32))
+            SendMessageW(sheet, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+        if (HANDLE small = LoadListImage(c, list->dwIconId, IMAGE_ICON, 16, 16))
+            SendMessageW(sheet, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    }
+    HWND ok = GetDlgItem(sheet, IDOK);
+    if (list->dwBitmapId && ok) {
+        auto bitmap = static_cast<HBITMAP>(LoadListImage(c, list->dwBitmapId, IMAGE_BITMAP, 0, 0));
+        BITMAP bm = {};
+        if (bitmap && GetObjectW(bitmap, sizeof bm, &bm)) {
+            const RECT button = ChildRect(sheet, ok);
+            const int x = button.left - 6 - bm.bmWidth, y = (button.top + button.bottom - bm.bmHeight) / 2;
+            HWND logo = CreateWindowExW(0, u"static", nullptr, WS_CHILD | WS_VISIBLE | SS_BITMAP, x, y, bm.bmWidth,
+                                        bm.bmHeight, sheet, reinterpret_cast<HMENU>(12340), nullptr, nullptr);
+            if (logo) SendMessageW(logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        }
+    }
+    if (list->dwMenuId) {
+        if (HMENU menu = c->hTemplates ? LoadMenuW(c->hTemplates, MAKEINTRESOURCEW(list->dwMenuId)) : nullptr) {
+            SetMenu(sheet, menu);
+            w->hListMenu = menu;
+        }
+    }
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    if (list->fHideSingleTab && tab && SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0) == 1) {
+        WCHAR text[256] = {};
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        SendMessageW(tab, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        WCHAR title[4] = {};
+        if (!GetWindowTextW(sheet, title, 4)) SetWindowTextW(sheet, text);
+        // The page takes the tab row's place once it is placed (PSN_SETACTIVE); the buttons
+        // and the window move up by the row.
+        RECT whole = ChildRect(sheet, tab), area = whole;
+        SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+        const int row = area.top - whole.top;
+        ShowWindow(tab, SW_HIDE);
+        w->dwFlags |= SWS_SINGLE_TAB;
+        for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP}) MoveChildBy(sheet, GetDlgItem(sheet, id), -row);
+        ShrinkSheetBy(sheet, row);
+        ok = GetDlgItem(sheet, IDOK);
+    }
+    if (list->fCutAtOK && ok) {
+        if (HWND third = GetDlgItem(sheet, ID_APPLY_NOW)) SetWindowTextW(third, u"[Apply]");
+        RECT client = {}, button = ChildRect(sheet, ok);
+        GetClientRect(sheet, &client);
+        ShrinkSheetBy(sheet, client.bottom - button.top);
+    }
+}
+
+// A page of a single-tab sheet lies where the tab row was.
+void PlaceSingleTabPage(HWND page) {
+    HWND sheet = GetParent(page);
+    SheetWindowState* w = LockSheetState(sheet);
+    const BOOL single = w && (w->dwFlags & SWS_SINGLE_TAB);
+    UnlockSheetState(sheet, w);
+    if (!single) return;
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    if (!tab) return;
+    const RECT whole = ChildRect(sheet, tab);
+    SetWindowPos(page, nullptr, whole.left, whole.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 }  // namespace
 
@@ -1093,5 +1212,8 @@ BOOL ShowHtmlHelp(HWND window, LPCWSTR file, UINT command, ULONG_PTR data) {
         }
     }
     auto fn = HookAs<PFN_HtmlHelpW>(GetProcAddress(g_hHtmlHelp, "HtmlHelpW"));
-    return fn && fn(window, file, mapped, data) != nullptr;
+    if (!fn) return FALSE;
+    // The viewer answers its popup commands without a window; having asked it is showing.
+    fn(window, file, mapped, data);
+    return TRUE;
 }

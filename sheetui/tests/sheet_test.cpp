@@ -6,48 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "inprocess.h"
-#include "modeldata/mcb.h"
-#include "panelcore.h"
-#include "win/commctrl.h"
-#include "win/compstui.h"
-#include "win/user_testing.h"
+#include "sheetfixture.h"
 
 namespace {
 
 using pctest::kPrinter;
 
-// The test's model data items.
-PageList g_list = {};
-const PageList* g_listItem = &g_list;
-std::vector<PageDescription> g_pages;
-PFN_GetModelDataTable g_realTable = nullptr;
-int g_applies = 0;
-
-const void* WINAPI TestTable(const ModelData* root, INT index, void* unused) {
-    if (index == 17) return &g_listItem;
-    return g_realTable(root, index, unused);
-}
-
-INT WINAPI CountApply(MCB*, SheetContext*, BYTE*, BOOL) {
-    ++g_applies;
-    return 1;
-}
-
-PageDescription Page(DWORD templateId, DWORD flags, DWORD pageId) {
-    PageDescription d = {};
-    d.dwTemplateId = templateId;
-    d.dwFlags = flags;
-    d.lHelpContext = -1;
-    d.dwPageId = pageId;
-    return d;
-}
-
-std::u16string WindowText(HWND w) {
-    WCHAR text[256] = {};
-    GetWindowTextW(w, text, 256);
-    return text;
-}
+using pctest::Page;
+using pctest::WindowText;
 
 // What a step saw of the sheet: its caption and its tab titles in order.
 struct SheetSeen {
@@ -71,75 +37,28 @@ SheetSeen Look(HWND sheet) {
     return seen;
 }
 
-class SheetTest : public ::testing::Test {
+class SheetTest : public pctest::TestSheet {
 protected:
-    static void SetUpTestSuite() {
-        mcb = pctest::StartInProcess();
-        ASSERT_NE(mcb, nullptr);
-        pages = LoadLibraryW(testsupport::W(PANELCORE_PAGES).c_str());
-        ASSERT_NE(pages, nullptr);
-    }
-    static void TearDownTestSuite() {
-        FreeLibrary(pages);
-        pctest::StopInProcess();
-    }
     void SetUp() override {
-        saved = *mcb;
-        g_realTable = mcb->pfnGetModelDataTable;
-        mcb->pfnGetModelDataTable = &TestTable;
-        mcb->pfnModelApplyPropertyPage = &CountApply;
-        mcb->hLangPack = pages;
-        mcb->hDriver = pages;
-        g_applies = 0;
+        TestSheet::SetUp();
         // The filter and the order: flags of each sheet kind, page ids out of list order, and a
         // template whose caption names a string.
         g_pages = {Page(100, 0x00, 20), Page(101, 0x01, 7), Page(102, 0x02, 0), Page(103, 0x03, 3),
                    Page(104, 0x04, 0), Page(105, 0x10, 9), Page(106, 0x20, 0), Page(107, 0x40, 0),
                    Page(108, 0x00, 30)};
         SetList(g_pages);
-        PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter.c_str()), &printer, &d));
-        winlayer::test_begin([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    void TearDown() override {
-        winlayer::test_end();
-        ClosePrinter(printer);
-        *mcb = saved;
-    }
-    static void SetList(const std::vector<PageDescription>& list) {
-        g_list = {};
-        g_list.nPages = DWORD(list.size());
-        g_list.pPages = list.data();
-    }
-    std::vector<BYTE> DriverDevmode() {
-        std::vector<BYTE> dm(mcb->dwDevmodeSize);
-        std::memcpy(dm.data(), mcb->pDefaults, dm.size());
-        return dm;
     }
     // An own sheet of the engine; the step looks at it and ends it with the button given.
     SHORT OwnSheet(BOOL device, BOOL prompt, int button, SheetSeen* seen, std::vector<BYTE>* out = nullptr) {
-        std::vector<BYTE> in = DriverDevmode(), buffer(in.size(), 0x5A);
-        winlayer::push_step([&] {
-            HWND sheet = GetActiveWindow();
-            ASSERT_NE(sheet, nullptr);
-            if (seen) *seen = Look(sheet);
-            EXPECT_TRUE(winlayer::click_control(sheet, button));
-        });
-        SHORT r = DocumentPropertiesEngine(mcb, nullptr, printer, kPrinter.c_str(),
-                                           reinterpret_cast<DEVMODEW*>(buffer.data()),
-                                           reinterpret_cast<DEVMODEW*>(in.data()), DM_PROMPT | DM_COPY, FALSE,
-                                           nullptr, nullptr, 0, device, 0, prompt);
-        if (out) *out = buffer;
-        return r;
+        return RunSheet(
+            [&](HWND sheet) {
+                if (seen) *seen = Look(sheet);
+                EXPECT_TRUE(winlayer::click_control(sheet, button));
+            },
+            device, prompt, out);
     }
-
-    static MCB* mcb;
-    static HMODULE pages;
-    MCB saved;
-    HANDLE printer = nullptr;
+    std::vector<PageDescription> g_pages;
 };
-MCB* SheetTest::mcb = nullptr;
-HMODULE SheetTest::pages = nullptr;
 
 TEST_F(SheetTest, PagesAreFilteredAndSortedForEachSheet) {
     struct Case {
@@ -166,12 +85,12 @@ TEST_F(SheetTest, OwnSheetCancelledKeepsTheOutputAndOkWritesIt) {
     const DWORD handles = TrackedHandleCount();
     EXPECT_EQ(OwnSheet(FALSE, FALSE, IDCANCEL, nullptr, &out), 2);
     EXPECT_EQ(out, std::vector<BYTE>(out.size(), 0x5A));
-    EXPECT_EQ(g_applies, 1);       // the apply hooks ran all the same
+    EXPECT_EQ(pctest::g_items.applies, 1);       // the apply hooks ran all the same
     EXPECT_EQ(OwnSheet(FALSE, FALSE, IDOK, nullptr, &out), 1);
     const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
     EXPECT_EQ(dm->dmSize, sizeof(DEVMODEW));
     EXPECT_EQ(DWORD(dm->dmDriverExtra) + dm->dmSize, mcb->dwDevmodeSize);
-    EXPECT_EQ(g_applies, 2);
+    EXPECT_EQ(pctest::g_items.applies, 2);
     EXPECT_EQ(TrackedHandleCount(), handles);
 }
 
@@ -234,7 +153,7 @@ TEST_F(SheetTest, HostSheetFinishesWhenItsLastPageCloses) {
     DWORD result = 0;
     EXPECT_EQ(CommonPropertySheetUIW(nullptr, &DocumentSheets, reinterpret_cast<LPARAM>(&h), &result), CPSUI_OK);
     EXPECT_EQ(seen.tabs.size(), 5u);
-    EXPECT_EQ(g_applies, 1);
+    EXPECT_EQ(pctest::g_items.applies, 1);
     const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
     EXPECT_EQ(dm->dmSize, sizeof(DEVMODEW));
     EXPECT_EQ(TrackedHandleCount(), handles);   // context, entries and page state released

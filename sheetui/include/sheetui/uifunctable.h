@@ -228,8 +228,9 @@ struct SheetWindowState {
 };
 static_assert(sizeof(SheetWindowState) == 72);
 
-// SheetWindowState flags: the "Popup" bits, and the options menu that must write them back.
-enum : DWORD { SWS_TOOLTIPS = 0x01, SWS_WARNINGS = 0x02, SWS_PROMPT = 0x04, SWS_MENU_ADDED = 0x08 };
+// SheetWindowState flags: the "Popup" bits, the options menu that must write them back, and
+// the single-tab mode of the page list (the tab row hidden).
+enum : DWORD { SWS_TOOLTIPS = 0x01, SWS_WARNINGS = 0x02, SWS_PROMPT = 0x04, SWS_MENU_ADDED = 0x08, SWS_SINGLE_TAB = 0x10 };
 
 // panelcore's private window messages.
 enum : UINT {
