@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "comctl.h"
 #include "dialog.h"
 #include "user_impl.h"
 #include "win/commctrl.h"
@@ -203,6 +204,9 @@ void register_common_controls() {
     wc.cbWndExtra = sizeof(void*);
     wc.lpszClassName = WC_TABCONTROLW;
     RegisterClassW(&wc);
+    register_updown();
+    register_trackbar();
+    register_treeview();
 }
 
 }  // namespace user

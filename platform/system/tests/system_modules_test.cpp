@@ -110,6 +110,9 @@ TEST(SystemModules, ExportTablesNameWhatCallersLookUp) {
           "auxSetVolume", "mciSetYieldProc", "mciGetYieldProc", "mciGetErrorStringW"}},
         {u"VERSION.DLL", {"GetFileVersionInfoSizeW", "GetFileVersionInfoW", "VerQueryValueW"}},
         {u"USER32.DLL", {"WinHelpW"}},
+        {u"COMCTL32.DLL",
+         {"InitCommonControlsEx", "ImageList_Create", "ImageList_Destroy", "ImageList_AddMasked",
+          "ImageList_ReplaceIcon", "ImageList_Draw", "ImageList_SetBkColor", "ImageList_GetImageCount"}},
     };
     for (const auto& t : tables) {
         HMODULE m = LoadLibraryW(t.module);
