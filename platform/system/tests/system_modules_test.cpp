@@ -125,6 +125,30 @@ TEST(SystemModules, ExportTablesNameWhatCallersLookUp) {
     FreeLibrary(winmm);
 }
 
+TEST(SystemModules, CompstuiCarriesItsIcons) {
+    HMODULE m = LoadLibraryW(u"COMPSTUI.DLL");
+    ASSERT_NE(m, nullptr);
+    for (int id : {64000, 64082, 64099}) {
+        HICON big = LoadIconW(m, MAKEINTRESOURCEW(id));
+        EXPECT_NE(big, nullptr) << id;
+        EXPECT_NE(LoadImageW(m, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR), nullptr) << id;
+    }
+    EXPECT_EQ(LoadIconW(m, MAKEINTRESOURCEW(64100)), nullptr);
+    // The header icon draws.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(dc, 32, 32);
+    HGDIOBJ old = SelectObject(dc, bm);
+    RECT r{0, 0, 32, 32};
+    FillRect(dc, &r, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(DrawIconEx(dc, 0, 0, LoadIconW(m, MAKEINTRESOURCEW(64082)), 32, 32, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(GetPixel(dc, 16, 12), RGB(0, 0, 0)) << "the printer's outline";
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255)) << "a transparent corner";
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    FreeLibrary(m);
+}
+
 TEST(SystemModules, SpoolerIdentityAndErrorMode) {
     HMODULE m = LoadLibraryW(u"spoolss.dll");
     ASSERT_NE(m, nullptr);
