@@ -2,6 +2,7 @@
 // drawn with cairo. The drawing calls of GDI turn to these when the DC is one.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include <cairo/cairo.h>
 
@@ -17,6 +18,9 @@ public:
     cairo_surface_t* surface = nullptr;  // the screen surface (not owned)
     POINT origin{0, 0};                  // where the DC's (0, 0) lies on the surface
     RECT bounds{0, 0, 0, 0};             // what the DC may draw, in surface pixels
+    std::vector<RECT> excluded;          // parts of bounds it may not draw (clipped windows)
+    // bounds less excluded as rectangles that do not overlap.
+    std::vector<RECT> drawable() const;
 };
 
 std::shared_ptr<DisplayDC> find_display_dc(HDC hdc);
@@ -26,7 +30,7 @@ cairo_surface_t* screen_surface();
 
 // A DC on the screen with its origin and drawable area in screen pixels; freed with
 // DeleteDC or ReleaseDC.
-HDC create_display_dc(POINT origin, RECT bounds);
+HDC create_display_dc(POINT origin, RECT bounds, std::vector<RECT> excluded = {});
 
 // The drawing calls of display DCs (display_dc.cpp).
 BOOL display_line_to(DisplayDC& dc, int x, int y);

@@ -50,6 +50,7 @@ struct View {
     cairo_surface_t* surface = nullptr;
     POINT origin{0, 0};
     RECT bounds{0, 0, 0, 0};
+    const std::vector<RECT>* excluded = nullptr;
     DrawState* st = nullptr;
     int bpp = 32;
 };
@@ -63,6 +64,7 @@ bool view_of(HDC hdc, View& v) {
     v.surface = d->surface;
     v.origin = d->origin;
     v.bounds = d->bounds;
+    v.excluded = &d->excluded;
     v.st = state_of(hdc);
     if (d->memory && d->selected && d->selected->bitmap) v.bpp = d->selected->bitmap->bpp;
     return v.surface && v.st;
@@ -70,6 +72,9 @@ bool view_of(HDC hdc, View& v) {
 
 bool inside(const View& v, int sx, int sy) {
     if (sx < v.bounds.left || sy < v.bounds.top || sx >= v.bounds.right || sy >= v.bounds.bottom) return false;
+    if (v.excluded)
+        for (const RECT& r : *v.excluded)
+            if (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom) return false;
     if (v.st && v.st->hasClip) {
         int lx = sx - v.origin.x, ly = sy - v.origin.y;
         for (const RECTL& r : v.st->clip)

@@ -29,13 +29,36 @@ cairo_surface_t* screen_surface() {
     return s;
 }
 
-HDC create_display_dc(POINT origin, RECT bounds) {
+HDC create_display_dc(POINT origin, RECT bounds, std::vector<RECT> excluded) {
     auto dc = std::make_shared<DisplayDC>();
     dc->surface = screen_surface();
     dc->origin = origin;
     RECT screen{0, 0, 1024, 768};
     IntersectRect(&dc->bounds, &bounds, &screen);
+    dc->excluded = std::move(excluded);
     return register_dc(dc);
+}
+
+std::vector<RECT> DisplayDC::drawable() const {
+    std::vector<RECT> parts;
+    if (!IsRectEmpty(&bounds)) parts.push_back(bounds);
+    for (const RECT& cut : excluded) {
+        std::vector<RECT> next;
+        for (const RECT& r : parts) {
+            RECT x;
+            if (!IntersectRect(&x, &r, &cut)) {
+                next.push_back(r);
+                continue;
+            }
+            // What is left of r around x: the bands above and below, then the sides.
+            if (r.top < x.top) next.push_back(RECT{r.left, r.top, r.right, x.top});
+            if (x.bottom < r.bottom) next.push_back(RECT{r.left, x.bottom, r.right, r.bottom});
+            if (r.left < x.left) next.push_back(RECT{r.left, x.top, x.left, x.bottom});
+            if (x.right < r.right) next.push_back(RECT{x.right, x.top, r.right, x.bottom});
+        }
+        parts.swap(next);
+    }
+    return parts;
 }
 
 namespace {
@@ -57,7 +80,14 @@ struct Paint {
     explicit Paint(DisplayDC& d) : dc(d), st(state_of(d.handle)) {
         cr = cairo_create(d.surface);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_rectangle(cr, d.bounds.left, d.bounds.top, d.bounds.right - d.bounds.left, d.bounds.bottom - d.bounds.top);
+        if (d.excluded.empty()) {
+            cairo_rectangle(cr, d.bounds.left, d.bounds.top, d.bounds.right - d.bounds.left,
+                            d.bounds.bottom - d.bounds.top);
+        } else {
+            std::vector<RECT> parts = d.drawable();
+            if (parts.empty()) cairo_rectangle(cr, 0, 0, 0, 0);
+            for (const RECT& r : parts) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
         cairo_clip(cr);
         cairo_translate(cr, d.origin.x, d.origin.y);
         if (st && st->hasClip) {

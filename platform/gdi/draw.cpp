@@ -445,6 +445,55 @@ WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
     return region_type(st->clip);
 }
 
+WINBASEAPI int WINAPI SaveDC(HDC hdc) {
+    DrawState* st = state_of(hdc);
+    if (!st) return 0;
+    SavedState s;
+    s.pen = st->pen;
+    s.brush = st->brush;
+    s.font = st->font;
+    if (auto d = find_display_dc(hdc); d && d->memory) s.bitmap = d->selected;
+    s.cur = st->cur;
+    s.bkMode = st->bkMode;
+    s.bkColor = st->bkColor;
+    s.fillMode = st->fillMode;
+    s.hasClip = st->hasClip;
+    s.clip = st->clip;
+    s.textColor = st->textColor;
+    s.textAlign = st->textAlign;
+    s.charExtra = st->charExtra;
+    st->saved.push_back(std::move(s));
+    return int(st->saved.size());
+}
+
+// level > 0 is the level SaveDC answered; -1 the last one saved, -2 the one before, ...
+WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int level) {
+    DrawState* st = state_of(hdc);
+    if (!st) return FALSE;
+    const int n = int(st->saved.size());
+    int index = level > 0 ? level - 1 : n + level;
+    if (level == 0 || index < 0 || index >= n) {
+        layer::set_error(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SavedState s = std::move(st->saved[size_t(index)]);
+    st->saved.resize(size_t(index));
+    st->pen = s.pen;
+    st->brush = s.brush;
+    st->font = s.font;
+    if (s.bitmap) select_bitmap(hdc, s.bitmap);
+    st->cur = s.cur;
+    st->bkMode = s.bkMode;
+    st->bkColor = s.bkColor;
+    st->fillMode = s.fillMode;
+    st->hasClip = s.hasClip;
+    st->clip = std::move(s.clip);
+    st->textColor = s.textColor;
+    st->textAlign = s.textAlign;
+    st->charExtra = s.charExtra;
+    return TRUE;
+}
+
 WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DrawState* st = state_of(hdc);
     if (!st) return ERROR;

@@ -43,6 +43,20 @@ std::shared_ptr<GdiObject> stock_object(int i);
 LOGFONTW stock_logfont(int i);
 
 struct EngineFont;
+// What SaveDC keeps of a DC.
+struct SavedState {
+    std::shared_ptr<GdiObject> pen, brush, font, bitmap;
+    POINT cur{0, 0};
+    int bkMode = OPAQUE;
+    COLORREF bkColor = 0;
+    int fillMode = ALTERNATE;
+    bool hasClip = false;
+    std::vector<RECTL> clip;
+    COLORREF textColor = 0;
+    UINT textAlign = 0;
+    int charExtra = 0;
+};
+
 struct DrawState {
     DrawState();
     ~DrawState();
@@ -64,6 +78,7 @@ struct DrawState {
     UINT textAlign = TA_LEFT | TA_TOP;
     int charExtra = 0;
     std::map<ULONG, std::unique_ptr<EngineFont>> fonts;  // the DC's FONTOBJs by realization
+    std::vector<SavedState> saved;                        // SaveDC's levels, the last on top
 };
 
 DrawState* state_of(HDC hdc);  // null (ERROR_INVALID_HANDLE) for no DC

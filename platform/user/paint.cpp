@@ -6,6 +6,26 @@
 
 namespace user {
 
+namespace {
+
+// What a window's DC leaves out: its visible children (WS_CLIPCHILDREN) and the visible siblings
+// above it (WS_CLIPSIBLINGS), in screen pixels. The desktop's DC draws everywhere.
+std::vector<RECT> clipped_out(const Window& w) {
+    std::vector<RECT> out;
+    if (!w.parent) return out;
+    if (w.style & WS_CLIPCHILDREN)
+        for (Window* c : w.children)
+            if (c->style & WS_VISIBLE) out.push_back(screen_rect(*c));
+    if (w.style & WS_CLIPSIBLINGS)
+        for (Window* s : w.parent->children) {
+            if (s == &w) break;
+            if (s->style & WS_VISIBLE) out.push_back(screen_rect(*s));
+        }
+    return out;
+}
+
+}  // namespace
+
 // A display DC of a window: its origin is the client (or window) corner on the screen, and it
 // draws only inside the window and its parents' client areas.
 HDC window_dc(HWND hwnd, bool whole_window, const RECT* clip_client) {
@@ -22,7 +42,7 @@ HDC window_dc(HWND hwnd, bool whole_window, const RECT* clip_client) {
         RECT pc = screen_client(*p);
         IntersectRect(&area, &area, &pc);
     }
-    HDC dc = gdi::create_display_dc(origin, area);
+    HDC dc = gdi::create_display_dc(origin, area, clipped_out(*w));
     if (dc) SelectObject(dc, system_font());
     return dc;
 }

@@ -153,3 +153,72 @@ TEST(DisplayGdi, BitmapsOfModulesAndOfUser) {
     EXPECT_EQ(GetPixel(m.dc, 0, 1), RGB(255, 0, 0));  // the first row in memory is the bottom one
     EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(255, 255, 255));
 }
+
+TEST(DisplayGdi, SaveDcLevelsRestoreWhatWasSelected) {
+    Mem m(20, 20);
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    int first = SaveDC(m.dc);
+    EXPECT_EQ(first, 1);
+    HGDIOBJ old_pen = SelectObject(m.dc, red);
+    SelectObject(m.dc, blue);
+    SetBkColor(m.dc, RGB(1, 2, 3));
+    IntersectClipRect(m.dc, 0, 0, 5, 5);
+    EXPECT_EQ(SaveDC(m.dc), 2);
+    SetBkColor(m.dc, RGB(4, 5, 6));
+    SelectClipRgn(m.dc, nullptr);
+    EXPECT_TRUE(RestoreDC(m.dc, -1));
+    EXPECT_EQ(SetBkColor(m.dc, RGB(1, 2, 3)), RGB(1, 2, 3));
+    // The clip of level 2 holds again: a fill reaches only the 5 x 5 corner.
+    RECT all{0, 0, 20, 20};
+    FillRect(m.dc, &all, blue);
+    EXPECT_EQ(GetPixel(m.dc, 2, 2), RGB(0, 0, 255));
+    EXPECT_NE(GetPixel(m.dc, 10, 10), RGB(0, 0, 255));
+    EXPECT_TRUE(RestoreDC(m.dc, first));
+    EXPECT_EQ(SelectObject(m.dc, red), old_pen) << "level 1 had the old pen";
+    EXPECT_FALSE(RestoreDC(m.dc, 1)) << "level 1 is gone";
+    EXPECT_FALSE(RestoreDC(m.dc, -1));
+    EXPECT_FALSE(RestoreDC(m.dc, 0));
+    EXPECT_EQ(SaveDC(nullptr), 0);
+    SelectObject(m.dc, GetStockObject(BLACK_PEN));
+    SelectObject(m.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteObject(blue);
+}
+
+using usertest::UserTest;
+
+TEST_F(UserTest, GetDcDrawingLeavesOutClippedChildrenAndSiblings) {
+    // A parent with WS_CLIPCHILDREN and two overlapping children, the lower one WS_CLIPSIBLINGS.
+    HWND parent = make("P", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, nullptr, 100, 100, 100, 100);
+    HWND top = make("T", WS_CHILD | WS_VISIBLE, parent, 10, 10, 30, 30, 1);
+    HWND low = make("L", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, parent, 20, 20, 40, 40, 2);
+    SetWindowPos(low, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    (void)top;
+    HDC screen = GetDC(nullptr);
+    RECT all{0, 0, 1024, 768};
+    FillRect(screen, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(nullptr, screen);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HDC dc = GetDC(parent);
+    FillRect(dc, &all, red);
+    ReleaseDC(parent, dc);
+    dc = GetDC(low);
+    FillRect(dc, &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(low, dc);
+    screen = GetDC(nullptr);
+    struct Probe {
+        int x, y;
+        COLORREF want;
+        const char* what;
+    } probes[] = {
+        {105, 105, RGB(255, 0, 0), "the parent's own area"},
+        {115, 115, RGB(255, 255, 255), "the top child, left out by both"},
+        {145, 145, RGB(0, 0, 0), "the low child outside its sibling"},
+        {135, 135, RGB(255, 255, 255), "where the top child covers the low one"},
+        {165, 165, RGB(255, 0, 0), "past the low child"},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(GetPixel(screen, p.x, p.y), p.want) << p.what;
+    ReleaseDC(nullptr, screen);
+    DeleteObject(red);
+}
