@@ -36,6 +36,14 @@ std::shared_ptr<ThreadQueue> current_queue() {
     return t_queue;
 }
 
+std::vector<std::shared_ptr<ThreadQueue>> all_queues() {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    std::vector<std::shared_ptr<ThreadQueue>> out;
+    for (auto& [tid, wq] : queues())
+        if (auto q = wq.lock()) out.push_back(q);
+    return out;
+}
+
 std::shared_ptr<ThreadQueue> queue_of(DWORD thread) {
     std::lock_guard<std::recursive_mutex> g(lock());
     auto it = queues().find(thread);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "clock.h"
 #include "controls.h"
@@ -296,22 +297,54 @@ void advance(DWORD ms) {
     }
     DWORD target = start + ms;
     pump();
+    auto mine = current_queue();
     for (int guard = 0; guard < 1000000; ++guard) {
         DWORD now_ms;
         layer::virtual_clock(now_ms);
-        auto q = current_queue();
-        bool any = false;
+        // The next due timer of any thread, in time order; this thread's first at equal times.
+        std::shared_ptr<ThreadQueue> owner;
+        UINT_PTR id = 0;
+        HWND hwnd = nullptr;
         DWORD due = 0;
-        {
+        for (auto& q : all_queues()) {
             std::lock_guard<std::recursive_mutex> g(lock());
             for (auto& t : q->timers) {
                 if (int32_t(t.due - target) > 0) continue;
-                if (!any || int32_t(t.due - due) < 0) due = t.due;
-                any = true;
+                int32_t d = owner ? int32_t(t.due - due) : -1;
+                if (!owner || d < 0 || (d == 0 && q == mine && owner != mine)) {
+                    owner = q;
+                    due = t.due;
+                    id = t.id;
+                    hwnd = t.hwnd;
+                }
             }
         }
-        if (!any) break;
+        if (!owner) break;
         if (int32_t(due - now_ms) > 0) layer::set_virtual_time(due);
+        if (owner == mine) {
+            pump();
+            continue;
+        }
+        // Another thread's timer: wake that thread and wait until its message loop took it.
+        owner->cv.notify_all();
+        auto waited = std::chrono::steady_clock::now();
+        for (;;) {
+            bool pending = false;
+            {
+                std::lock_guard<std::recursive_mutex> g(lock());
+                for (auto& t : owner->timers)
+                    if (t.id == id && t.hwnd == hwnd && t.due == due) pending = true;
+            }
+            if (!pending) break;
+            if (std::chrono::steady_clock::now() - waited > std::chrono::seconds(5)) {
+                testing_fail("a timer of thread " + std::to_string(owner->thread) +
+                             " was due and its thread took no message for 5 s");
+                layer::set_virtual_time(target);
+                return;
+            }
+            owner->cv.notify_all();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         pump();
     }
     layer::set_virtual_time(target);

@@ -182,6 +182,7 @@ struct ThreadQueue {
 
 std::shared_ptr<ThreadQueue> current_queue();
 std::shared_ptr<ThreadQueue> queue_of(DWORD thread);  // null when the thread has none
+std::vector<std::shared_ptr<ThreadQueue>> all_queues();
 
 // Runs the hooks of the current thread of one kind; returns the first non-zero answer that
 // stops the chain, or 0.

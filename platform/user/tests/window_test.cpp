@@ -2,6 +2,7 @@
 // hit testing, capture, focus and activation, threads, timers and hooks.
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "user_fixture.h"
@@ -269,6 +270,8 @@ TEST_F(UserTest, MessagesBetweenThreads) {
     std::atomic<DWORD> worker{0};
     static std::atomic<DWORD> seen_thread{0};
     static std::atomic<int> posted{0};
+    posted = 0;
+    seen_thread = 0;
     WNDCLASSW wc{};
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) __attribute__((stdcall)) -> LRESULT {
         if (m == WM_USER + 1) ++posted;
@@ -353,6 +356,48 @@ TEST_F(UserTest, TimersRunOnTheVirtualClock) {
     EXPECT_EQ(fired.size(), 1u);
     EXPECT_FALSE(KillTimer(h, 2));
     UnregisterClassW(u"Timed", self());
+}
+
+// advance() moves other threads' timers too, each at its own time, in time order with this
+// thread's.
+TEST_F(UserTest, AdvanceFiresTimersOfOtherThreadsInTimeOrder) {
+    static std::mutex mu;
+    static std::vector<std::string> fired;
+    static DWORD t0;
+    fired.clear();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) __attribute__((stdcall)) -> LRESULT {
+        if (m == WM_TIMER) {
+            std::lock_guard<std::mutex> g(mu);
+            fired.push_back((wp == 1 ? "main " : "worker ") + std::to_string(GetMessageTime() - t0));
+            return 0;
+        }
+        if (m == WM_USER) PostQuitMessage(0);
+        return DefWindowProcW(h, m, wp, lp);
+    };
+    wc.lpszClassName = u"Ticker";
+    wc.hInstance = self();
+    ASSERT_TRUE(RegisterClassW(&wc));
+    t0 = GetTickCount();
+    HWND mine = CreateWindowExW(0, u"Ticker", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, self(), nullptr);
+    SetTimer(mine, 1, 250, nullptr);
+    std::atomic<HWND> theirs{nullptr};
+    std::thread t([&] {
+        HWND h = CreateWindowExW(0, u"Ticker", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, self(), nullptr);
+        SetTimer(h, 2, 300, nullptr);
+        theirs = h;
+        MSG m;
+        while (GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+        DestroyWindow(h);
+    });
+    while (!theirs) std::this_thread::yield();
+    winlayer::advance(1000);
+    PostMessageW(theirs, WM_USER, 0, 0);
+    t.join();
+    DestroyWindow(mine);
+    EXPECT_EQ(fired, (std::vector<std::string>{"main 250", "worker 300", "main 500", "worker 600", "main 750",
+                                               "worker 900", "main 1000"}));
+    EXPECT_TRUE(UnregisterClassW(u"Ticker", self()));
 }
 
 namespace {
