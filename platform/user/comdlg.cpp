@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 
+#include "comdlg_impl.h"
 #include "dialog.h"
 #include "dlg_template.h"
 #include "layer.h"
@@ -16,8 +17,6 @@
 using namespace user;
 
 namespace {
-
-thread_local DWORD t_error = 0;
 
 // The longest filter list read from the caller (characters).
 constexpr size_t kFilterLimit = 0x8000;
@@ -262,10 +261,9 @@ void answer(HWND dlg, const winlayer::FileDialogAnswer& a) {
     SendDlgItemMessageW(dlg, IDOK, BM_CLICK, 0, 0);
 }
 
-HWND create_file_dialog(FileDialog& fd, HWND owner) {
+void create_file_dialog_template(FileDialog& fd, dlgtpl::Writer& t) {
     const bool help = fd.ofn->Flags & OFN_SHOWHELP;
     constexpr DWORD kShown = WS_CHILD | WS_VISIBLE;
-    dlgtpl::Writer t;
     t.ex_head(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_CENTER, 0,
               uint16_t(help ? 8 : 7), 280, 164, fd.title, 9, FW_NORMAL, SHIFTJIS_CHARSET, u"MS UI Gothic");
     t.ex_item(kShown | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT, 7, 7,
@@ -277,30 +275,28 @@ HWND create_file_dialog(FileDialog& fd, HWND owner) {
     t.ex_item(kShown | WS_TABSTOP | BS_DEFPUSHBUTTON, 223, 113, 50, 14, IDOK, 0x80, fd.save ? u"保存(&S)" : u"開く(&O)");
     t.ex_item(kShown | WS_TABSTOP | BS_PUSHBUTTON, 223, 131, 50, 14, IDCANCEL, 0x80, u"キャンセル");
     if (help) t.ex_item(kShown | WS_TABSTOP | BS_PUSHBUTTON, 223, 148, 50, 14, pshHelp, 0x80, u"ヘルプ(&H)");
-    return create_dialog(nullptr, t.b.data(), t.b.size(), owner, file_dialog_proc, LPARAM(&fd), true,
-                         fd.save ? u"(save file dialog)" : u"(open file dialog)");
 }
 
 BOOL run_file_dialog(OPENFILENAMEW* ofn, bool save) {
-    t_error = 0;
+    comdlg_set_error(0);
     if (!ofn) {
-        t_error = CDERR_INITIALIZATION;
+        comdlg_set_error(CDERR_INITIALIZATION);
         return FALSE;
     }
     if (ofn->lStructSize != sizeof(OPENFILENAMEW) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400W) {
-        t_error = CDERR_STRUCTSIZE;
+        comdlg_set_error(CDERR_STRUCTSIZE);
         return FALSE;
     }
     if (!ofn->lpstrFile) {
-        t_error = CDERR_INITIALIZATION;
+        comdlg_set_error(CDERR_INITIALIZATION);
         return FALSE;
     }
     if ((ofn->Flags & OFN_ENABLEHOOK) && !ofn->lpfnHook) {
-        t_error = CDERR_NOHOOK;
+        comdlg_set_error(CDERR_NOHOOK);
         return FALSE;
     }
     if (ofn->hwndOwner && !IsWindow(ofn->hwndOwner)) {
-        t_error = CDERR_DIALOGFAILURE;
+        comdlg_set_error(CDERR_DIALOGFAILURE);
         return FALSE;
     }
     FileDialog fd;
@@ -311,22 +307,15 @@ BOOL run_file_dialog(OPENFILENAMEW* ofn, bool save) {
     fd.filters = parse_filters(ofn->lpstrFilter);
     fd.help_msg = RegisterWindowMessageW(HELPMSGSTRINGW);
 
-    HWND owner = ofn->hwndOwner ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
-    bool disable = owner && IsWindowEnabled(owner);
-    HWND dlg = create_file_dialog(fd, owner);
-    if (!dlg) {
-        t_error = CDERR_DIALOGFAILURE;
-        return FALSE;
-    }
-    if (disable && IsWindow(owner)) {
-        EnableWindow(owner, FALSE);
-        if (Dialog* d = dialog_of(dlg)) d->owner_disabled = owner;
-    }
+    dlgtpl::Writer t;
+    create_file_dialog_template(fd, t);
     winlayer::FileDialogAnswer scripted;
-    if (testing_file_dialog(dlg, fd.title, save, scripted)) answer(dlg, scripted);
-    INT_PTR r = run_modal(dlg);
+    INT_PTR r = run_common_dialog(t, ofn->hwndOwner, file_dialog_proc, LPARAM(&fd),
+                                  save ? u"(save file dialog)" : u"(open file dialog)", [&](HWND dlg) {
+                                      if (testing_file_dialog(dlg, fd.title, save, scripted)) answer(dlg, scripted);
+                                  });
     if (r == -1) {
-        t_error = CDERR_DIALOGFAILURE;
+        comdlg_set_error(CDERR_DIALOGFAILURE);
         return FALSE;
     }
     if (r != IDOK) return FALSE;
@@ -335,7 +324,7 @@ BOOL run_file_dialog(OPENFILENAMEW* ofn, bool save) {
     if (path.size() + 1 > ofn->nMaxFile) {
         // The size needed, in characters, goes into the buffer's first two bytes.
         if (ofn->nMaxFile >= 1) ofn->lpstrFile[0] = WCHAR(std::min<size_t>(path.size() + 1, 0xFFFF));
-        t_error = FNERR_BUFFERTOOSMALL;
+        comdlg_set_error(FNERR_BUFFERTOOSMALL);
         return FALSE;
     }
     std::memcpy(ofn->lpstrFile, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
@@ -359,6 +348,30 @@ BOOL run_file_dialog(OPENFILENAMEW* ofn, bool save) {
 }
 
 }  // namespace
+
+namespace user {
+
+namespace {
+thread_local DWORD t_error = 0;
+}  // namespace
+
+void comdlg_set_error(DWORD code) { t_error = code; }
+
+INT_PTR run_common_dialog(const dlgtpl::Writer& t, HWND owner_hint, DLGPROC proc, LPARAM init,
+                          const std::u16string& label, const std::function<void(HWND)>& scripted) {
+    HWND owner = owner_hint ? GetAncestor(owner_hint, GA_ROOT) : nullptr;
+    bool disable = owner && IsWindowEnabled(owner);
+    HWND dlg = create_dialog(nullptr, t.b.data(), t.b.size(), owner, proc, init, true, label);
+    if (!dlg) return -1;
+    if (disable && IsWindow(owner)) {
+        EnableWindow(owner, FALSE);
+        if (Dialog* d = dialog_of(dlg)) d->owner_disabled = owner;
+    }
+    if (scripted) scripted(dlg);
+    return run_modal(dlg);
+}
+
+}  // namespace user
 
 WINBASEAPI BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) { return run_file_dialog(ofn, false); }
 

@@ -38,6 +38,7 @@ struct Control {
     int item_height = 13;
     std::vector<int> tabs;
     int h_extent = 0;
+    int h_scroll = 0;  // pixels scrolled sideways
     HWND combo = nullptr;  // the combo box that owns this list
     bool hover_tracking = false;
     // combobox
@@ -71,6 +72,15 @@ void paint_combobox(HWND hwnd, HDC dc);
 void paint_scrollbar(HWND hwnd, HDC dc);
 
 void draw_scroll_bar(HDC dc, RECT r, const ScrollState& s, bool vertical, bool disabled);
+
+// Where a scroll bar's parts lie along its length (pixels from its start).
+struct ScrollGeometry {
+    int length, arrow, thumb_start, thumb_len;
+};
+ScrollGeometry scroll_geometry(const ScrollState& s, int length, int thickness);
+// A click on a window's own scroll bar (WM_NCLBUTTONDOWN on HTVSCROLL or HTHSCROLL at a screen
+// point): the line or page code goes to the window.
+void click_window_scroll_bar(HWND hwnd, bool vertical, POINT screen);
 // The non-client area: frame, caption with its buttons, client edge and scroll bars.
 void paint_nc(HWND hwnd);
 // An icon or bitmap handle drawn into a rectangle (icons.cpp).

@@ -262,7 +262,8 @@ void paint_listbox(HWND hwnd, HDC dc) {
     }
     for (int i = c.top; i < int(c.items.size()) && i < c.top + rows; ++i) {
         bool sel = multi ? c.items[size_t(i)].selected : i == c.cur;
-        RECT r{0, (i - c.top) * c.item_height, width, (i - c.top + 1) * c.item_height};
+        RECT r{-c.h_scroll, (i - c.top) * c.item_height, std::max(width, c.h_extent) - c.h_scroll,
+               (i - c.top + 1) * c.item_height};
         if (owner_draw) {
             if (!owner) continue;
             UINT state = (sel ? ODS_SELECTED : 0) | ((i == c.cur && focus) ? ODS_FOCUS : 0) |

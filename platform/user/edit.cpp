@@ -33,6 +33,24 @@ bool replace_sel(Window& w, std::u16string s, bool notify_change) {
         s.resize(room);
         truncated = true;
     }
+    if (!(w.style & (ES_MULTILINE | ES_AUTOHSCROLL)) && !s.empty()) {
+        // Without ES_AUTOHSCROLL a single line takes no more than fits its width.
+        HFONT font = c.font ? c.font : system_font();
+        const int room = int(w.client.right - w.client.left) - 4;
+        auto fits = [&](size_t n) {
+            std::u16string t = w.text;
+            t.replace(size_t(a), size_t(b - a), s.substr(0, n));
+            if (w.style & ES_PASSWORD) t.assign(t.size(), u'*');
+            return text_width(font, t) <= room;
+        };
+        if (!fits(s.size())) {
+            size_t n = s.size();
+            while (n > 0 && !fits(n)) --n;
+            if (n > 0 && n < s.size() && (s[n - 1] & 0xFC00) == 0xD800) --n;  // keep a pair whole
+            s.resize(n);
+            truncated = true;
+        }
+    }
     if (s.empty() && a == b) {
         if (truncated) notify(w.handle, EN_MAXTEXT);
         return false;

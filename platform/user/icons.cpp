@@ -69,6 +69,58 @@ uintptr_t system_id(HANDLE h) {
     return it->second.module ? 1 : it->second.name;
 }
 
+// The id of one of USER's own cursors (IDC_ARROW ...), or 0.
+uintptr_t system_cursor(HANDLE h) {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    auto it = icons().find(reinterpret_cast<uintptr_t>(h));
+    if (it == icons().end() || it->second.module || !it->second.cursor) return 0;
+    return it->second.name;
+}
+
+// USER's cursors in black and white at a size: the arrow (also for the cursors that add to
+// it), the I-beam, the cross and the sizing arrows.
+void draw_system_cursor(HDC dc, uintptr_t id, int l, int t, int size) {
+    auto px = [&](int x, int y, COLORREF c) {
+        if (x >= 0 && y >= 0 && x < size && y < size) SetPixel(dc, l + x, t + y, c);
+    };
+    const COLORREF black = RGB(0, 0, 0);
+    const int s = std::max(1, size / 32);
+    switch (id) {
+        case 32513:  // I-beam
+            for (int y = 4 * s; y < 27 * s; ++y) px(16 * s, y, black);
+            for (int x = 13 * s; x <= 19 * s; ++x) {
+                if (x == 16 * s) continue;
+                px(x, 3 * s, black);
+                px(x, 27 * s, black);
+            }
+            return;
+        case 32515:  // cross
+            for (int k = 4 * s; k < 29 * s; ++k) {
+                px(16 * s, k, black);
+                px(k, 16 * s, black);
+            }
+            return;
+        case 32642: case 32643: case 32644: case 32645: case 32646: {  // sizing: a double arrow
+            bool horz = id == 32644, vert = id == 32645;
+            for (int k = 6 * s; k < 26 * s; ++k) {
+                int a = horz ? k : vert ? 16 * s : k, b = horz ? 16 * s : vert ? k : (id == 32642 ? k : 32 * s - k);
+                px(a, b, black);
+            }
+            return;
+        }
+        default: break;
+    }
+    // The arrow: a white shape outlined in black, its tip at the top left.
+    POINT arrow[] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}};
+    for (POINT& p : arrow) p = POINT{l + p.x * s, t + p.y * s};
+    HBRUSH fill = HBRUSH(GetStockObject(WHITE_BRUSH));
+    HGDIOBJ ob = SelectObject(dc, fill);
+    HGDIOBJ op = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Polygon(dc, arrow, 7);
+    SelectObject(dc, op);
+    SelectObject(dc, ob);
+}
+
 void solid(HDC dc, COLORREF c, int l, int t, int r, int b, bool ellipse) {
     HBRUSH br = CreateSolidBrush(c);
     HGDIOBJ ob = SelectObject(dc, br);
@@ -176,6 +228,12 @@ void draw_image(HDC dc, HANDLE image, UINT type, RECT r, bool centre) {
     if (type != IMAGE_ICON && type != IMAGE_CURSOR) return;
     uintptr_t id = system_id(image);
     if (!id) return;
+    if (uintptr_t cursor = system_cursor(image)) {
+        int size = std::min<int>(32, std::min(r.right - r.left, r.bottom - r.top));
+        draw_system_cursor(dc, cursor, centre ? (r.left + r.right - size) / 2 : r.left,
+                           centre ? (r.top + r.bottom - size) / 2 : r.top, size);
+        return;
+    }
     if (id == 1) {
         int size = std::min<int>(32, std::min(r.right - r.left, r.bottom - r.top)) >= 32 ? 32 : 16;
         int l = centre ? (r.left + r.right - size) / 2 : r.left;

@@ -42,6 +42,13 @@ void ensure_visible(Window& w, int i) {
 
 void update_scroll(Window& w) {
     Control& c = control(w);
+    if (w.style & WS_HSCROLL) {
+        int width = int(w.client.right - w.client.left);
+        c.h_scroll = std::clamp(c.h_scroll, 0, std::max(0, c.h_extent - width));
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, c.h_extent - 1), UINT(width),
+                      c.h_scroll, 0};
+        SetScrollInfo(w.handle, SB_HORZ, &si, TRUE);
+    }
     if (!(w.style & WS_VSCROLL)) return;
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, int(c.items.size()) - 1),
                   UINT(visible_rows(w)), c.top, 0};
@@ -235,7 +242,12 @@ LRESULT WINAPI listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             for (int i = 0; t && i < int(wp) && i < 64; ++i) c.tabs.push_back(t[i]);
             return TRUE;
         }
-        case LB_SETHORIZONTALEXTENT: c.h_extent = int(wp); return 0;
+        case LB_SETHORIZONTALEXTENT:
+            c.h_extent = std::max(0, int(wp));
+            update_scroll(*w);
+            redraw(hwnd);
+            return 0;
+        case LB_GETHORIZONTALEXTENT: return c.h_extent;
         case LB_GETITEMRECT: {
             int i = int(wp);
             RECT* r = reinterpret_cast<RECT*>(lp);
@@ -367,6 +379,24 @@ LRESULT WINAPI listbox_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                     break;
                 }
             }
+            return 0;
+        }
+        case WM_HSCROLL: {
+            int width = int(w->client.right - w->client.left), x = c.h_scroll;
+            int step = std::max(1, text_width(c.font ? c.font : system_font(), u"x"));
+            switch (LOWORD(wp)) {
+                case SB_LINELEFT: x -= step; break;
+                case SB_LINERIGHT: x += step; break;
+                case SB_PAGELEFT: x -= width; break;
+                case SB_PAGERIGHT: x += width; break;
+                case SB_THUMBTRACK: case SB_THUMBPOSITION: x = SHORT(HIWORD(wp)); break;
+                case SB_LEFT: x = 0; break;
+                case SB_RIGHT: x = c.h_extent; break;
+                default: return 0;
+            }
+            c.h_scroll = x;
+            update_scroll(*w);
+            redraw(hwnd);
             return 0;
         }
         case WM_VSCROLL: {

@@ -206,6 +206,28 @@ bool menu_key(UINT vk) {
         InvalidateRect(g_popup.wnd, nullptr, TRUE);
         return true;
     }
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        // The item whose mnemonic ("&C") is the key is chosen.
+        for (int i = 0; i < n; ++i) {
+            const MenuItem& it = m->items[size_t(i)];
+            if (!selectable(it)) continue;
+            const std::u16string& t = it.text;
+            for (size_t k = 0; k + 1 < t.size(); ++k) {
+                if (t[k] != u'&') continue;
+                if (t[k + 1] == u'&') {
+                    ++k;
+                    continue;
+                }
+                if (layer::fold_upper(t[k + 1]) == char16_t(vk)) {
+                    choose(i);
+                    return true;
+                }
+                break;
+            }
+        }
+        MessageBeep(0);
+        return true;
+    }
     return true;
 }
 

@@ -31,35 +31,25 @@ int clamp_pos(const ScrollState& s, int pos) {
 
 bool vertical(const Window& w) { return (w.style & SBS_VERT) != 0; }
 
-// Parts of a scroll bar control along its length: 1 first arrow, 2 page before the thumb,
-// 3 thumb, 4 page after, 5 last arrow.
-struct Geometry {
-    int length, arrow, thumb_start, thumb_len;
-};
+using Geometry = ScrollGeometry;
 
 Geometry geometry(const Window& w) {
-    const ScrollState& s = w.bars[SB_CTL];
     int len = vertical(w) ? w.client.bottom - w.client.top : w.client.right - w.client.left;
     int thick = vertical(w) ? w.client.right - w.client.left : w.client.bottom - w.client.top;
-    int arrow = std::min(thick, len / 2);
-    int track = std::max(0, len - 2 * arrow);
-    int range = s.max - s.min + 1;
-    int tl = s.page ? std::max(8, int(int64_t(track) * int(s.page) / std::max(1, range))) : std::min(thick, track);
-    if (tl > track) tl = track;
-    int span = range - (s.page ? int(s.page) : 1);
-    int ts = arrow + (span > 0 ? int(int64_t(track - tl) * (s.pos - s.min) / span) : 0);
-    return Geometry{len, arrow, ts, tl};
+    return scroll_geometry(w.bars[SB_CTL], len, thick);
 }
 
-int part_at(const Window& w, POINT p) {
-    Geometry g = geometry(w);
-    int v = vertical(w) ? p.y : p.x;
+// Parts of a scroll bar along its length: 1 first arrow, 2 page before the thumb, 3 thumb,
+// 4 page after, 5 last arrow.
+int part_along(const Geometry& g, int v) {
     if (v < g.arrow) return 1;
     if (v >= g.length - g.arrow) return 5;
     if (v < g.thumb_start) return 2;
     if (v < g.thumb_start + g.thumb_len) return 3;
     return 4;
 }
+
+int part_at(const Window& w, POINT p) { return part_along(geometry(w), vertical(w) ? p.y : p.x); }
 
 void send_code(Window& w, int code, int pos) {
     if (!w.parent || is_desktop(w.parent)) return;
@@ -80,6 +70,28 @@ int code_of(int part) {
 constexpr UINT_PTR kRepeatTimer = 0xFFF0;
 
 }  // namespace
+
+ScrollGeometry scroll_geometry(const ScrollState& s, int len, int thick) {
+    int arrow = std::min(thick, len / 2);
+    int track = std::max(0, len - 2 * arrow);
+    int range = s.max - s.min + 1;
+    int tl = s.page ? std::max(8, int(int64_t(track) * int(s.page) / std::max(1, range))) : std::min(thick, track);
+    if (tl > track) tl = track;
+    int span = range - (s.page ? int(s.page) : 1);
+    int ts = arrow + (span > 0 ? int(int64_t(track - tl) * (s.pos - s.min) / span) : 0);
+    return ScrollGeometry{len, arrow, ts, tl};
+}
+
+void click_window_scroll_bar(HWND hwnd, bool vert, POINT p) {
+    auto w = peek(hwnd);
+    if (!w) return;
+    RECT cr = screen_client(*w);
+    int len = vert ? cr.bottom - cr.top : cr.right - cr.left;
+    int thick = GetSystemMetrics(vert ? SM_CXVSCROLL : SM_CYHSCROLL);
+    Geometry g = scroll_geometry(w->bars[vert ? SB_VERT : SB_HORZ], len, thick);
+    int code = code_of(part_along(g, vert ? p.y - cr.top : p.x - cr.left));
+    if (code >= 0) send(hwnd, vert ? WM_VSCROLL : WM_HSCROLL, MAKELONG(code, 0), 0);
+}
 
 LRESULT WINAPI scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto w = peek(hwnd);

@@ -27,12 +27,20 @@ struct FileDialogExpectation {
     std::function<void(HWND)> on_shown;
 };
 
+struct ChooseExpectation {
+    bool font = true;
+    winlayer::FontDialogAnswer font_answer;
+    winlayer::ColorDialogAnswer colour_answer;
+    std::function<void(HWND)> on_shown;
+};
+
 struct State {
     bool running = false;
     std::function<void(const std::string&)> on_failure;
     std::deque<std::function<void()>> steps;
     std::deque<BoxExpectation> boxes;
     std::deque<FileDialogExpectation> file_dialogs;
+    std::deque<ChooseExpectation> choose_dialogs;
     std::deque<winlayer::MciAnswer> mci;
     int shell_answer = 42;
     std::vector<std::pair<std::u16string, int>> standing;  // answers by caption or text
@@ -218,6 +226,54 @@ bool testing_file_dialog(HWND dlg, const std::u16string& title, bool save, winla
     return true;
 }
 
+namespace {
+
+// The next expected font (font) or colour dialog; false after reporting an unexpected one.
+bool take_choose(bool font, HWND dlg, ChooseExpectation& e) {
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> g(mu());
+        auto& q = st().choose_dialogs;
+        if (!q.empty() && q.front().font == font) {
+            e = std::move(q.front());
+            q.pop_front();
+            found = true;
+        }
+    }
+    if (!found) {
+        testing_fail(std::string("unexpected ") + (font ? "font" : "colour") + " dialog");
+        return false;
+    }
+    if (e.on_shown) e.on_shown(dlg);
+    return true;
+}
+
+}  // namespace
+
+bool testing_font_dialog(HWND dlg, winlayer::FontDialogAnswer& answer) {
+    if (!testing_active()) return false;
+    ChooseExpectation e;
+    if (take_choose(true, dlg, e)) {
+        answer = e.font_answer;
+    } else {
+        answer = winlayer::FontDialogAnswer{};
+        answer.cancel = true;
+    }
+    return true;
+}
+
+bool testing_color_dialog(HWND dlg, winlayer::ColorDialogAnswer& answer) {
+    if (!testing_active()) return false;
+    ChooseExpectation e;
+    if (take_choose(false, dlg, e)) {
+        answer = e.colour_answer;
+    } else {
+        answer = winlayer::ColorDialogAnswer{};
+        answer.cancel = true;
+    }
+    return true;
+}
+
 int testing_shell_answer() {
     std::lock_guard<std::mutex> g(mu());
     return st().shell_answer;
@@ -245,6 +301,7 @@ void test_begin(std::function<void(const std::string&)> on_failure, DWORD start_
         s.steps.clear();
         s.boxes.clear();
         s.file_dialogs.clear();
+        s.choose_dialogs.clear();
         s.mci.clear();
         s.shell_answer = 42;
         s.calls.clear();
@@ -259,11 +316,11 @@ void test_end() {
         std::lock_guard<std::mutex> g(mu());
         steps = st().steps.size();
         boxes = st().boxes.size();
-        dialogs = st().file_dialogs.size();
+        dialogs = st().file_dialogs.size() + st().choose_dialogs.size();
     }
     if (steps) user::testing_fail(std::to_string(steps) + " step(s) were never run");
     if (boxes) user::testing_fail(std::to_string(boxes) + " expected message box(es) never appeared");
-    if (dialogs) user::testing_fail(std::to_string(dialogs) + " expected file dialog(s) never appeared");
+    if (dialogs) user::testing_fail(std::to_string(dialogs) + " expected common dialog(s) never appeared");
     std::lock_guard<std::mutex> g(mu());
     st() = State{};
     layer::set_virtual_clock(false, 0);
@@ -449,6 +506,23 @@ void expect_file_dialog(std::u16string title, FileDialogAnswer answer, std::func
 size_t file_dialogs_left() {
     std::lock_guard<std::mutex> g(mu());
     return st().file_dialogs.size();
+}
+
+void expect_font_dialog(FontDialogAnswer answer, std::function<void(HWND)> on_shown) {
+    std::lock_guard<std::mutex> g(mu());
+    ChooseExpectation e;
+    e.font_answer = std::move(answer);
+    e.on_shown = std::move(on_shown);
+    st().choose_dialogs.push_back(std::move(e));
+}
+
+void expect_color_dialog(ColorDialogAnswer answer, std::function<void(HWND)> on_shown) {
+    std::lock_guard<std::mutex> g(mu());
+    ChooseExpectation e;
+    e.font = false;
+    e.colour_answer = answer;
+    e.on_shown = std::move(on_shown);
+    st().choose_dialogs.push_back(std::move(e));
 }
 
 void set_shell_execute_answer(int answer) {

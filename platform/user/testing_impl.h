@@ -24,6 +24,9 @@ bool testing_box(HWND box, const std::u16string& caption, const std::u16string& 
 // A file dialog just created: true with the scripted answer (a cancel after reporting an
 // unexpected dialog); false when tests are not running.
 bool testing_file_dialog(HWND dlg, const std::u16string& title, bool save, winlayer::FileDialogAnswer& answer);
+// A font or colour dialog just created: as testing_file_dialog.
+bool testing_font_dialog(HWND dlg, winlayer::FontDialogAnswer& answer);
+bool testing_color_dialog(HWND dlg, winlayer::ColorDialogAnswer& answer);
 // ShellExecuteW's scripted answer.
 int testing_shell_answer();
 // The next scripted MCI answer; false when none is queued.

@@ -98,6 +98,9 @@ static_assert(sizeof(CHOOSECOLORW) == 36, "CHOOSECOLORW");
 #define cmb1 0x0470
 #define edt1 0x0480
 #define pshHelp 0x040E
+#define cmb2 0x0471
+#define cmb3 0x0472
+#define stc1 0x0440
 #define stc2 0x0441
 #define stc3 0x0442
 
@@ -115,6 +118,9 @@ static_assert(sizeof(CHOOSECOLORW) == 36, "CHOOSECOLORW");
 #define CF_SCALABLEONLY 0x00020000
 #define CF_FORCEFONTEXIST 0x00010000
 
+#define BOLD_FONTTYPE 0x0100
+#define ITALIC_FONTTYPE 0x0200
+#define REGULAR_FONTTYPE 0x0400
 #define SCREEN_FONTTYPE 0x2000
 #define PRINTER_FONTTYPE 0x4000
 

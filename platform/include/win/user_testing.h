@@ -70,6 +70,21 @@ WINLAYER_TEST_API void expect_file_dialog(std::u16string title, FileDialogAnswer
                                           std::function<void(HWND)> on_shown = {});
 WINLAYER_TEST_API size_t file_dialogs_left();
 
+// Expected font and colour dialogs, answered once their window exists: a face (one the
+// dialog lists), a size in points, bold and italic; a colour. Unexpected ones fail the test and
+// are cancelled.
+struct FontDialogAnswer {
+    std::u16string face;
+    int points = 10;
+    bool bold = false, italic = false, cancel = false;
+};
+struct ColorDialogAnswer {
+    COLORREF colour = 0;
+    bool cancel = false;
+};
+WINLAYER_TEST_API void expect_font_dialog(FontDialogAnswer answer, std::function<void(HWND)> on_shown = {});
+WINLAYER_TEST_API void expect_color_dialog(ColorDialogAnswer answer, std::function<void(HWND)> on_shown = {});
+
 // ShellExecuteW's answer (42 unless set; above 32 is success).
 WINLAYER_TEST_API void set_shell_execute_answer(int answer);
 

@@ -282,3 +282,69 @@ TEST(VersionInfo, ReadsTheBlockOfAFile) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_TYPE_NOT_FOUND));
     EXPECT_EQ(GetFileVersionInfoSizeW(u"C:\\nothing\\here.dll", &handle), 0u);
 }
+
+TEST_F(FileDialogTest, FontAndColourDialogsAnswerAsScripted) {
+    // The font dialog starts from the caller's font and gives the scripted face, size and style.
+    LOGFONTW lf{};
+    lf.lfHeight = -16;
+    std::memcpy(lf.lfFaceName, u"Arial", 12);
+    CHOOSEFONTW cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = owner;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_TTONLY;
+    cf.nSizeMin = 6;
+    cf.nSizeMax = 72;
+    std::string initial;
+    winlayer::FontDialogAnswer font;
+    font.face = u"Times New Roman";
+    font.points = 24;
+    font.bold = true;
+    winlayer::expect_font_dialog(font, [&](HWND d) {
+        WCHAR face[40], size[8];
+        GetDlgItemTextW(d, cmb1, face, 40);
+        GetDlgItemTextW(d, cmb3, size, 8);
+        initial = testsupport::U8(face) + " " + testsupport::U8(size);
+    });
+    ASSERT_TRUE(ChooseFontW(&cf));
+    EXPECT_EQ(initial, "Arial 12");
+    EXPECT_EQ(testsupport::U8(lf.lfFaceName), "Times New Roman");
+    EXPECT_EQ(lf.lfHeight, -32);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(cf.iPointSize, 240);
+    // A size outside the limits is refused with a box and the dialog stays.
+    font.points = 96;
+    winlayer::expect_font_dialog(font);
+    winlayer::expect_box(u"フォント", u"", MB_OK | MB_ICONEXCLAMATION, IDOK);
+    winlayer::push_step([] { winlayer::key_press(VK_ESCAPE); });
+    EXPECT_FALSE(ChooseFontW(&cf));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    cf.nSizeMax = 4;
+    EXPECT_FALSE(ChooseFontW(&cf));
+    EXPECT_EQ(CommDlgExtendedError(), DWORD(CFERR_MAXLESSTHANMIN));
+
+    // The colour dialog gives the colour and hands the custom colours back.
+    COLORREF custom[16];
+    for (int i = 0; i < 16; ++i) custom[i] = RGB(i, i, i);
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = owner;
+    cc.rgbResult = RGB(1, 2, 3);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    std::string shown;
+    winlayer::expect_color_dialog({RGB(200, 100, 50), false}, [&](HWND d) {
+        shown = std::to_string(GetDlgItemInt(d, 706, nullptr, FALSE)) + "," +
+                std::to_string(GetDlgItemInt(d, 708, nullptr, FALSE));
+    });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_EQ(shown, "1,3");
+    EXPECT_EQ(cc.rgbResult, RGB(200, 100, 50));
+    EXPECT_EQ(custom[5], RGB(5, 5, 5));
+    winlayer::expect_color_dialog({0, true});
+    EXPECT_FALSE(ChooseColorW(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(200, 100, 50));
+    cc.lStructSize = 40;
+    EXPECT_FALSE(ChooseColorW(&cc));
+    EXPECT_EQ(CommDlgExtendedError(), DWORD(CDERR_STRUCTSIZE));
+}

@@ -275,6 +275,53 @@ TEST_F(Controls, EditTypingLimitsAndClipboard) {
     EXPECT_EQ(winlayer::call_log(), (V{"MessageBeep(0)"}));
 }
 
+TEST_F(Controls, EditWithoutAutoScrollStopsAtItsWidthAndListsScrollSideways) {
+    HWND edit = GetDlgItem(dlg, 30);
+    SetWindowLongW(edit, GWL_STYLE, GetWindowLongW(edit, GWL_STYLE) & ~ES_AUTOHSCROLL);
+    click(30);
+    g_events.clear();
+    winlayer::type_text(std::u16string(40, u'W'));
+    winlayer::pump();
+    int n = GetWindowTextLengthW(edit);
+    EXPECT_GT(n, 3);
+    EXPECT_LT(n, 40);
+    V got = notifications();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "30:1281") << "EN_MAXTEXT for what did not fit";
+    HDC dc = GetDC(edit);
+    SelectObject(dc, HFONT(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    SIZE sz;
+    GetTextExtentPoint32W(dc, std::u16string(size_t(n), u'W').c_str(), n, &sz);
+    ReleaseDC(edit, dc);
+    RECT cr;
+    GetClientRect(edit, &cr);
+    EXPECT_LE(sz.cx, cr.right - 4);
+    SetWindowLongW(edit, GWL_STYLE, GetWindowLongW(edit, GWL_STYLE) | ES_AUTOHSCROLL);
+    winlayer::type_text(u"WW");
+    winlayer::pump();
+    EXPECT_EQ(GetWindowTextLengthW(edit), n + 2);
+
+    // A list wider than itself: the horizontal bar's arrow scrolls it, as far as the extent goes.
+    HWND list = CreateWindowExW(0, u"listbox", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | LBS_HASSTRINGS,
+                                10, 100, 100, 60, dlg, reinterpret_cast<HMENU>(80), nullptr, nullptr);
+    SendMessageW(list, LB_ADDSTRING, 0, LPARAM(u"a rather long line of text"));
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, 250, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 250);
+    RECT wr;
+    GetWindowRect(list, &wr);
+    winlayer::click(POINT{wr.right - 5, wr.bottom - 5});
+    winlayer::pump();
+    int pos = GetScrollPos(list, SB_HORZ);
+    EXPECT_GT(pos, 0);
+    SendMessageW(list, WM_HSCROLL, SB_RIGHT, 0);
+    RECT lc;
+    GetClientRect(list, &lc);
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), 250 - lc.right);
+    SendMessageW(list, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ), 0);
+    DestroyWindow(list);
+}
+
 TEST_F(Controls, OwnerDrawnListAsksMeasureAndDraw) {
     // WM_MEASUREITEM came at creation; recreate to see it.
     DestroyWindow(dlg);

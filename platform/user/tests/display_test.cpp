@@ -1,5 +1,6 @@
 // Display GDI: memory DCs and bitmaps with the raster operations, pixel-exact shapes, text
 // measures, DIBs in and out, and the bitmaps of modules and of USER.
+#include <algorithm>
 #include <cstring>
 
 #include "test_support.h"
@@ -221,4 +222,43 @@ TEST_F(UserTest, GetDcDrawingLeavesOutClippedChildrenAndSiblings) {
     for (const Probe& p : probes) EXPECT_EQ(GetPixel(screen, p.x, p.y), p.want) << p.what;
     ReleaseDC(nullptr, screen);
     DeleteObject(red);
+}
+
+TEST(DisplayGdi, CursorsAndTextWrittenDownward) {
+    Mem m(40, 120);
+    RECT all{0, 0, 40, 120};
+    FillRect(m.dc, &all, HBRUSH(GetStockObject(GRAY_BRUSH)));
+    // The arrow cursor: its tip at the top left in black, white inside.
+    EXPECT_TRUE(DrawIconEx(m.dc, 0, 0, LoadCursorW(nullptr, IDC_ARROW), 32, 32, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(m.dc, 2, 6), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(m.dc, 20, 4), RGB(128, 128, 128)) << "outside the arrow";
+
+    // Escapement 2700: the text runs down from its origin.
+    FillRect(m.dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfEscapement = lf.lfOrientation = 2700;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::memcpy(lf.lfFaceName, u"MS UI Gothic", 26);
+    HFONT f = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(m.dc, f);
+    SetBkMode(m.dc, TRANSPARENT);
+    TextOutW(m.dc, 25, 5, u"印刷する", 4);
+    SelectObject(m.dc, old);
+    DeleteObject(f);
+    int top = 1000, bottom = -1, left = 1000, right = -1;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (GetPixel(m.dc, x, y) != RGB(255, 255, 255)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0);
+    EXPECT_GE(top, 5);
+    EXPECT_GT(bottom - top, 40) << "four characters down the page";
+    EXPECT_LT(right - left, 16) << "one character wide";
+    EXPECT_LE(right, 25) << "the glyphs' tops face right of the run, to the left of its origin";
 }

@@ -89,7 +89,15 @@ TEST_F(UserTest, SystemMenuPopupSendsTheChosenCommand) {
     winlayer::click(POINT{(r.left + r.right) / 2, r.bottom - 10});
     winlayer::pump();
     EXPECT_EQ(popup_of_menu(), nullptr);
-    EXPECT_EQ(g_commands, (V{std::to_string(SC_KEYMENU), std::to_string(SC_MOUSEMENU), "302"}));
+    // A mnemonic chooses its item: Alt+Space, then A.
+    winlayer::key_press(VK_SPACE, winlayer::kAlt);
+    winlayer::pump();
+    ASSERT_NE(popup_of_menu(), nullptr);
+    winlayer::key_press('A');
+    winlayer::pump();
+    EXPECT_EQ(popup_of_menu(), nullptr);
+    EXPECT_EQ(g_commands, (V{std::to_string(SC_KEYMENU), std::to_string(SC_MOUSEMENU), "302",
+                             std::to_string(SC_KEYMENU), "302"}));
     DestroyWindow(f);
     UnregisterClassW(u"Frame", wc.hInstance);
 }

@@ -474,6 +474,31 @@ TEST_F(UserTest, HelpAndContextMenuFromInput) {
     winlayer::click(POINT{20, 20}, 1);
     winlayer::pump();
     EXPECT_EQ(take(), (V{"C:WM_CONTEXTMENU", "P:WM_CONTEXTMENU"}));
+
+    // The caption's "?" button: the next click on a control is WM_HELP for it, not a click.
+    HWND d = make("D", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, nullptr, 300, 100, 200, 150, 0,
+                  WS_EX_CONTEXTHELP);
+    HWND k = make("K", WS_CHILD | WS_VISIBLE, d, 20, 20, 60, 30, 7);
+    RECT wr;
+    GetWindowRect(d, &wr);
+    POINT help{-1, -1};
+    for (int x = wr.right - 1; x > wr.left && help.x < 0; --x)
+        if (SendMessageW(d, WM_NCHITTEST, 0, MAKELONG(x, wr.top + 10)) == HTHELP) help = POINT{x - 3, wr.top + 10};
+    ASSERT_GE(help.x, 0) << "no help button on the caption";
+    take();
+    winlayer::click(help);
+    winlayer::pump();
+    POINT on_k{20, 20};
+    ClientToScreen(k, &on_k);
+    winlayer::click(on_k);
+    winlayer::pump();
+    V got = take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "K:WM_HELP"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "K:WM_LBUTTONDOWN"), 0);
+    winlayer::click(on_k);
+    winlayer::pump();
+    got = take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "K:WM_LBUTTONDOWN"), 1) << "the help mode ends after one click";
 }
 
 namespace {
