@@ -1,6 +1,7 @@
 // Property sheets driven by synthetic input: page notifications, the buttons and the page records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -246,3 +247,22 @@ TEST_F(PropSheet, PageRecordsAndCallbacks) {
 }
 
 }  // namespace
+
+TEST_F(PropSheet, ScriptsChooseTabsAndPressApply) {
+    winlayer::push_step([] {
+        std::string error;
+        EXPECT_TRUE(winlayer::run_script(g_sheet, nullptr, "tab \"Second\"\ncheck 100 on\n", error)) << error;
+        SendMessageW(g_sheet, PSM_CHANGED, WPARAM(g_pages[1]), 0);  // Apply is enabled while a page is changed
+        EXPECT_TRUE(winlayer::run_script(g_sheet, nullptr, "expect-checked 100 on\napply\n", error)) << error;
+        EXPECT_FALSE(winlayer::run_script(g_sheet, nullptr, "tab 300\n", error));
+        EXPECT_EQ(error, "line 1: tab: no page 300");
+        EXPECT_FALSE(winlayer::run_script(g_sheet, nullptr, "tab \"Third\"\n", error));
+        EXPECT_TRUE(winlayer::run_script(g_sheet, nullptr, "cancel\n", error)) << error;
+    });
+    EXPECT_EQ(run({page(0), page(1)}), 0);
+    auto has = [&](const std::string& s) { return std::find(g_log.begin(), g_log.end(), s) != g_log.end(); };
+    EXPECT_TRUE(has("p1 setactive"));
+    EXPECT_TRUE(has("p0 apply now"));
+    EXPECT_TRUE(has("p1 apply now"));
+    EXPECT_EQ(SendMessageW(nullptr, PSM_GETTABCONTROL, 0, 0), 0);
+}
