@@ -255,7 +255,7 @@ TEST_F(PropSheet, ScriptsChooseTabsAndPressApply) {
         SendMessageW(g_sheet, PSM_CHANGED, WPARAM(g_pages[1]), 0);  // Apply is enabled while a page is changed
         EXPECT_TRUE(winlayer::run_script(g_sheet, nullptr, "expect-checked 100 on\napply\n", error)) << error;
         EXPECT_FALSE(winlayer::run_script(g_sheet, nullptr, "tab 300\n", error));
-        EXPECT_EQ(error, "line 1: tab: no page 300");
+        EXPECT_EQ(error, "line 1: no page 300");
         EXPECT_FALSE(winlayer::run_script(g_sheet, nullptr, "tab \"Third\"\n", error));
         EXPECT_TRUE(winlayer::run_script(g_sheet, nullptr, "cancel\n", error)) << error;
     });
