@@ -10,15 +10,13 @@
 namespace {
 constexpr INT OP_EQ = DEP_EQ, OP_NE = DEP_NE, OP_AND = DEP_AND, OP_OR = DEP_OR, OP_NOT = DEP_NOT, OP_END = DEP_END,
               OP_BLOCK2 = DEP_BLOCK2, OP_BLOCK1 = DEP_BLOCK1, OP_ASSIGN = DEP_ASSIGN;
-// A run-time item by its byte offset in the RunTimeArea.
-constexpr INT RT(INT offset) { return INT(0xC000 + offset); }
 }  // namespace
 
 // iBitmapCompression ≠ 2
 const INT CompressNotJPeg[] = {sw_doc::iBitmapCompression, 2, OP_NE, OP_END};
 // run-time +240 changed
-const INT DepAdvancedPopup[] = {OP_BLOCK2, RT(240), OP_BLOCK1, RT(240), RT(240), OP_BLOCK2, OP_ASSIGN, RT(240),
-    OP_BLOCK1, OP_NE, OP_END};
+const INT DepAdvancedPopup[] = {OP_BLOCK2, sw_run::AdvancedButton, OP_BLOCK1, sw_run::AdvancedButton,
+    sw_run::AdvancedButton, OP_BLOCK2, OP_ASSIGN, sw_run::AdvancedButton, OP_BLOCK1, OP_NE, OP_END};
 // iOffset = 1 and iFinisher = 0
 const INT DepAlternateFinOff[] = {sw_doc::iOffset, 1, OP_EQ, sw_prt::iFinisher, 0, OP_EQ, OP_AND, OP_END};
 // iOffset = 1 and iFinisher ≠ 0
@@ -48,8 +46,8 @@ const INT DepChangeFromBook[] = {OP_BLOCK2, sw_doc::iJFOption, OP_BLOCK1, sw_doc
     sw_doc::iJFOption, 2, OP_NE, OP_AND, sw_doc::iJFOption, 7, OP_NE, OP_AND, sw_doc::iJFOption, 5, OP_NE,
     OP_AND, sw_doc::iDuplex, 0, OP_NE, OP_NOT, OP_NOT, OP_AND, OP_END};
 // run-time +284 changed
-const INT DepCoverButton[] = {OP_BLOCK2, RT(284), OP_BLOCK1, RT(284), RT(284), OP_BLOCK2, OP_ASSIGN, RT(284),
-    OP_BLOCK1, OP_NE, OP_END};
+const INT DepCoverButton[] = {OP_BLOCK2, sw_run::CoverSetupButton, OP_BLOCK1, sw_run::CoverSetupButton,
+    sw_run::CoverSetupButton, OP_BLOCK2, OP_ASSIGN, sw_run::CoverSetupButton, OP_BLOCK1, OP_NE, OP_END};
 // (not [special paper] and iPaperSource ≠ 6) or iPaperSize = 10
 const INT DepCovMan[] = {sw_doc::iMedia, 2, OP_EQ, sw_doc::iMedia, 3, OP_EQ, OP_OR, sw_doc::iMedia, 1, OP_EQ,
     OP_OR, sw_doc::iPaperSize, 10, OP_EQ, OP_OR, OP_NOT, sw_doc::iPaperSource, 6, OP_NE, OP_AND,
@@ -146,11 +144,12 @@ const INT DepFitToPage[] = {sw_doc::iJFOption, 3, OP_EQ, OP_END};
 //    and run-time +508 = 1 and run-time +508 = 2 and run-time +508 = 3 and run-time +508 = 4 and run-time +508
 //    = 5 and run-time +508 = 6 and 1 = 0)
 const INT DepForceCallback[] = {1, 0, OP_EQ, sw_doc::MacroDummyCheckBox, 1, OP_EQ, OP_AND,
-    sw_doc::iScaledPageFactor, 24, OP_EQ, OP_OR, sw_doc::iPosterScaleFactor, 24, OP_EQ, OP_OR, RT(508), 0,
-    OP_EQ, RT(508), 1, OP_EQ, OP_AND, RT(508), 2, OP_EQ, OP_AND, RT(508), 3, OP_EQ, OP_AND, RT(508), 4, OP_EQ,
-    OP_AND, RT(508), 5, OP_EQ, OP_AND, RT(508), 6, OP_EQ, OP_AND, 1, 0, OP_EQ, OP_AND, OP_OR, OP_END};
+    sw_doc::iScaledPageFactor, 24, OP_EQ, OP_OR, sw_doc::iPosterScaleFactor, 24, OP_EQ, OP_OR, sw_run::MacroListBox,
+    0, OP_EQ, sw_run::MacroListBox, 1, OP_EQ, OP_AND, sw_run::MacroListBox, 2, OP_EQ, OP_AND, sw_run::MacroListBox,
+    3, OP_EQ, OP_AND, sw_run::MacroListBox, 4, OP_EQ, OP_AND, sw_run::MacroListBox, 5, OP_EQ, OP_AND,
+    sw_run::MacroListBox, 6, OP_EQ, OP_AND, 1, 0, OP_EQ, OP_AND, OP_OR, OP_END};
 // 1 = 0 and run-time +1060 = 1
-const INT DepForceRedraw[] = {1, 0, OP_EQ, RT(1060), 1, OP_EQ, OP_AND, OP_END};
+const INT DepForceRedraw[] = {1, 0, OP_EQ, sw_run::RedrawDummyChkBox, 1, OP_EQ, OP_AND, OP_END};
 // iSort = 0
 const INT DepGroup[] = {sw_doc::iSort, 0, OP_EQ, OP_END};
 // not (JFTab = 7)
@@ -222,19 +221,23 @@ const INT DepLRTStapleP[] = {sw_doc::iOrientation, 0, OP_EQ, sw_doc::iFTPFlag, 0
     sw_doc::iMultiImage, 4, OP_EQ, OP_OR, OP_AND, sw_doc::iJFOption, 2, OP_EQ, sw_doc::iJFOption, 7, OP_EQ,
     OP_OR, OP_NOT, OP_AND, OP_OR, OP_END};
 // iMacroMode = 1 and (1 or run-time +516 or run-time +520 or run-time +512 or run-time +524)
-const INT DepMacroCreate[] = {sw_doc::iMacroMode, 1, OP_EQ, 1, RT(516), OP_OR, RT(520), OP_OR, RT(512), OP_OR,
-    RT(524), OP_OR, OP_AND, OP_END};
+const INT DepMacroCreate[] = {sw_doc::iMacroMode, 1, OP_EQ, 1, sw_run::MacroCreateButton, OP_OR,
+    sw_run::MacroDeleteButton, OP_OR, sw_run::MacroLoadButton, OP_OR, sw_run::MacroDeleteAllButton, OP_OR, OP_AND,
+    OP_END};
 // (run-time +64 = 0 or iMacroMode = 1) and (1 or run-time +516 or run-time +520 or run-time +512 or run-time
 //    +524)
-const INT DepMacroDeleteAll[] = {RT(64), 0, OP_EQ, sw_doc::iMacroMode, 1, OP_EQ, OP_OR, 1, RT(516), OP_OR,
-    RT(520), OP_OR, RT(512), OP_OR, RT(524), OP_OR, OP_AND, OP_END};
+const INT DepMacroDeleteAll[] = {sw_run::iMNumOfOverlays, 0, OP_EQ, sw_doc::iMacroMode, 1, OP_EQ, OP_OR, 1,
+    sw_run::MacroCreateButton, OP_OR, sw_run::MacroDeleteButton, OP_OR, sw_run::MacroLoadButton, OP_OR,
+    sw_run::MacroDeleteAllButton, OP_OR, OP_AND, OP_END};
 // iMacroMode = 1 and (1 or run-time +516 or run-time +520 or run-time +512 or run-time +524)
-const INT DepMacroDeleteDown[] = {sw_doc::iMacroMode, 1, OP_EQ, 1, RT(516), OP_OR, RT(520), OP_OR, RT(512),
-    OP_OR, RT(524), OP_OR, OP_AND, OP_END};
+const INT DepMacroDeleteDown[] = {sw_doc::iMacroMode, 1, OP_EQ, 1, sw_run::MacroCreateButton, OP_OR,
+    sw_run::MacroDeleteButton, OP_OR, sw_run::MacroLoadButton, OP_OR, sw_run::MacroDeleteAllButton, OP_OR, OP_AND,
+    OP_END};
 // (run-time +28 = 0 or iMacroMode = 1) and (1 or run-time +516 or run-time +520 or run-time +512 or run-time
 //    +524)
-const INT DepMacroQuery[] = {RT(28), 0, OP_EQ, sw_doc::iMacroMode, 1, OP_EQ, OP_OR, 1, RT(516), OP_OR, RT(520),
-    OP_OR, RT(512), OP_OR, RT(524), OP_OR, OP_AND, OP_END};
+const INT DepMacroQuery[] = {sw_run::fEnableMacroQuery, 0, OP_EQ, sw_doc::iMacroMode, 1, OP_EQ, OP_OR, 1,
+    sw_run::MacroCreateButton, OP_OR, sw_run::MacroDeleteButton, OP_OR, sw_run::MacroLoadButton, OP_OR,
+    sw_run::MacroDeleteAllButton, OP_OR, OP_AND, OP_END};
 // (iMedia ≠ 2 and iMedia ≠ 3 and not (iCovTray = 0 and (iFrontCover or iBackCover))) or iPaperSize = 10
 const INT DepMan[] = {sw_doc::iMedia, 2, OP_NE, sw_doc::iMedia, 3, OP_NE, OP_AND, sw_doc::iCovTray, 0, OP_EQ,
     sw_doc::iFrontCover, sw_doc::iBackCover, OP_OR, OP_AND, OP_NOT, OP_AND, sw_doc::iPaperSize, 10, OP_EQ,
@@ -365,8 +368,8 @@ const INT DepOrientPort[] = {sw_doc::iOrientation, 0, OP_EQ, OP_END};
 // JFTab = 7
 const INT DepPlacementTab[] = {sw_doc::JFTab, 7, OP_EQ, OP_END};
 // run-time +492 changed
-const INT DepPostscript[] = {OP_BLOCK2, RT(492), OP_BLOCK1, RT(492), RT(492), OP_BLOCK2, OP_ASSIGN, RT(492),
-    OP_BLOCK1, OP_NE, OP_END};
+const INT DepPostscript[] = {OP_BLOCK2, sw_run::PostscriptOptions, OP_BLOCK1, sw_run::PostscriptOptions,
+    sw_run::PostscriptOptions, OP_BLOCK2, OP_ASSIGN, sw_run::PostscriptOptions, OP_BLOCK1, OP_NE, OP_END};
 // fRightToLeft = 1
 const INT DepRightToLeftPrint[] = {sw_doc::fRightToLeft, 1, OP_EQ, OP_END};
 // iJFOption = 2
@@ -375,9 +378,9 @@ const INT DepScaledBook[] = {sw_doc::iJFOption, 2, OP_EQ, OP_END};
 const INT DepScalePg[] = {sw_doc::iJFOption, 4, OP_EQ, OP_END};
 // (PasswordChkBox = 1 and PasswordChkBox changed) or run-time +244 changed
 const INT DepSecurityPass[] = {sw_doc::PasswordChkBox, 1, OP_EQ, OP_BLOCK2, sw_doc::PasswordChkBox, OP_BLOCK1,
-    sw_doc::PasswordChkBox, sw_doc::PasswordChkBox, OP_BLOCK2, OP_ASSIGN, sw_doc::PasswordChkBox, OP_BLOCK1,
-    OP_NE, OP_AND, OP_BLOCK2, RT(244), OP_BLOCK1, RT(244), RT(244), OP_BLOCK2, OP_ASSIGN, RT(244), OP_BLOCK1,
-    OP_NE, OP_OR, OP_END};
+    sw_doc::PasswordChkBox, sw_doc::PasswordChkBox, OP_BLOCK2, OP_ASSIGN, sw_doc::PasswordChkBox, OP_BLOCK1, OP_NE,
+    OP_AND, OP_BLOCK2, sw_run::SecurityButton, OP_BLOCK1, sw_run::SecurityButton, sw_run::SecurityButton, OP_BLOCK2,
+    OP_ASSIGN, sw_run::SecurityButton, OP_BLOCK1, OP_NE, OP_OR, OP_END};
 // iOutputRadio ≠ 0
 const INT DepSendFax[] = {sw_doc::iOutputRadio, 0, OP_NE, OP_END};
 // fTonerSave ≠ 0

@@ -13,8 +13,6 @@
 
 namespace {
 
-// A run-time item by its byte offset in the RunTimeArea.
-constexpr INT RT(INT offset) { return INT(0xC000 + offset); }
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
 
 // Item lists: {string id, condition}; an item's position is its value. Bitmap ids of picture items are
@@ -339,11 +337,11 @@ const INT zConSortingChkBox[] = {sw_doc::iStaple, sw_doc::iJFOption, sw_doc::iMe
     sw_doc::iPaperSize, sw_doc::iSort, sw_doc::iMultiPaperInd, sw_doc::iBackCover, -1};
 const INT zConOffsetBitmap[] = {sw_doc::iOffset, sw_prt::iFinisher, -1};
 const INT zConOffsetChkBox[] = {sw_doc::iMultiPaperInd, sw_doc::iPaperSize, -1};
-const INT zConPaperMimic[] = {RT(248), sw_doc::iStaple, sw_doc::iOrientation, sw_doc::iDuplex, sw_doc::iJFOption,
+const INT zConPaperMimic[] = {sw_run::PaperMimic, sw_doc::iStaple, sw_doc::iOrientation, sw_doc::iDuplex, sw_doc::iJFOption,
     sw_doc::iFTPFlag, sw_doc::iMultiImage, -1};
 const INT zConSettingsLstBox[] = {sw_doc::iPaperSize, sw_doc::iJFOption, sw_doc::iMultiImage, sw_doc::iMultiPaperInd,
     sw_doc::iPosterType, sw_doc::iFrontCover, sw_doc::iBackCover, sw_doc::MacroDummyCheckBox,
-    sw_doc::iScaledPageFactor, sw_doc::iPosterScaleFactor, RT(508), -1};
+    sw_doc::iScaledPageFactor, sw_doc::iPosterScaleFactor, sw_run::MacroListBox, -1};
 const INT zConPrinterMimic_Setup[] = {sw_doc::iPrnMimic_S, sw_doc::iPrinterIndex, sw_prt::iFinisher, sw_prt::iPF,
     sw_doc::iPaperSource, sw_doc::iPaperOutput, sw_prt::iADF, -1};
 const INT zConFCoverBmp[] = {sw_doc::iFrontCover, sw_doc::iFCoverPrint, sw_doc::iMedia, sw_doc::iPaperSize,
@@ -359,10 +357,10 @@ const INT zConBackRadList[] = {sw_doc::iBackCover, -1};
 const INT zConCovTrayLabel[] = {sw_doc::iFrontCover, sw_doc::iBackCover, -1};
 const INT zConCovTrayComBox[] = {sw_doc::iCovTray, sw_doc::iMedia, sw_doc::iPaperSize, sw_doc::iPaperSource,
     sw_doc::iMultiPaperInd, sw_prt::iPF, sw_doc::iFrontCover, sw_doc::iBackCover, -1};
-const INT zConPrinterMimic_Covers[] = {RT(264), sw_doc::iPrinterIndex, sw_prt::iFinisher, sw_prt::iPF,
+const INT zConPrinterMimic_Covers[] = {sw_run::PrinterMimic_Covers, sw_doc::iPrinterIndex, sw_prt::iFinisher, sw_prt::iPF,
     sw_doc::iCovTray, sw_prt::iADF, -1};
 const INT zConPageLetter[] = {sw_doc::iOrientation, sw_doc::wRotation, sw_doc::iScale, sw_doc::fMirror,
-    sw_doc::fNegative, RT(276), -1};
+    sw_doc::fNegative, sw_run::Edge2Edge, -1};
 const INT zConScale[] = {-1};
 const INT zConSmoothing[] = {sw_doc::fTonerSave, -1};
 const INT zConTonerSave[] = {sw_doc::iSmoothing, -1};
@@ -428,12 +426,12 @@ const INT zConPFCombo[] = {sw_prt::iPF, -1};
 const INT zConADFCombo[] = {sw_prt::iADF, -1};
 const INT zConADULabel[] = {sw_doc::iPrinterIndex, -1};
 const INT zConADUCombo[] = {sw_doc::iPrinterIndex, -1};
-const INT zConMacroListFrame[] = {sw_doc::iMacroMode, RT(516), RT(520), RT(512), RT(524), -1};
-const INT zConMacroListBox[] = {RT(508), sw_doc::iMacroMode, RT(516), RT(520), RT(512), RT(524), -1};
-const INT zConMacroQueryCheckBox[] = {RT(28), sw_doc::iMacroMode, RT(516), RT(520), RT(512), RT(524), -1};
-const INT zConMacroLoadButton[] = {sw_doc::iMacroMode, RT(516), RT(520), RT(512), RT(524), -1};
-const INT zConMacroDeleteButton[] = {sw_doc::iMacroMode, RT(516), RT(520), RT(512), RT(524), -1};
-const INT zConMacroDeleteAllButton[] = {RT(64), sw_doc::iMacroMode, RT(516), RT(520), RT(512), RT(524), -1};
+const INT zConMacroListFrame[] = {sw_doc::iMacroMode, sw_run::MacroCreateButton, sw_run::MacroDeleteButton, sw_run::MacroLoadButton, sw_run::MacroDeleteAllButton, -1};
+const INT zConMacroListBox[] = {sw_run::MacroListBox, sw_doc::iMacroMode, sw_run::MacroCreateButton, sw_run::MacroDeleteButton, sw_run::MacroLoadButton, sw_run::MacroDeleteAllButton, -1};
+const INT zConMacroQueryCheckBox[] = {sw_run::fEnableMacroQuery, sw_doc::iMacroMode, sw_run::MacroCreateButton, sw_run::MacroDeleteButton, sw_run::MacroLoadButton, sw_run::MacroDeleteAllButton, -1};
+const INT zConMacroLoadButton[] = {sw_doc::iMacroMode, sw_run::MacroCreateButton, sw_run::MacroDeleteButton, sw_run::MacroLoadButton, sw_run::MacroDeleteAllButton, -1};
+const INT zConMacroDeleteButton[] = {sw_doc::iMacroMode, sw_run::MacroCreateButton, sw_run::MacroDeleteButton, sw_run::MacroLoadButton, sw_run::MacroDeleteAllButton, -1};
+const INT zConMacroDeleteAllButton[] = {sw_run::iMNumOfOverlays, sw_doc::iMacroMode, sw_run::MacroCreateButton, sw_run::MacroDeleteButton, sw_run::MacroLoadButton, sw_run::MacroDeleteAllButton, -1};
 const INT zConJFTab[] = {sw_doc::iJFOption, -1};
 const INT zConMultiUP[] = {sw_doc::JFTab, -1};
 const INT zConMultiText[] = {sw_doc::JFTab, -1};
@@ -472,7 +470,7 @@ const INT zConSizeUnits[] = {-1};
 const INT zConDupFrame[] = {sw_doc::JFTab, -1};
 const INT zConDupRadio[] = {sw_doc::iDuplex, sw_doc::iJFOption, sw_prt::iADU, sw_doc::iMultiPaperInd, sw_doc::iMedia,
     sw_doc::iPaperSize, sw_doc::JFTab, -1};
-const INT zConDuplexBitmap[] = {RT(528), sw_doc::JFTab, sw_doc::iDuplex, sw_doc::iOrientation, -1};
+const INT zConDuplexBitmap[] = {sw_run::DuplexBitmap, sw_doc::JFTab, sw_doc::iDuplex, sw_doc::iOrientation, -1};
 const INT zConLogOnPhysBox[] = {sw_doc::JFTab, -1};
 const INT zConScalingBox[] = {sw_doc::JFTab, -1};
 const INT zConScaledPageFactor[] = {sw_doc::iScaledPageFactor, sw_doc::JFTab, -1};
@@ -488,7 +486,7 @@ const INT zConPlacementFrame[] = {sw_doc::JFTab, -1};
 const INT zConPageChangeText[] = {sw_doc::JFTab, sw_doc::iJFOption, -1};
 const INT zConPageChanges[] = {sw_doc::iJFOption, sw_doc::iMultiImage, sw_doc::JFTab, -1};
 const INT zConRepeatCount[] = {-1};
-const INT zConMacroLB[] = {RT(508), -1};
+const INT zConMacroLB[] = {sw_run::MacroListBox, -1};
 const INT zConNumFaxRecip[] = {-1};
 const INT zConSendHeader[] = {-1};
 const INT zConPagePolicyLabel[] = {-1};
@@ -503,11 +501,11 @@ const INT zConPJLCommand[] = {-1};
 const INT zConRecFaxChkBox[] = {sw_doc::RecNameChkBox, -1};
 const INT zConRecCompanyChkBox[] = {sw_doc::RecNameChkBox, -1};
 const INT zConRecDeptChkBox[] = {sw_doc::RecNameChkBox, -1};
-const INT zConCoverSheetWnd[] = {RT(1060), -1};
-const INT zConCustomWidth[] = {RT(20), -1};
-const INT zConCustomLength[] = {RT(20), -1};
-const INT zConCustomWidthLabel[] = {RT(20), -1};
-const INT zConCustomLengthLabel[] = {RT(20), -1};
+const INT zConCoverSheetWnd[] = {sw_run::RedrawDummyChkBox, -1};
+const INT zConCustomWidth[] = {sw_run::iPaperUnits, -1};
+const INT zConCustomLength[] = {sw_run::iPaperUnits, -1};
+const INT zConCustomWidthLabel[] = {sw_run::iPaperUnits, -1};
+const INT zConCustomLengthLabel[] = {sw_run::iPaperUnits, -1};
 const INT zCon1UpOneSideP[] = {sw_doc::iStaple, sw_doc::iOrientation, sw_doc::iDuplex, sw_doc::iJFOption,
     sw_doc::iFTPFlag, -1};
 const INT zCon1UpDuplexP[] = {sw_doc::iStaple, sw_doc::iOrientation, sw_doc::iDuplex, sw_doc::iJFOption,
@@ -725,17 +723,17 @@ const ControlDescription controls1[] = {
     {CTL_COMBOBOX, 1044, 6124, 4514, 0, 5, zSetSetSignature, zConSetSignature, nullptr, -1, DepHideBooklet, -1, 1, 0, sw_doc::iSignature},
     {CTL_LABEL, 1045, 6075, 0, 0, 0, nullptr, zConSetPosterScaleFactorText, nullptr, -1, DepNotCustomPoster, -1, 0, 0, kNoSettingWord},
     {CTL_NUMEDIT, 1046, 6075, 4520, 0, 0, nullptr, zConSetPosterScaleFactor, nullptr, -1, DepNotCustomPoster, -1, 1, 0, sw_doc::iPosterScaleFactor},
-    {CTL_PUSHBUTTON, 1048, 6131, 1021, 0, 0, nullptr, zConAdvancedButton, DepNormalBmp, -1, nullptr, -1, 1, 0, RT(240)},
+    {CTL_PUSHBUTTON, 1048, 6131, 1021, 0, 0, nullptr, zConAdvancedButton, DepNormalBmp, -1, nullptr, -1, 1, 0, sw_run::AdvancedButton},
     {CTL_GROUPBOX, 1049, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_PICTURE, 1050, -1, 0, 0, 2, zSetSecurityBitmap, zConSecurityBitmap, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_CHECKBOX, 1051, 6134, 1022, 0, 0, nullptr, zConPasswordChkBox, DepSendFax, 0, nullptr, -1, 1, 0, sw_doc::PasswordChkBox},
-    {CTL_PUSHBUTTON, 1052, 6136, 1023, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(244)},
+    {CTL_PUSHBUTTON, 1052, 6136, 1023, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::SecurityButton},
     {CTL_GROUPBOX, 1053, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_PICTURE, 1054, -1, 0, 0, 2, zSetSortingBitmap, zConSortingBitmap, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_CHECKBOX, 1055, 6139, 1024, 0, 0, nullptr, zConSortingChkBox, DepNoGroup, 1, nullptr, -1, 1, 0, sw_doc::iSort},
     {CTL_PICTURE, 1056, -1, 0, 0, 3, zSetOffsetBitmap, zConOffsetBitmap, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_CHECKBOX, 1057, 6141, 1025, 0, 0, nullptr, zConOffsetChkBox, DepNoOffset, 0, nullptr, -1, 1, 0, sw_doc::iOffset},
-    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, RT(248)},
+    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, sw_run::PaperMimic},
     {CTL_LISTBOX, 1059, 6143, 1026, 2055, 62, zSetSettingsLstBox, zConSettingsLstBox, nullptr, -1, DepForceCallback, -1, 0, 0, sw_doc::iSettingsLB},
     {CTL_IMAGEMAP, 1060, -1, 0, 0, 11, zGrpPrinterMimic_Setup, zConPrinterMimic_Setup, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iPrnMimic_S},
     {CTL_ABOUTBUTTON, 302, 6188, 1027, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
@@ -753,8 +751,8 @@ const ControlDescription controls2[] = {
     {CTL_LABEL, 2011, -1, 0, 0, 0, nullptr, zConCovTrayLabel, DisableCovTray, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_COMBOBOX, 2012, 6203, 2006, 0, 6, zSetCovTrayComBox, zConCovTrayComBox, DisableCovTray, -1, nullptr, -1, 1, 0, sw_doc::iCovTray},
     {CTL_LISTBOX, 1059, 6143, 1026, 2055, 62, zSetSettingsLstBox, zConSettingsLstBox, nullptr, -1, DepForceCallback, -1, 0, 0, sw_doc::iSettingsLB},
-    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, RT(248)},
-    {CTL_IMAGEMAP, 2013, -1, 0, 0, 6, zGrpPrinterMimic_Covers, zConPrinterMimic_Covers, nullptr, -1, nullptr, -1, 1, 0, RT(264)},
+    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, sw_run::PaperMimic},
+    {CTL_IMAGEMAP, 2013, -1, 0, 0, 6, zGrpPrinterMimic_Covers, zConPrinterMimic_Covers, nullptr, -1, nullptr, -1, 1, 0, sw_run::PrinterMimic_Covers},
     {CTL_DEFAULTSBUTTON, 300, 6204, 2007, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
 };
 const ControlDescription controls3[] = {
@@ -778,9 +776,9 @@ const ControlDescription controls3[] = {
     {CTL_COMBOBOX, 3024, 6233, 3008, 0, 4, zSetSmoothing, zConSmoothing, DepSmoothingType, -1, nullptr, -1, 1, 0, sw_doc::iSmoothing},
     {CTL_CHECKBOX, 3025, 6238, 3011, 0, 0, nullptr, zConTonerSave, DepTonerSave, -1, nullptr, -1, 1, 0, sw_doc::fTonerSave},
     {CTL_DEFAULTSBUTTON, 300, 6240, 3007, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, RT(248)},
+    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, sw_run::PaperMimic},
     {CTL_LISTBOX, 1059, 6143, 1026, 2055, 62, zSetSettingsLstBox, zConSettingsLstBox, nullptr, -1, DepForceCallback, -1, 0, 0, sw_doc::iSettingsLB},
-    {CTL_CHECKBOX, 3027, 4000, 0, 7088, 0, nullptr, zConEdge2Edge, nullptr, -1, DepAlways, -1, 1, 0, RT(276)},
+    {CTL_CHECKBOX, 3027, 4000, 0, 7088, 0, nullptr, zConEdge2Edge, nullptr, -1, DepAlways, -1, 1, 0, sw_run::Edge2Edge},
 };
 const ControlDescription controls4[] = {
     {CTL_LABEL, 4001, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
@@ -790,12 +788,12 @@ const ControlDescription controls4[] = {
     {CTL_LABEL, 4005, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_NUMEDIT, 4006, 6253, 4003, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_prt::iType1Threshold},
     {CTL_LABEL, 4008, -1, 0, 0, 0, nullptr, zConForTrueTypeLabel, UseSubstitutionTable, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_LISTBOX, 4009, 6255, 4004, 33, 2, zSetUseForTrueTypeSub, zConUseForTrueTypeSub, UseSubstitutionTable, -1, nullptr, -1, 1, 0, RT(232)},
+    {CTL_LISTBOX, 4009, 6255, 4004, 33, 2, zSetUseForTrueTypeSub, zConUseForTrueTypeSub, UseSubstitutionTable, -1, nullptr, -1, 1, 0, sw_run::iUseForTrueTypeSub},
     {CTL_LABEL, 4010, -1, 0, 0, 0, nullptr, zConUseDeviceFontsLabel, UseSubstitutionTable, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_LISTBOX, 4011, 6257, 4005, 34, 2, zSetUsePrinterSub, zConUsePrinterSub, UseSubstitutionTable, -1, nullptr, -1, 1, 0, RT(236)},
+    {CTL_LISTBOX, 4011, 6257, 4005, 34, 2, zSetUsePrinterSub, zConUsePrinterSub, UseSubstitutionTable, -1, nullptr, -1, 1, 0, sw_run::iUsePrinterSub},
     {CTL_CHECKBOX, 4012, 6258, 4006, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_prt::fUsePrinterFonts},
     {CTL_CHECKBOX, 4013, 6260, 4007, 0, 0, nullptr, zConSubstituteFonts, SubstituteFonts, -1, nullptr, -1, 1, 0, sw_prt::fSubstituteFonts},
-    {CTL_PUSHBUTTON, 4014, 6262, 4008, 18, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(280)},
+    {CTL_PUSHBUTTON, 4014, 6262, 4008, 18, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::DefaultFontSubstitution},
     {CTL_DEFAULTSBUTTON, 300, 6264, 4009, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
 };
 const ControlDescription controls5[] = {
@@ -803,22 +801,22 @@ const ControlDescription controls5[] = {
     {CTL_RADIOGROUP, 5002, 6269, 8001, 0, 2, zSetOutputRadio, zConOutputRadio, DepFaxUnit, 0, nullptr, -1, 1, 0, sw_doc::iOutputRadio},
     {CTL_GROUPBOX, 5004, -1, 0, 0, 0, nullptr, zConCoverSheetBox, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_CHECKBOX, 5005, 6272, 8002, 0, 0, nullptr, zConCoverSheetChk, DepNotSendFax, -1, nullptr, -1, 1, 0, sw_doc::fCoverSheet},
-    {CTL_PUSHBUTTON, 5006, 6274, 8003, 0, 0, nullptr, zConCoverSetupButton, DepNotCoverSheet, -1, nullptr, -1, 1, 0, RT(284)},
+    {CTL_PUSHBUTTON, 5006, 6274, 8003, 0, 0, nullptr, zConCoverSetupButton, DepNotCoverSheet, -1, nullptr, -1, 1, 0, sw_run::CoverSetupButton},
     {CTL_GROUPBOX, 5007, -1, 0, 0, 0, nullptr, zConResolutionBox, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_COMBOBOX, 5008, 6277, 8004, 0, 3, zSetResolutionCombo, zConResolutionCombo, DepNotSendFax, 2, nullptr, -1, 1, 0, sw_doc::iResolution},
     {CTL_GROUPBOX, 5009, -1, 0, 0, 0, nullptr, zConRecipientBox, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_LABEL, 5010, -1, 0, 0, 0, nullptr, zConNameLabel, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_EDITTEXT, 5011, 6283, 8005, 0, 1, zSetNameEdit, zConNameEdit, DepNotSendFax, -1, nullptr, -1, 1, 23, RT(288)},
+    {CTL_EDITTEXT, 5011, 6283, 8005, 0, 1, zSetNameEdit, zConNameEdit, DepNotSendFax, -1, nullptr, -1, 1, 23, sw_run::NameEdit},
     {CTL_LABEL, 5012, -1, 0, 0, 0, nullptr, zConFaxNumLabel, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_EDITTEXT, 5013, 6286, 8006, 0, 1, zSetFaxNumEdit, zConFaxNumEdit, DepNotSendFax, -1, nullptr, -1, 1, 23, RT(380)},
+    {CTL_EDITTEXT, 5013, 6286, 8006, 0, 1, zSetFaxNumEdit, zConFaxNumEdit, DepNotSendFax, -1, nullptr, -1, 1, 23, sw_run::FaxNumEdit},
     {CTL_CHECKBOX, 5014, 6287, 8007, 0, 0, nullptr, zConECMChkBox, DepECM, 1, nullptr, -1, 1, 0, sw_doc::ECMChkBox},
     {CTL_CHECKBOX, 5015, 6289, 8008, 0, 0, nullptr, zConIntlChkBox, DepNotSendFax, -1, nullptr, -1, 1, 0, sw_doc::IntlChkBox},
     {CTL_CHECKBOX, 5016, 6291, 8009, 0, 0, nullptr, zConV34ChkBox, DepNotSendFax, 1, nullptr, -1, 1, 0, sw_doc::V34ChkBox},
-    {CTL_PUSHBUTTON, 5017, 6293, 8010, 803, 0, nullptr, zConAddRecipButton, DepNotSendFax, -1, nullptr, -1, 1, 0, RT(472)},
+    {CTL_PUSHBUTTON, 5017, 6293, 8010, 803, 0, nullptr, zConAddRecipButton, DepNotSendFax, -1, nullptr, -1, 1, 0, sw_run::AddRecipButton},
     {CTL_GROUPBOX, 5018, -1, 0, 0, 0, nullptr, zConRecipientsBox, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_LISTBOX, 5019, 6296, 8011, 802, 1, zSetRecipientsList, zConRecipientsList, DepNotSendFax, -1, nullptr, -1, 1, 0, RT(476)},
-    {CTL_PUSHBUTTON, 5020, 6298, 8012, 804, 0, nullptr, zConRemoveButton, DepNotSendFax, -1, nullptr, -1, 1, 0, RT(480)},
-    {CTL_PUSHBUTTON, 5021, 6300, 8013, 805, 0, nullptr, zConRemoveAllButton, DepNotSendFax, -1, nullptr, -1, 1, 0, RT(484)},
+    {CTL_LISTBOX, 5019, 6296, 8011, 802, 1, zSetRecipientsList, zConRecipientsList, DepNotSendFax, -1, nullptr, -1, 1, 0, sw_run::RecipientsList},
+    {CTL_PUSHBUTTON, 5020, 6298, 8012, 804, 0, nullptr, zConRemoveButton, DepNotSendFax, -1, nullptr, -1, 1, 0, sw_run::RemoveButton},
+    {CTL_PUSHBUTTON, 5021, 6300, 8013, 805, 0, nullptr, zConRemoveAllButton, DepNotSendFax, -1, nullptr, -1, 1, 0, sw_run::RemoveAllButton},
     {CTL_GROUPBOX, 5022, -1, 0, 0, 0, nullptr, zConFaxModeBox, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_CHECKBOX, 5023, 6303, 8014, 0, 0, nullptr, zConPrintnSendChk, DepNotSendFax, 0, nullptr, -1, 1, 0, sw_doc::PrintnSendChk},
     {CTL_CHECKBOX, 5024, 6305, 8015, 0, 0, nullptr, zConDelayChkBox, DepNotSendFax, 0, nullptr, -1, 1, 0, sw_doc::DelayChkBox},
@@ -832,7 +830,7 @@ const ControlDescription controls5[] = {
     {CTL_EDITTEXT, 5034, 6317, 8021, 0, 1, zSetSendIDEdit, zConSendIDEdit, DepNotSendID, -1, nullptr, -1, 1, 11, sw_doc::SendIDEdit},
     {CTL_GROUPBOX, 5035, -1, 0, 0, 0, nullptr, zConPhoneBox, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_PICTURE, 5036, -1, 0, 0, 1, zSetPhoneBMP, zConPhoneBMP, DepNotSendFax, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_PUSHBUTTON, 5037, 6319, 8022, 801, 0, nullptr, zConPhoneButton, DepNotSendFax, -1, nullptr, -1, 1, 0, RT(488)},
+    {CTL_PUSHBUTTON, 5037, 6319, 8022, 801, 0, nullptr, zConPhoneButton, DepNotSendFax, -1, nullptr, -1, 1, 0, sw_run::PhoneButton},
 };
 const ControlDescription controls6[] = {
     {CTL_GROUPBOX, 6001, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
@@ -855,15 +853,15 @@ const ControlDescription controls6[] = {
     {CTL_CHECKBOX, 6021, 6368, 5009, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iTokenisedPS},
     {CTL_GROUPBOX, 6022, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_CHECKBOX, 6023, 6371, 5010, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iJFWatermarkOnLogical},
-    {CTL_PUSHBUTTON, 6024, 6373, 5011, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(492)},
+    {CTL_PUSHBUTTON, 6024, 6373, 5011, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::PostscriptOptions},
     {CTL_DEFAULTSBUTTON, 300, 6375, 5012, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, RT(248)},
+    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, sw_run::PaperMimic},
     {CTL_LISTBOX, 1059, 6143, 1026, 2055, 62, zSetSettingsLstBox, zConSettingsLstBox, nullptr, -1, DepForceCallback, -1, 0, 0, sw_doc::iSettingsLB},
     {CTL_GROUPBOX, 6026, -1, 0, 0, 0, nullptr, zConSendHeaderFrame, nullptr, -1, DepAlways, -1, 0, 0, kNoSettingWord},
     {CTL_RADIOGROUP, 6027, 4001, 0, 0, 2, zSetHeaderDestination, zConHeaderDestination, nullptr, -1, DepAlways, -1, 1, 0, sw_doc::iHeaderDestination},
     {CTL_LABEL, 6029, -1, 0, 0, 0, nullptr, zConHeaderFileText, HeaderFilename, -1, DepAlways, -1, 0, 0, kNoSettingWord},
     {CTL_FILEEDIT, 6030, 4002, 0, 0, 4, zSetHeaderFilename, zConHeaderFilename, HeaderFilename, -1, DepAlways, -1, 1, 0, sw_doc::szHeaderFilename},
-    {CTL_PUSHBUTTON, 6032, 4003, 0, 17, 0, nullptr, zConDownLoadHeaderNow, nullptr, -1, DepAlways, -1, 1, 0, RT(496)},
+    {CTL_PUSHBUTTON, 6032, 4003, 0, 17, 0, nullptr, zConDownLoadHeaderNow, nullptr, -1, DepAlways, -1, 1, 0, sw_run::DownLoadHeaderNow},
     {CTL_LABEL, 6033, -1, 0, 0, 0, nullptr, zConSpotLabel, nullptr, -1, DepAlways, -1, 0, 0, kNoSettingWord},
     {CTL_COMBOBOX, 6034, 4004, 0, 0, 14, zSetSpotFunction, zConSpotFunction, nullptr, -1, DepAlways, -1, 1, 0, sw_doc::iSpotFunction},
 };
@@ -886,17 +884,17 @@ const ControlDescription controls7[] = {
 };
 const ControlDescription controls8[] = {
     {CTL_GROUPBOX, 8001, -1, 0, 0, 0, nullptr, zConMacroListFrame, DepMacroCreate, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_LISTBOX, 8002, 6403, 7001, 355, 1, zSetMacroListBox, zConMacroListBox, DepMacroCreate, -1, nullptr, -1, 1, 0, RT(508)},
+    {CTL_LISTBOX, 8002, 6403, 7001, 355, 1, zSetMacroListBox, zConMacroListBox, DepMacroCreate, -1, nullptr, -1, 1, 0, sw_run::MacroListBox},
     {CTL_CHECKBOX, 8003, 6404, 7002, 0, 0, nullptr, zConMacroQueryCheckBox, DepMacroQuery, -1, nullptr, -1, 1, 0, sw_doc::fMacroQuery},
-    {CTL_PUSHBUTTON, 8004, 6406, 7003, 356, 0, nullptr, zConMacroLoadButton, DepMacroCreate, -1, nullptr, -1, 1, 0, RT(512)},
-    {CTL_PUSHBUTTON, 8005, 6408, 7004, 357, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(516)},
-    {CTL_PUSHBUTTON, 8006, 6410, 7005, 358, 0, nullptr, zConMacroDeleteButton, DepMacroDeleteDown, -1, nullptr, -1, 1, 0, RT(520)},
-    {CTL_PUSHBUTTON, 8007, 4005, 7007, 0, 0, nullptr, zConMacroDeleteAllButton, DepMacroDeleteAll, -1, DepAlways, -1, 1, 0, RT(524)},
+    {CTL_PUSHBUTTON, 8004, 6406, 7003, 356, 0, nullptr, zConMacroLoadButton, DepMacroCreate, -1, nullptr, -1, 1, 0, sw_run::MacroLoadButton},
+    {CTL_PUSHBUTTON, 8005, 6408, 7004, 357, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::MacroCreateButton},
+    {CTL_PUSHBUTTON, 8006, 6410, 7005, 358, 0, nullptr, zConMacroDeleteButton, DepMacroDeleteDown, -1, nullptr, -1, 1, 0, sw_run::MacroDeleteButton},
+    {CTL_PUSHBUTTON, 8007, 4005, 7007, 0, 0, nullptr, zConMacroDeleteAllButton, DepMacroDeleteAll, -1, DepAlways, -1, 1, 0, sw_run::MacroDeleteAllButton},
     {CTL_GROUPBOX, 8008, -1, 7008, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_LABEL, 8009, 6413, 0, 353, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_GROUPBOX, 8010, -1, 7009, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_LABEL, 8011, 6415, 7009, 354, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, RT(248)},
+    {CTL_IMAGEMAP, 1058, -1, 0, 0, 37, zGrpPaperMimic, zConPaperMimic, nullptr, -1, nullptr, -1, 1, 0, sw_run::PaperMimic},
     {CTL_LISTBOX, 1059, 6143, 1026, 2055, 62, zSetSettingsLstBox, zConSettingsLstBox, nullptr, -1, DepForceCallback, -1, 0, 0, sw_doc::iSettingsLB},
 };
 const ControlDescription controls9[] = {
@@ -904,7 +902,7 @@ const ControlDescription controls9[] = {
     {CTL_EDITTEXT, 1502, 6418, 0, 0, 1, zSetID, nullptr, nullptr, -1, nullptr, -1, 1, 7, sw_doc::szID},
     {CTL_LABEL, 1503, 6421, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_EDITTEXT, 1504, 6421, 0, 0, 1, zSetPassword, nullptr, nullptr, -1, nullptr, -1, 1, 7, sw_doc::szPassword},
-    {CTL_PUSHBUTTON, 1505, -1, 0, 4005, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(224)},
+    {CTL_PUSHBUTTON, 1505, -1, 0, 4005, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::PassOk},
     {CTL_PUSHBUTTON, 2, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
 };
 const ControlDescription controls10[] = {
@@ -945,7 +943,7 @@ const ControlDescription controls10[] = {
     {CTL_NUMEDIT, 2537, 6510, 0, 0, 0, nullptr, zConSizeUnits, nullptr, -1, DepAlways, -1, 1, 0, sw_doc::iSizeUnits},
     {CTL_GROUPBOX, 2539, -1, 0, 0, 0, nullptr, zConDupFrame, nullptr, -1, DepHideDuplexTabCnt, -1, 0, 0, kNoSettingWord},
     {CTL_RADIOGROUP, 2540, 6519, 4522, 0, 3, zSetDupRadio, zConDupRadio, DepHideGenDupTabCnt, -1, DepHideGenDupTabCnt, -1, 1, 0, sw_doc::iDuplex},
-    {CTL_IMAGEMAP, 2543, -1, 0, 0, 2, zGrpDuplexBitmap, zConDuplexBitmap, nullptr, -1, DepHideGenDupTabCnt, -1, 1, 0, RT(528)},
+    {CTL_IMAGEMAP, 2543, -1, 0, 0, 2, zGrpDuplexBitmap, zConDuplexBitmap, nullptr, -1, DepHideGenDupTabCnt, -1, 1, 0, sw_run::DuplexBitmap},
     {CTL_GROUPBOX, 2544, -1, 0, 0, 0, nullptr, zConLogOnPhysBox, nullptr, -1, DepHideLOPTabCnt, -1, 0, 0, kNoSettingWord},
     {CTL_GROUPBOX, 2545, -1, 0, 0, 0, nullptr, zConScalingBox, nullptr, -1, DepHideScalingTabCnt, -1, 0, 0, kNoSettingWord},
     {CTL_NUMEDIT, 2546, 6075, 4519, 0, 0, nullptr, zConScaledPageFactor, nullptr, -1, DepHideScaleTabCnt, -1, 1, 0, sw_doc::iScaledPageFactor},
@@ -965,10 +963,10 @@ const ControlDescription controls10[] = {
     {CTL_DEFAULTSBUTTON, 300, 6542, 4523, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
 };
 const ControlDescription controls11[] = {
-    {CTL_CHECKBOX, 3501, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(532)},
+    {CTL_CHECKBOX, 3501, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::GraphicsQuality},
     {CTL_PUSHBUTTON, 3502, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iMacroMode},
-    {CTL_PUSHBUTTON, 3503, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(28)},
-    {CTL_PUSHBUTTON, 3504, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(64)},
+    {CTL_PUSHBUTTON, 3503, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::fEnableMacroQuery},
+    {CTL_PUSHBUTTON, 3504, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::iMNumOfOverlays},
     {CTL_PUSHBUTTON, 3505, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iPrinterIndex},
     {CTL_NUMEDIT, 3506, -1, 0, 0, 0, nullptr, zConRepeatCount, nullptr, -1, DepAlways, -1, 1, 0, sw_doc::iRepeatCount},
     {CTL_CHECKBOX, 3508, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iETech},
@@ -976,16 +974,16 @@ const ControlDescription controls11[] = {
     {CTL_CHECKBOX, 3510, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_prt::fHideJobPlayer},
     {CTL_CHECKBOX, 3511, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iEconomode},
     {CTL_CHECKBOX, 3512, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::fPrintToFile},
-    {CTL_FILEEDIT, 3513, -1, 0, 0, 4, zSetPrintToFileName, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(536)},
+    {CTL_FILEEDIT, 3513, -1, 0, 0, 4, zSetPrintToFileName, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::PrintToFileName},
     {CTL_CHECKBOX, 3515, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::PrintOrder},
     {CTL_CHECKBOX, 3516, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_prt::fEnableCharSubst},
-    {CTL_CHECKBOX, 3517, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(1056)},
+    {CTL_CHECKBOX, 3517, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::PageProtection},
     {CTL_RADIOGROUP, 3518, -1, 0, 0, 3, zSetFTPFlag, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iFTPFlag},
     {CTL_CHECKBOX, 3521, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::PasswordOK},
     {CTL_CHECKBOX, 3522, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::MacroDummyCheckBox},
-    {CTL_CHECKBOX, 3523, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(1060)},
+    {CTL_CHECKBOX, 3523, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::RedrawDummyChkBox},
     {CTL_EDITTEXT, 3524, -1, 0, 0, 1, zSetMacroName, nullptr, nullptr, -1, nullptr, -1, 1, 129, sw_doc::MacroName},
-    {CTL_LISTBOX, 3525, -1, 0, 0, 7, zSetMacroLB, zConMacroLB, nullptr, -1, nullptr, -1, 1, 0, RT(508)},
+    {CTL_LISTBOX, 3525, -1, 0, 0, 7, zSetMacroLB, zConMacroLB, nullptr, -1, nullptr, -1, 1, 0, sw_run::MacroListBox},
     {CTL_EDITTEXT, 3526, -1, 0, 0, 1, zSetUser, nullptr, nullptr, -1, nullptr, -1, 1, 11, sw_doc::szUser},
     {CTL_PUSHBUTTON, 3527, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iReversePrintJob},
     {CTL_PUSHBUTTON, 3528, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::lpszDocName},
@@ -993,7 +991,7 @@ const ControlDescription controls11[] = {
     {CTL_COMBOBOX, 3531, 4009, 0, 0, 4, zSetBPP, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iBPP},
     {CTL_CHECKBOX, 3532, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_prt::iCountry},
     {CTL_NUMEDIT, 3533, -1, 0, 0, 0, nullptr, zConNumFaxRecip, nullptr, -1, DepAlways, -1, 1, 0, sw_doc::iNumFaxRecip},
-    {CTL_CHECKBOX, 3535, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(1064)},
+    {CTL_CHECKBOX, 3535, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::DBCSFonts},
     {CTL_NUMEDIT, 3536, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::iPosterScale},
     {CTL_PUSHBUTTON, 3538, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::NumbersFax},
     {CTL_PUSHBUTTON, 3539, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::QkuiIni},
@@ -1048,7 +1046,7 @@ const ControlDescription controls13[] = {
     {CTL_EDITTEXT, 5516, -1, 5513, 808, 1, zSetSendFaxEdit, nullptr, nullptr, -1, nullptr, -1, 1, 21, sw_doc::SendFaxEdit},
     {CTL_CHECKBOX, 5517, -1, 5514, 808, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_doc::SendPhoneChkBox},
     {CTL_EDITTEXT, 5518, -1, 5515, 808, 1, zSetSendPhoneEdit, nullptr, nullptr, -1, nullptr, -1, 1, 21, sw_doc::SendPhoneEdit},
-    {CTL_BITMAPBUTTON, 5519, -1, 0, 810, 1, zSetCoverSheetWnd, zConCoverSheetWnd, nullptr, -1, DepForceRedraw, -1, 1, 0, RT(1068)},
+    {CTL_BITMAPBUTTON, 5519, -1, 0, 810, 1, zSetCoverSheetWnd, zConCoverSheetWnd, nullptr, -1, DepForceRedraw, -1, 1, 0, sw_run::CoverSheetWnd},
     {CTL_PUSHBUTTON, 1, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_PUSHBUTTON, 2, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
 };
@@ -1060,8 +1058,8 @@ const ControlDescription controls14[] = {
     {CTL_WIDTHLIMITS, 6507, -1, 0, 0, 0, nullptr, zConCustomWidthLabel, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_LENGTHLIMITS, 6509, -1, 0, 0, 0, nullptr, zConCustomLengthLabel, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_GROUPBOX, 6511, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
-    {CTL_RADIOGROUP, 6512, 6615, 1503, 0, 2, zSetUnitsRadiobutton, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(20)},
-    {CTL_PUSHBUTTON, 6514, -1, 0, 2063, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, RT(228)},
+    {CTL_RADIOGROUP, 6512, 6615, 1503, 0, 2, zSetUnitsRadiobutton, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::iPaperUnits},
+    {CTL_PUSHBUTTON, 6514, -1, 0, 2063, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 1, 0, sw_run::CustomPaperOK},
     {CTL_PUSHBUTTON, 2, -1, 0, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
     {CTL_DEFAULTSBUTTON, 300, -1, 1504, 0, 0, nullptr, nullptr, nullptr, -1, nullptr, -1, 0, 0, kNoSettingWord},
 };
@@ -1149,25 +1147,25 @@ const HelpMapEntry dlg_helps7[] = {{7501, 1600}, {7502, 1600}, {7504, 1600}, {75
 
 // The pages: {template, sheets, help, callback, counter, help map, controls, table, tab icon, page id}.
 const PageDescription tabs[] = {
-    {1000, PAGE_DOCUMENT_ONLY, 1000, 0, RT(1072), tab_helps1, 57, controls1, 0, 0, {}},
-    {2000, PAGE_DOCUMENT_ONLY, 2000, 0, RT(1076), tab_helps2, 14, controls2, 0, 0, {}},
-    {3000, PAGE_DOCUMENT_ONLY, 3000, 0, RT(1080), tab_helps3, 23, controls3, 0, 0, {}},
-    {4000, PAGE_DEVICE_ONLY, 4000, 0, RT(1084), tab_helps4, 14, controls4, 0, 0, {}},
-    {5000, PAGE_DOCUMENT_ONLY, 8000, 820, RT(1088), tab_helps5, 34, controls5, 0, 0, {}},
-    {6000, PAGE_DOCUMENT_ONLY, 5000, 0, RT(1092), tab_helps6, 31, controls6, 0, 0, {}},
-    {7000, PAGE_DEVICE_ONLY, 6000, 0, RT(1096), tab_helps7, 15, controls7, 0, 0, {}},
-    {8000, PAGE_DOCUMENT_ONLY, 7000, 362, RT(1100), tab_helps8, 13, controls8, 0, 0, {}},
+    {1000, PAGE_DOCUMENT_ONLY, 1000, 0, sw_run::SetupTab, tab_helps1, 57, controls1, 0, 0, {}},
+    {2000, PAGE_DOCUMENT_ONLY, 2000, 0, sw_run::CoverTab, tab_helps2, 14, controls2, 0, 0, {}},
+    {3000, PAGE_DOCUMENT_ONLY, 3000, 0, sw_run::GraphicsTab, tab_helps3, 23, controls3, 0, 0, {}},
+    {4000, PAGE_DEVICE_ONLY, 4000, 0, sw_run::FontsTab, tab_helps4, 14, controls4, 0, 0, {}},
+    {5000, PAGE_DOCUMENT_ONLY, 8000, 820, sw_run::FAXTab, tab_helps5, 34, controls5, 0, 0, {}},
+    {6000, PAGE_DOCUMENT_ONLY, 5000, 0, sw_run::OutputTab, tab_helps6, 31, controls6, 0, 0, {}},
+    {7000, PAGE_DEVICE_ONLY, 6000, 0, sw_run::OptionTab, tab_helps7, 15, controls7, 0, 0, {}},
+    {8000, PAGE_DOCUMENT_ONLY, 7000, 362, sw_run::OverlayTab, tab_helps8, 13, controls8, 0, 0, {}},
 };
 
 // The sub-dialogs in the order their open conditions are tried.
 const DialogDescription dialogs[] = {
-    {DepSecurityPass, {1500, PAGE_SUBDIALOG, 5400, 4006, RT(1104), dlg_helps1, 6, controls9, 0, 0, {}}},
-    {DepAdvancedPopup, {2500, PAGE_SUBDIALOG, 4500, 0, RT(1108), dlg_helps2, 55, controls10, 0, 0, {}}},
-    {DepNever, {3500, PAGE_SUBDIALOG, -1, 0, RT(1112), dlg_helps3, 33, controls11, 0, 0, {}}},
-    {DepPostscript, {4500, PAGE_SUBDIALOG, 8500, 0, RT(1116), dlg_helps4, 28, controls12, 0, 0, {}}},
-    {DepCoverButton, {5500, PAGE_SUBDIALOG, 5500, 830, RT(1120), dlg_helps5, 21, controls13, 0, 0, {}}},
-    {DepCustomPaperSelected, {6500, PAGE_SUBDIALOG, 1500, 2064, RT(1124), dlg_helps6, 11, controls14, 0, 0, {}}},
-    {DepCustomJPEGSelected, {7500, PAGE_SUBDIALOG, 1600, 0, RT(1128), dlg_helps7, 8, controls15, 0, 0, {}}},
+    {DepSecurityPass, {1500, PAGE_SUBDIALOG, 5400, 4006, sw_run::PassDialog, dlg_helps1, 6, controls9, 0, 0, {}}},
+    {DepAdvancedPopup, {2500, PAGE_SUBDIALOG, 4500, 0, sw_run::JobFinishing, dlg_helps2, 55, controls10, 0, 0, {}}},
+    {DepNever, {3500, PAGE_SUBDIALOG, -1, 0, sw_run::JunkDialog, dlg_helps3, 33, controls11, 0, 0, {}}},
+    {DepPostscript, {4500, PAGE_SUBDIALOG, 8500, 0, sw_run::PostscriptDialog, dlg_helps4, 28, controls12, 0, 0, {}}},
+    {DepCoverButton, {5500, PAGE_SUBDIALOG, 5500, 830, sw_run::CoverSheetDialog, dlg_helps5, 21, controls13, 0, 0, {}}},
+    {DepCustomPaperSelected, {6500, PAGE_SUBDIALOG, 1500, 2064, sw_run::CustomPaperDialog, dlg_helps6, 11, controls14, 0, 0, {}}},
+    {DepCustomJPEGSelected, {7500, PAGE_SUBDIALOG, 1600, 0, sw_run::JPEGDialog, dlg_helps7, 8, controls15, 0, 0, {}}},
 };
 
 const WarningEntry ImmediateWarningList[] = {

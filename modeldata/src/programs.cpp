@@ -700,8 +700,10 @@ const PSL2DataBlock PSL2Data = {
     1, MultipleImagesTable, {5011, 5012, 5013}, 45, 75, 0x2013, 0xC08,         // 15-23
     TTFontTable,                                                               // 24
     ActStartDocSpool, ActEndDocSpool, ActStartLogicalPage, ActEndLogicalPage,  // 25-28
-    0x44F4, 0x44F8, 0, 1, 0,                                                   // 29-33
+    sw_prt::iType1ThresholdMode, sw_prt::iType1Threshold, 0, 1, 0,             // 29-33
     {0, 0, 0, 0, 0, 0},                                                        // 34-39
-    0x87E0, 4, BitmapCompressionList, 0x87E4, 4, JPEGCompressionMethod, 0x87EC, 0x87E8,  // 40-47
+    sw_doc::iBitmapCompression, 4, BitmapCompressionList,                      // 40-42
+    sw_doc::iJPEGCompression, 4, JPEGCompressionMethod,                        // 43-45
+    sw_doc::iFlateCompressionLevel, sw_doc::iTokenisedPS,                      // 46, 47
     0, nullptr, nullptr, 0x800,                                                // 48-51
 };
