@@ -256,7 +256,8 @@ void DrawPictureEntry(HWND control, PCCD cd, const DRAWITEMSTRUCT* di) {
     HDC dc = di->hDC;
     RECT rc = di->rcItem;
     const bool selected = (di->itemState & ODS_SELECTED) != 0;
-    HBRUSH parentBrush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(control), IsListBox(cd) ? WM_CTLCOLORLISTBOX : WM_CTLCOLORLISTBOX,
+    // The colour the parent gives for the control (a combo box's list is a list box too).
+    HBRUSH parentBrush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(control), WM_CTLCOLORLISTBOX,
                                                                reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     FillRect(dc, &rc, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : (parentBrush ? parentBrush : GetSysColorBrush(COLOR_WINDOW)));
     WCHAR text[kIniTextChars + 1] = {};

@@ -7,7 +7,10 @@
 
 namespace {
 
+using pctest::g_controls;
+using pctest::g_state;
 using pctest::PageFixture;
+using pctest::RoutingProc;
 using testsupport::U8;
 
 constexpr DWORD kA = sw_doc::iJFOption, kB = sw_doc::iMedia;   // condition inputs
@@ -91,37 +94,6 @@ protected:
         }
         return out;
     }
-    // The page manager's routing: a command goes to the first control that owns its id.
-    static INT_PTR CALLBACK RoutingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-        if (!g_controls) return FALSE;
-        if (m == WM_COMMAND) {
-            for (const ControlDescription& cd : *g_controls)
-                if (CtlOwnsId(&cd, g_state, LOWORD(wp))) {
-                    CtlCommand(w, &cd, g_state, LOWORD(wp), HIWORD(wp), lp);
-                    break;
-                }
-            return TRUE;
-        }
-        if (m == WM_DRAWITEM || m == WM_MEASUREITEM) {
-            for (const ControlDescription& cd : *g_controls)
-                if (CtlOwnsId(&cd, g_state, INT(wp))) {
-                    LONG r = m == WM_DRAWITEM ? CtlDrawItem(w, &cd, g_state, INT(wp), reinterpret_cast<void*>(lp))
-                                              : CtlMeasureItem(w, &cd, g_state, INT(wp), reinterpret_cast<void*>(lp));
-                    SetWindowLongW(w, DWLP_MSGRESULT, r);
-                    return TRUE;
-                }
-            return FALSE;
-        }
-        if (m == WM_NOTIFY) {
-            auto* nm = reinterpret_cast<NMHDR*>(lp);
-            for (const ControlDescription& cd : *g_controls)
-                if (CtlNotify(w, &cd, g_state, nm)) break;
-            return TRUE;
-        }
-        return FALSE;
-    }
-    static inline std::vector<ControlDescription>* g_controls = nullptr;
-    static inline PageState* g_state = nullptr;
     std::vector<ControlDescription> controls;
 };
 

@@ -21,6 +21,39 @@ struct Event {
     LONG event, controlId, value, callbackId;
 };
 
+// The controls of the page that RoutingProc serves, and their state.
+inline std::vector<ControlDescription>* g_controls = nullptr;
+inline PageState* g_state = nullptr;
+// The page manager's routing: a command goes to the first control that owns its id.
+inline INT_PTR CALLBACK RoutingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (!g_controls) return FALSE;
+    if (m == WM_COMMAND) {
+        for (const ControlDescription& cd : *g_controls)
+            if (CtlOwnsId(&cd, g_state, LOWORD(wp))) {
+                CtlCommand(w, &cd, g_state, LOWORD(wp), HIWORD(wp), lp);
+                break;
+            }
+        return TRUE;
+    }
+    if (m == WM_DRAWITEM || m == WM_MEASUREITEM) {
+        for (const ControlDescription& cd : *g_controls)
+            if (CtlOwnsId(&cd, g_state, INT(wp))) {
+                LONG r = m == WM_DRAWITEM ? CtlDrawItem(w, &cd, g_state, INT(wp), reinterpret_cast<void*>(lp))
+                                          : CtlMeasureItem(w, &cd, g_state, INT(wp), reinterpret_cast<void*>(lp));
+                SetWindowLongW(w, DWLP_MSGRESULT, r);
+                return TRUE;
+            }
+        return FALSE;
+    }
+    if (m == WM_NOTIFY) {
+        auto* nm = reinterpret_cast<NMHDR*>(lp);
+        for (const ControlDescription& cd : *g_controls)
+            if (CtlNotify(w, &cd, g_state, nm)) break;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 class PageFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
