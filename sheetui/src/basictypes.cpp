@@ -332,13 +332,15 @@ LONG WINAPI CheckDefaultChange(HWND window, PCCD cd, PageState* s, LONG, void*, 
 
 // ---- types 19, 20, 24, 25 --------------------------------------------------------------------
 
+// The creation pass of the button types: the model hears of the button, its caption is translated.
+void ButtonCreate(HWND window, PCCD cd, PageState* s) {
+    NotifyControl(window, cd, s, UIEVENT_CREATE, 0, nullptr);
+    TranslateWindowText(ControlOf(window, cd), s);
+}
+
 LONG WINAPI ButtonInit(HWND window, PCCD cd, PageState* s, INT create) {
-    if (create) {
-        NotifyControl(window, cd, s, UIEVENT_CREATE, 0, nullptr);
-        TranslateWindowText(ControlOf(window, cd), s);
-    } else {
-        UpdateControlState(window, cd, s);
-    }
+    if (create) ButtonCreate(window, cd, s);
+    else UpdateControlState(window, cd, s);
     return 0;
 }
 
@@ -367,12 +369,8 @@ LONG WINAPI ButtonDefaultChange(HWND, PCCD cd, PageState* s, LONG value, void*, 
 }
 
 LONG WINAPI PictureButtonInit(HWND window, PCCD cd, PageState* s, INT create) {
-    if (create) {
-        NotifyControl(window, cd, s, UIEVENT_CREATE, 0, nullptr);
-        TranslateWindowText(ControlOf(window, cd), s);
-    } else {
-        PictureButtonRefresh(window, cd, s);
-    }
+    if (create) ButtonCreate(window, cd, s);
+    else PictureButtonRefresh(window, cd, s);
     return 0;
 }
 

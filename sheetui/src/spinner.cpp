@@ -382,13 +382,25 @@ LRESULT BuddyCommon(HWND w, UINT m, WPARAM wp, LPARAM lp, SpinnerState* s, bool*
     }
 }
 
-LRESULT CALLBACK NumericEditWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (SubclassMessage(w, m, wp, lp, true)) return 0;
-    SpinnerState* s = AttachedSpinner(w);
-    if (!s) return CallOld(w, m, wp, lp);
+// What both buddy procedures do first: the registered message, the edit's own handling when no
+// spinner is attached, and the messages both modes treat alike. True when that answered.
+bool BuddyPrologue(HWND w, UINT m, WPARAM wp, LPARAM lp, bool filter, SpinnerState** spinner, LRESULT* result) {
+    *result = 0;
+    if (SubclassMessage(w, m, wp, lp, filter)) return true;
+    *spinner = AttachedSpinner(w);
+    if (!*spinner) {
+        *result = CallOld(w, m, wp, lp);
+        return true;
+    }
     bool handled;
-    LRESULT r = BuddyCommon(w, m, wp, lp, s, &handled);
-    if (handled) return r;
+    *result = BuddyCommon(w, m, wp, lp, *spinner, &handled);
+    return handled;
+}
+
+LRESULT CALLBACK NumericEditWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    SpinnerState* s = nullptr;
+    LRESULT r;
+    if (BuddyPrologue(w, m, wp, lp, true, &s, &r)) return r;
     switch (m) {
         case WM_KEYDOWN:
         case WM_KEYUP:
@@ -563,12 +575,9 @@ LRESULT OvertypeChar(HWND w, SpinnerState* s, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK OvertypeEditWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (SubclassMessage(w, m, wp, lp, false)) return 0;
-    SpinnerState* s = AttachedSpinner(w);
-    if (!s) return CallOld(w, m, wp, lp);
-    bool handled;
-    LRESULT r = BuddyCommon(w, m, wp, lp, s, &handled);
-    if (handled) return r;
+    SpinnerState* s = nullptr;
+    LRESULT r;
+    if (BuddyPrologue(w, m, wp, lp, false, &s, &r)) return r;
     switch (m) {
         case WM_SETTEXT: {
             auto text = reinterpret_cast<LPCWSTR>(lp);
@@ -756,7 +765,7 @@ LRESULT CALLBACK SpinnerWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
             const bool upper = (s->dwState & SPIN_UPPER) != 0;
             RECT half = HalfRect(s, upper);
             POINT pt{SHORT(LOWORD(lp)), SHORT(HIWORD(lp))};
-            const DWORD outside = PtInRect(&half, pt) ? 0 : SPIN_OUTSIDE;
+            const DWORD outside = PtInRect(&half, pt) ? DWORD(0) : DWORD(SPIN_OUTSIDE);
             if ((s->dwState & SPIN_OUTSIDE) != outside) {
                 s->dwState = (s->dwState & ~DWORD(SPIN_OUTSIDE)) | outside;
                 RepaintHalf(s, upper);
