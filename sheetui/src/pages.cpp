@@ -480,6 +480,44 @@ BOOL RouteToControl(HWND window, PageState* s, UINT message, WPARAM wp, LPARAM l
     return *result != 0;
 }
 
+// The messages that pages and sub-dialogs handle alike; FALSE when the message is none of them.
+BOOL HandleSharedMessage(HWND window, PageState* s, UINT message, WPARAM wp, LPARAM lp, BOOL page, LRESULT* result) {
+    switch (message) {
+        case WM_NOTIFY: *result = HandleNotify(window, s, reinterpret_cast<NMHDR*>(lp), page); return TRUE;
+        case WM_HSCROLL:
+        case WM_VSCROLL: {
+            HWND bar = reinterpret_cast<HWND>(lp);
+            *result = bar && HandleCommand(window, s, GetDlgCtrlID(bar), LOWORD(wp), SHORT(HIWORD(wp)), page);
+            return TRUE;
+        }
+        case WM_HELP: *result = HandleHelpRequest(window, s, reinterpret_cast<const HELPINFO*>(lp)); return TRUE;
+        case WM_CONTEXTMENU: {
+            const PageDescription* d = DescriptionOf(window);
+            if (g_bNewLook && d && d->pHelpMap)
+                ShowHelp(s, reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(d->pHelpMap));
+            *result = TRUE;
+            return TRUE;
+        }
+        case WM_KEYDOWN:
+            // The F1 hook's key: the new look's dialog manager turns it into WM_HELP.
+            *result = wp == VK_F1 && !g_bNewLook && HandleHelpRequest(window, s, nullptr);
+            return TRUE;
+        case WM_MEASUREITEM:
+        case WM_DRAWITEM:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC: {
+            LRESULT r = 0;
+            if (!RouteToControl(window, s, message, wp, lp, &r)) *result = FALSE;
+            else if (message == WM_MEASUREITEM || message == WM_DRAWITEM) *result = SetResult(window, r);
+            else *result = r;
+            return TRUE;
+        }
+        default: return FALSE;
+    }
+}
+
 }  // namespace
 
 LRESULT WINAPI UIPageMessageHandler(HWND window, PageState* s, UINT message, WPARAM wp, LPARAM lp) {
@@ -506,34 +544,7 @@ LRESULT WINAPI UIPageMessageHandler(HWND window, PageState* s, UINT message, WPA
             if (HWND sheet = SheetOf(window)) PostMessageW(sheet, PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
             return TRUE;
         }
-        case WM_NOTIFY: return HandleNotify(window, s, reinterpret_cast<NMHDR*>(lp), TRUE);
         case WM_COMMAND: return HandleCommand(window, s, LOWORD(wp), HIWORD(wp), lp, TRUE);
-        case WM_HSCROLL:
-        case WM_VSCROLL: {
-            HWND bar = reinterpret_cast<HWND>(lp);
-            return bar && HandleCommand(window, s, GetDlgCtrlID(bar), LOWORD(wp), SHORT(HIWORD(wp)), TRUE);
-        }
-        case WM_HELP: return HandleHelpRequest(window, s, reinterpret_cast<const HELPINFO*>(lp));
-        case WM_CONTEXTMENU: {
-            const PageDescription* d = DescriptionOf(window);
-            if (g_bNewLook && d && d->pHelpMap)
-                ShowHelp(s, reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(d->pHelpMap));
-            return TRUE;
-        }
-        case WM_KEYDOWN:
-            if (wp == VK_F1 && !g_bNewLook) return HandleHelpRequest(window, s, nullptr);
-            return FALSE;
-        case WM_MEASUREITEM:
-        case WM_DRAWITEM:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORSTATIC: {
-            LRESULT r = 0;
-            if (!RouteToControl(window, s, message, wp, lp, &r)) return FALSE;
-            if (message == WM_MEASUREITEM || message == WM_DRAWITEM) return SetResult(window, r);
-            return r;
-        }
         case WM_DESTROY: {
             const PageDescription* d = DescriptionOf(window);
             if (s->hTooltip) ShowWindow(s->hTooltip, SW_HIDE);
@@ -546,9 +557,10 @@ LRESULT WINAPI UIPageMessageHandler(HWND window, PageState* s, UINT message, WPA
             RemovePropW(window, kPageProp);
             return TRUE;
         }
-        default:
-            if (message == g_uHelpMessage && message) return FALSE;
-            return FALSE;
+        default: {
+            LRESULT r = FALSE;
+            return HandleSharedMessage(window, s, message, wp, lp, TRUE, &r) ? r : FALSE;
+        }
     }
 }
 
@@ -749,33 +761,6 @@ LRESULT WINAPI UISubDialogMessageHandler(HWND window, PageState* s, UINT message
             }
             return HandleCommand(window, s, id, HIWORD(wp), lp, FALSE);
         }
-        case WM_HSCROLL:
-        case WM_VSCROLL: {
-            HWND bar = reinterpret_cast<HWND>(lp);
-            return bar && HandleCommand(window, s, GetDlgCtrlID(bar), LOWORD(wp), SHORT(HIWORD(wp)), FALSE);
-        }
-        case WM_NOTIFY: return HandleNotify(window, s, reinterpret_cast<NMHDR*>(lp), FALSE);
-        case WM_HELP: return HandleHelpRequest(window, s, reinterpret_cast<const HELPINFO*>(lp));
-        case WM_CONTEXTMENU: {
-            const PageDescription* d = DescriptionOf(window);
-            if (g_bNewLook && d && d->pHelpMap)
-                ShowHelp(s, reinterpret_cast<HWND>(wp), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(d->pHelpMap));
-            return TRUE;
-        }
-        case WM_KEYDOWN:
-            if (wp == VK_F1) return HandleHelpRequest(window, s, nullptr);
-            return FALSE;
-        case WM_MEASUREITEM:
-        case WM_DRAWITEM:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORSTATIC: {
-            LRESULT r = 0;
-            if (!RouteToControl(window, s, message, wp, lp, &r)) return FALSE;
-            if (message == WM_MEASUREITEM || message == WM_DRAWITEM) return SetResult(window, r);
-            return r;
-        }
         case WM_DESTROY: {
             const PageDescription* d = DescriptionOf(window);
             ForEachControl(window, s, d, [&](PCCD cd) { CtlDestroy(window, cd, s); });
@@ -787,7 +772,10 @@ LRESULT WINAPI UISubDialogMessageHandler(HWND window, PageState* s, UINT message
             RemovePropW(window, kPageProp);
             return TRUE;
         }
-        default: return FALSE;
+        default: {
+            LRESULT r = FALSE;
+            return HandleSharedMessage(window, s, message, wp, lp, FALSE, &r) ? r : FALSE;
+        }
     }
 }
 
