@@ -60,6 +60,7 @@ const CoreFuncTable gCoreFuncTable = {
     .pfnFillPath = &PSFillPath,
     .pfnStrokeAndFillPath = &PSStrokeAndFillPath,
     .pfnEvaluateDependencies = &PSEvaluateDependencies,
+    .pfnFontManagement = &PSFontManagement,
     .pfnValidateJobFinishRec = &PSValidateJobFinishRec,
 };
 

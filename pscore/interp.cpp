@@ -256,12 +256,7 @@ RunResult IfStep(Run& r, const ActIfOperand* op, int depth) {
 
 // ACT_MODEL_LIST: one of the six PSL2Data programs by number.
 RunResult ModelListStep(Run& r, const PdlText* text, int depth) {
-    const PSL2DataBlock* psl2 = PSModelPSL2Data(r.pdev->pMCB);
-    if (!text || !psl2 || text->dwLength >= 6)
-        return RunResult::Return;
-    const ActStep* programs[6] = {psl2->ActPrologPPD,  psl2->ActStartDocPPD, psl2->ActStartPagePPD,
-                                  psl2->ActEndPagePPD, psl2->ActEndDocPPD,   psl2->ActAbortDocPPD};
-    return Enter(r, programs[text->dwLength], depth);
+    return text ? Enter(r, PSModelList(r.pdev, text->dwLength), depth) : RunResult::Return;
 }
 
 // ACT_INJECTION: the injected data of the point, else the default list.
@@ -620,6 +615,20 @@ void PSRunActList(PDEV* pdev, const ActStep* program, BYTE* block) {
 void PSRunProgram(PDEV* pdev, const ActStep* program) {
     if (pdev && program)
         PSRunActList(pdev, program, pdev->pSettings);
+}
+
+const ActStep* PSModelList(PDEV* pdev, ULONG n) {
+    const PSL2DataBlock* psl2 = PSModelPSL2Data(pdev->pMCB);
+    if (!psl2 || n >= 6)
+        return nullptr;
+    const ActStep* programs[6] = {psl2->ActPrologPPD,  psl2->ActStartDocPPD, psl2->ActStartPagePPD,
+                                  psl2->ActEndPagePPD, psl2->ActEndDocPPD,   psl2->ActAbortDocPPD};
+    return programs[n];
+}
+
+void PSRunModelList(PDEV* pdev, ULONG n) {
+    if (pdev)
+        PSRunProgram(pdev, PSModelList(pdev, n));
 }
 
 void PSRunEvent(PDEV* pdev, DWORD event) {

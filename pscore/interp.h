@@ -24,6 +24,10 @@ enum PSEvent : DWORD {
 };
 void PSRunEvent(PDEV* pdev, DWORD event);
 void PSRunProgram(PDEV* pdev, const ActStep* program);
+// The model's program list n (0-5: the PSL2Data programs of the MODEL_LIST command), or null;
+// and running it.
+const ActStep* PSModelList(PDEV* pdev, ULONG n);
+void PSRunModelList(PDEV* pdev, ULONG n);
 void PSRunActList(PDEV* pdev, const ActStep* program, BYTE* block);
 #define PS_RETURN_STACK 16
 

@@ -458,8 +458,9 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
         explicitPos = TRUE;
     BOOL styled = OutlineWidth(pdev) || WatermarkMode(pdev) || run->boldSim;
     // Shows codes [first, first + n) with the show forms.
-    auto show = [&](ULONG first, ULONG n) {
+    auto show = [&](ULONG first, ULONG n, BOOL placed) {
         GLYPHPOS* g = gp + first;
+        BOOL explicitPos = placed && n >= 2;
         USHORT* c = codes + first;
         BOOL ok = TRUE;
         OpenString s(pdev);
@@ -565,13 +566,15 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
                 PSPrintf(pdev, " %s _SVF\n", run->italicSim ? "true" : "false");
             else if (run->italicSim)
                 PSWriteString(pdev, " _SIF\n", PSWRITE_DRIVER);
-            ok = show(i, j - i);
+            // An upright sub-run's glyphs advance across the turned font's baseline, so the
+            // printer places them where the engine did.
+            ok = show(i, j - i, explicitPos || dbl);
             if (bracket)
                 PSWriteString(pdev, " _RF\n", PSWRITE_DRIVER);
             i = j;
         }
     } else {
-        ok = show(0, count);
+        ok = show(0, count, explicitPos);
     }
     if (codes != fixedCodes)
         PSMemFree(codes);

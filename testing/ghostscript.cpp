@@ -1,4 +1,5 @@
 #include "ghostscript.h"
+#include "jobstream.h"
 
 #include <cctype>
 #include <cerrno>
@@ -69,6 +70,14 @@ GsResult RunFile(const std::string& path, const GsOptions& options) {
     if (!options.outputFile.empty())
         args.push_back("-sOutputFile=" + options.outputFile);
     args.push_back("--permit-file-read=" + Directory(path) + "/");
+    // Ghostscript stands for the printer: the printer's Japanese fonts come from the machine's
+    // Japanese face.
+    std::string face, map = jobstream::WriteFontMap(Directory(path) + "/cidfmap.d", &face);
+    if (!map.empty()) {
+        args.push_back("-I" + map);
+        args.push_back("--permit-file-read=" + map + "/");
+        args.push_back("--permit-file-read=" + face);
+    }
     for (const auto& dir : options.readableDirs)
         args.push_back("--permit-file-read=" + dir + (dir.empty() || dir.back() != '/' ? "/" : ""));
     for (const auto& a : options.extraArgs)

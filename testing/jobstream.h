@@ -20,4 +20,10 @@ bool Parse(const std::string& bytes, Job& job, std::string& error);
 // The whole file; false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& bytes);
 
+// Ghostscript has no Japanese CID fonts of its own: a cidfmap in `dir` gives it the printer's
+// resident Japanese faces (Ryumin-Light, GothicBBB-Medium) from the machine's Japanese
+// TrueType face. Returns the folder to pass with -I (empty when there is no such face); the
+// face's file in *face.
+std::string WriteFontMap(const std::string& dir, std::string* face);
+
 }  // namespace jobstream

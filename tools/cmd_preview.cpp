@@ -100,9 +100,17 @@ int cmd_preview(int argc, char** argv) {
     for (int page = 1; exists(prefix + "-" + std::to_string(page) + ".png"); ++page)
         std::remove((prefix + "-" + std::to_string(page) + ".png").c_str());
 
-    int rc = run_gs({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m",
-                     "-r" + std::to_string(resolution), "-sOutputFile=" + prefix + "-%d.png", ps},
-                    log);
+    std::vector<std::string> args = {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m",
+                                     "-r" + std::to_string(resolution), "-sOutputFile=" + prefix + "-%d.png"};
+    // The printer's Japanese fonts from the machine's Japanese face.
+    std::string face, map = jobstream::WriteFontMap(prefix + ".cidfmap", &face);
+    if (!map.empty()) {
+        args.push_back("-I" + map);
+        args.push_back("--permit-file-read=" + map + "/");
+        args.push_back("--permit-file-read=" + face);
+    }
+    args.push_back(ps);
+    int rc = run_gs(args, log);
     std::string output;
     jobstream::ReadFile(log, output);
     if (rc != 0 || output.find("Error:") != std::string::npos) {

@@ -18,7 +18,7 @@
 namespace {
 
 // The sample document: its pages carry what the driver can draw so far.
-constexpr int kSamplePages = 3;
+constexpr int kSamplePages = 4;
 
 // Two bitmaps of the sample, each drawn `side` pixels square: a 64 x 64 24-bit grey ramp (black
 // at the left, white at the right) and a 1-bit checker of 8 x 8 cells, black at its top left.
@@ -400,7 +400,11 @@ int cmd_print(int argc, char** argv) {
                     break;
                 }
                 switch (kind) {
-                case Document::Sample: drawn = draw_sample_page(dc, page % kSamplePages); break;
+                case Document::Sample:
+                    // The last page is in the printer's fonts.
+                    drawn = page % kSamplePages == kSamplePages - 1 ? draw_printer_fonts(dc)
+                                                                    : draw_sample_page(dc, page % kSamplePages);
+                    break;
                 case Document::Numbered: drawn = draw_numbered_page(dc, page + 1); break;
                 case Document::Quarters: drawn = draw_quarters_page(dc); break;
                 case Document::Labelled: drawn = draw_labelled_page(dc, page + 1); break;

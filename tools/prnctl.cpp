@@ -15,6 +15,7 @@ int cmd_marks(int argc, char** argv);
 int cmd_where(int argc, char** argv);
 int cmd_sheet(int argc, char** argv);
 int cmd_printer_data(int argc, char** argv);
+int cmd_fonts(int argc, char** argv);
 
 namespace {
 
@@ -32,6 +33,8 @@ int usage() {
                  "              show a printer's property sheet through the spooler and run a script on it\n"
                  "  where <temp|windows|system|personal|driver|Windows path>   the native path of it\n"
                  "  printer-data [--printer <name>] (--get NAME | --set NAME=VALUE)   a printer data value\n"
+                 "  fonts [--printer <name>] | fonts --add <file.pfm> <file.pfb>\n"
+                 "              list a printer's fonts and the installed Type 1 fonts, or install one\n"
                  "  dialog [--module <file>] --template <id or name> [--script <file>] [--png <file>]\n"
                  "              show a dialog template, run a script on it and render it\n");
     return 2;
@@ -89,5 +92,6 @@ int main(int argc, char** argv) {
     if (cmd == "where") return cmd_where(argc - 2, argv + 2);
     if (cmd == "sheet") return cmd_sheet(argc - 2, argv + 2);
     if (cmd == "printer-data") return cmd_printer_data(argc - 2, argv + 2);
+    if (cmd == "fonts") return cmd_fonts(argc - 2, argv + 2);
     return usage();
 }

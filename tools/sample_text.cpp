@@ -160,6 +160,84 @@ bool draw_sample_text(HDC dc, int page) {
     return ok;
 }
 
+namespace {
+
+// The faces fontpack gives the printer; another device font is an installed Type 1 font.
+bool resident_face(const std::u16string& face) {
+    static const char16_t* const kFaces[] = {u"Times", u"Helvetica", u"Courier", u"Helvetica-Narrow", u"Palatino",
+                                             u"Bookman", u"AvantGarde", u"NewCenturySchlbk", u"Symbol",
+                                             u"ZapfChancery", u"ZapfDingbats", u"Ryumin-Light", u"@Ryumin-Light",
+                                             u"GothicBBB-Medium", u"@GothicBBB-Medium"};
+    for (const char16_t* f : kFaces)
+        if (face == f) return true;
+    return false;
+}
+
+int WINAPI find_soft_font(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM p) {
+    auto* out = reinterpret_cast<std::u16string*>(p);
+    if (type == DEVICE_FONTTYPE && !resident_face(lf->lfFaceName)) {
+        *out = lf->lfFaceName;
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool draw_printer_fonts(HDC dc) {
+    const int in = GetDeviceCaps(dc, LOGPIXELSX);
+    auto at = [in](double inches) { return int(inches * in); };
+    bool ok = true;
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    struct Row {
+        const char16_t* face;
+        double points;
+        int weight;
+        const char16_t* text;
+    };
+    // Printer fonts asked by name, then the stand-ins the printer substitutes (ANSI text).
+    const Row rows[] = {
+        {u"Helvetica", 18, FW_BOLD, u"Vantor 9410 PS \u2013 the printer's fonts"},
+        {u"Helvetica", 12, FW_NORMAL, u"Helvetica, asked by name: the printer draws it itself."},
+        {u"Times-Roman", 12, FW_NORMAL, u"Times-Roman, asked by name, with no font sent."},
+        {u"Courier", 12, FW_NORMAL, u"Courier, asked by name."},
+        {u"Arial", 12, FW_NORMAL, u"Arial text, printed in Helvetica."},
+        {u"Times New Roman", 12, FW_NORMAL, u"Times New Roman text, printed in Times."},
+        {u"Courier New", 12, FW_NORMAL, u"Courier New text, printed in Courier."},
+        {u"Arial", 12, FW_NORMAL, u"Cr\u00e8me br\u00fbl\u00e9e \u00e0 la fran\u00e7aise, d\u00e9j\u00e0 vu, \u00fcber na\u00efve."},
+    };
+    double y = 1.0;
+    for (const Row& r : rows) {
+        Selected f(dc, make_font(dc, r.face, r.points, r.weight));
+        std::u16string text = r.text;
+        ok &= TextOutW(dc, at(1), at(y), text.data(), int(text.size())) != 0;
+        y += r.points > 12 ? 0.5 : 0.3;
+    }
+    {
+        Selected f(dc, make_font(dc, u"Ryumin-Light", 12, FW_NORMAL, false, SHIFTJIS_CHARSET));
+        std::u16string jp = u"\u30d7\u30ea\u30f3\u30bf\u30fc\u306e\u660e\u671d\u4f53\u3067\u3059\u3002";
+        ok &= TextOutW(dc, at(1), at(y + 0.1), jp.data(), int(jp.size())) != 0;
+    }
+    {
+        Selected f(dc, make_font(dc, u"@Ryumin-Light", 12, FW_NORMAL, false, SHIFTJIS_CHARSET, 2700));
+        std::u16string v = u"\u7e26\u66f8\u304d\u306e\u660e\u671d\u4f53";
+        ok &= TextOutW(dc, at(7.3), at(1.2), v.data(), int(v.size())) != 0;
+    }
+    // A line in an installed Type 1 font, when there is one.
+    std::u16string soft;
+    LOGFONTW want{};
+    want.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &want, &find_soft_font, LPARAM(&soft), 0);
+    if (!soft.empty()) {
+        Selected f(dc, make_font(dc, soft.c_str(), 12));
+        std::u16string text = u"An installed Type 1 font: " + soft;
+        ok &= TextOutW(dc, at(1), at(y + 0.6), text.data(), int(text.size())) != 0;
+    }
+    return ok;
+}
+
 int print_text_lines(HDC dc, const std::vector<std::u16string>& lines, const TextOptions& o, int* pages) {
     *pages = 0;
     int charset = o.charset >= 0 ? o.charset : DEFAULT_CHARSET;

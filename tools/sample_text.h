@@ -9,6 +9,10 @@
 // a Latin face and of the Japanese face.
 bool draw_sample_text(HDC dc, int page);
 
+// The sample's page in the printer's fonts: fonts asked by name, the stand-ins substituted, the
+// Japanese face horizontal and vertical, and an installed Type 1 font when there is one.
+bool draw_printer_fonts(HDC dc);
+
 struct TextOptions {
     std::u16string face = u"Courier New";
     double points = 10;

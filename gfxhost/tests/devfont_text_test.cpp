@@ -11,6 +11,8 @@
 #include "font_fixture.h"
 #include "printed_page.h"
 #include "win/winddi.h"
+#include "modeldata/uicb.h"
+#include "printui/escapes.h"
 
 using testsupport::W;
 
@@ -47,20 +49,6 @@ const DeviceFont* Record(HMODULE pack, const char* name) {
         found.base = static_cast<const BYTE*>(LockResource(LoadResource(pack, r)));
         if (!strcmp(PSDeviceFontName(&found), name)) return &found;
     }
-}
-
-// A cidfmap that gives Ghostscript the printer's Japanese faces from the machine's Japanese
-// TrueType face; the folder to pass with -I.
-std::string JapaneseFontMap(std::string* ttf) {
-    *ttf = fontref::file_of("IPAGothic");
-    std::string dir = testsupport::layer_root() + "/cidfmap";
-    mkdir(dir.c_str(), 0755);
-    std::string map;
-    for (const char* face : {"Ryumin-Light", "GothicBBB-Medium"})
-        map += std::string("/") + face + " << /FileType /TrueType /Path " + gstest::PsString(*ttf) +
-               " /SubfontID 0 /CSI [(Japan1) 2] >> ;\n";
-    testsupport::write_file(dir + "/cidfmap", map);
-    return dir;
 }
 
 class DeviceFontText : public PrintedPageTest {
@@ -285,15 +273,13 @@ TEST_F(DeviceFontText, JapanesePrinterFontHorizontalAndVertical) {
     EXPECT_EQ(Count(ps, " false _SVF\n"), 2u);   // two double-byte sub-runs of the vertical line
     EXPECT_EQ(Count(ps, " _RF\n"), 2u);
     std::string ttf;
-    std::string dir = JapaneseFontMap(&ttf);
-    ASSERT_FALSE(ttf.empty());
+    ASSERT_FALSE(jobstream::WriteFontMap(testsupport::layer_root() + "/cidfmap", &ttf).empty());
     std::string path = testsupport::layer_root() + "/ryumin.ps";
     testsupport::write_file(path, ps);
-    gstest::GsOptions opt;
+    gstest::GsOptions opt;   // gstest hands Ghostscript the cidfmap
     opt.device = "txtwrite";
     opt.outputFile = "-";
-    opt.extraArgs = {"-dTextFormat=3", "-I" + dir};
-    opt.readableDirs = {dir, ttf.substr(0, ttf.rfind('/') + 1)};
+    opt.extraArgs = {"-dTextFormat=3"};
     gstest::GsResult r = gstest::RunFile(path, opt);
     ASSERT_TRUE(r.ok()) << r.describe();
     EXPECT_EQ(r.err.find("Courier"), std::string::npos) << r.err;   // no fallback font
@@ -318,6 +304,214 @@ TEST_F(DeviceFontText, JapanesePrinterFontHorizontalAndVertical) {
     for (char16_t c : codes)
         if (c != u' ') want += c;
     EXPECT_NE(compact.find(want), std::u16string::npos) << r.out;
+}
+
+// A font database made here: two "S2WS" records made from fontpack's Helvetica, renamed, at
+// 2048 em units, follow the fontpack fonts; a file without "FONT" at offset 16 adds none.
+TEST_F(DeviceFontText, FontDataBaseAddsItsFonts) {
+    const DeviceFont* helv = Record(pack, "Helvetica");
+    ASSERT_NE(helv, nullptr);
+    std::string base(reinterpret_cast<const char*>(helv->base), helv->dword(2));
+    auto record = [&](const std::string& name) {
+        std::string r = base;
+        DWORD kind = 0x53573253;   // "S2WS"
+        std::memcpy(&r[0], &kind, 4);
+        std::memset(&r[4], 0, 4);
+        std::strcpy(&r[helv->dword(3)], name.c_str());
+        auto* ifi = reinterpret_cast<IFIMETRICS*>(&r[helv->dword(4)]);
+        ifi->fwdUnitsPerEm = 2048;
+        for (PTRDIFF at : {ifi->dpwszFaceName, ifi->dpwszUniqueName}) {
+            auto* w = reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(ifi) + at);
+            for (size_t i = 0; i <= name.size(); ++i) w[i] = char16_t(i < name.size() ? name[i] : 0);
+        }
+        return r;
+    };
+    auto database = [&](bool marked) {
+        std::string file(20, '\0');
+        if (marked) std::memcpy(&file[16], "FONT", 4);
+        DWORD first = 20;
+        std::memcpy(&file[12], &first, 4);
+        for (const char* name : {"DBFontA", "DBFontB"}) {
+            std::string r = record(name);
+            DWORD at = DWORD(file.size());
+            std::string header(296, '\0');
+            DWORD next = std::string(name) == "DBFontA" ? DWORD(at + 296 + ((r.size() + 3) & ~size_t(3))) : 0;
+            DWORD size = DWORD(r.size());
+            std::memcpy(&header[0], &next, 4);
+            std::memcpy(&header[4], &size, 4);
+            file += header + r;
+            file.resize((file.size() + 3) & ~size_t(3), '\0');
+        }
+        return file;
+    };
+    const std::string path = testsupport::layer_root() + "/fonts.db";
+    std::u16string wide = W(path);
+    for (bool marked : {true, false}) {
+        testsupport::write_file(path, database(marked));
+        HANDLE h = OpenThePrinter();
+        ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"FontDataBase"), REG_SZ,
+                                  reinterpret_cast<LPBYTE>(wide.data()), DWORD((wide.size() + 1) * 2)),
+                  DWORD(ERROR_SUCCESS));
+        ClosePrinter(h);
+        DeleteDC(dc);
+        dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(GetDeviceCaps(dc, NUMFONTS), marked ? 41 : 39);
+        if (!marked) continue;
+        std::string ps = PrintPage("Database", [&] { Line(u"DBFontB", -100, 300, 300, u"Database font"); });
+        EXPECT_NE(ps.find("%%IncludeFont: DBFontB\n"), std::string::npos);
+        // 2048 units at 100 pixels per em.
+        EXPECT_NE(ps.find("[100 0 0 -100 0 0]/DBFontB MF\n"), std::string::npos);
+    }
+    HANDLE h = OpenThePrinter();
+    DeletePrinterDataW(h, const_cast<LPWSTR>(u"FontDataBase"));
+    ClosePrinter(h);
+}
+
+class FontEscapes : public DeviceFontText {
+protected:
+    // A DC whose document settings have fPassThrough on or off.
+    void Reopen(int passthrough) {
+        DeleteDC(dc);
+        dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
+        int size = ExtEscape(dc, ESCAPE_GET_DEVMODE_SIZE, 0, nullptr, 0, nullptr);
+        ASSERT_GT(size, int(sizeof(DriverDevmode)));
+        devmode.assign(size_t(size), 0);
+        ASSERT_EQ(ExtEscape(dc, ESCAPE_GET_DEVMODE, 0, nullptr, size, reinterpret_cast<LPSTR>(devmode.data())), 1);
+        reinterpret_cast<DriverDevmode*>(devmode.data())->doc.fPassThrough = passthrough;
+        DeleteDC(dc);
+        dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()));
+        ASSERT_NE(dc, nullptr);
+    }
+    HFONT Select(const char16_t* face, LONG height, LONG weight = FW_NORMAL) {
+        LOGFONTW lf = fontref::LogFont(face, height, weight);
+        HFONT f = CreateFontIndirectW(&lf);
+        old = SelectObject(dc, f);
+        return f;
+    }
+    void Unselect(HFONT f) {
+        SelectObject(dc, old);
+        DeleteObject(f);
+    }
+    std::vector<BYTE> devmode;
+    HGDIOBJ old = nullptr;
+};
+
+// GETEXTENDEDTEXTMETRICS copies the device font's 52 bytes and refuses a smaller output;
+// GETFACENAME gives the name a download writes, cut to the output's size with its NUL; the
+// three answer 0 with fPassThrough off.
+TEST_F(FontEscapes, MetricsAndNames) {
+    SetSubstitution(0);
+    Reopen(1);
+    HFONT f = Select(u"Helvetica", -100);
+    BYTE etm[60];
+    std::memset(etm, 0xEE, sizeof etm);
+    EXPECT_EQ(ExtEscape(dc, GETEXTENDEDTEXTMETRICS, 0, nullptr, 52, reinterpret_cast<LPSTR>(etm)), 1);
+    EXPECT_EQ(std::memcmp(etm, Record(pack, "Helvetica")->base + 40, 52), 0);
+    EXPECT_EQ(etm[52], 0xEE);
+    EXPECT_EQ(ExtEscape(dc, GETEXTENDEDTEXTMETRICS, 0, nullptr, 51, reinterpret_cast<LPSTR>(etm)), 0);
+    char name[80] = {};
+    EXPECT_EQ(ExtEscape(dc, GETFACENAME, 0, nullptr, sizeof name, name), 1);
+    EXPECT_STREQ(name, "Helvetica");
+    Unselect(f);
+
+    f = Select(u"Times New Roman", -100, FW_BOLD);
+    EXPECT_EQ(ExtEscape(dc, GETFACENAME, 0, nullptr, sizeof name, name), 1);
+    std::string ps = PrintPage("Face name", [&] { TextOutW(dc, 300, 300, u"Bold", 4); });
+    EXPECT_NE(ps.find(std::string("%%BeginFont: ") + name), std::string::npos) << name;
+    char small[10];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(ExtEscape(dc, GETFACENAME, 0, nullptr, sizeof small, small), 1);
+    EXPECT_EQ(std::string(small), std::string(name).substr(0, 9));
+    Unselect(f);
+
+    Reopen(0);
+    f = Select(u"Helvetica", -100);
+    EXPECT_EQ(ExtEscape(dc, GETEXTENDEDTEXTMETRICS, 0, nullptr, 52, reinterpret_cast<LPSTR>(etm)), 0);
+    EXPECT_EQ(ExtEscape(dc, GETFACENAME, 0, nullptr, sizeof name, name), 0);
+    DWORD list[257] = {};
+    EXPECT_EQ(ExtEscape(dc, DOWNLOADFACE, sizeof list, reinterpret_cast<LPCSTR>(list), 0, nullptr), 0);
+    Unselect(f);
+}
+
+// DOWNLOADFACE: an 8-byte input is refused; a 1,028-byte glyph list of a TrueType face
+// downloads it whole with Latin glyph names, and PostScript passed through shows text in it.
+TEST_F(FontEscapes, DownloadFaceForPassthrough) {
+    SetSubstitution(0);
+    Reopen(1);
+    HFONT f = Select(u"Arial", -100);
+    std::vector<BYTE> in(1028, 0);
+    DWORD count = 256;
+    std::memcpy(in.data(), &count, 4);
+    for (int c = 0; c < 256; ++c) {
+        char b = char(c);
+        WCHAR w = 0;
+        MultiByteToWideChar(1252, 0, &b, 1, reinterpret_cast<LPWSTR>(&w), 1);
+        WORD g = 0;
+        GetGlyphIndicesW(dc, reinterpret_cast<LPCWSTR>(&w), 1, &g, 0);
+        HGLYPH h = g;
+        std::memcpy(in.data() + 4 + 4 * c, &h, 4);
+    }
+    std::string ps = PrintPage("Download face", [&] {
+        DWORD eight[2] = {256, 0};
+        SetLastError(0);
+        EXPECT_EQ(ExtEscape(dc, DOWNLOADFACE, 8, reinterpret_cast<LPCSTR>(eight), 0, nullptr), 0);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(ExtEscape(dc, DOWNLOADFACE, int(in.size()), reinterpret_cast<LPCSTR>(in.data()), 0, nullptr), 1);
+        const std::string show = "/Arial findfont [100 0 0 -100 0 0] makefont setfont 300 300 moveto (Hello Caf\351) show\n";
+        std::string esc = std::string(1, char(show.size())) + '\0' + show;
+        EXPECT_EQ(ExtEscape(dc, PASSTHROUGH, int(esc.size()), esc.data(), 0, nullptr), int(show.size()));
+    });
+    EXPECT_NE(ps.find("%%BeginFont: Arial\n"), std::string::npos);
+    std::vector<std::string> text = PlainText(ps);
+    EXPECT_NE(std::find(text.begin(), text.end(), "Hello Caf\xc3\xa9"), text.end());
+    Unselect(f);
+}
+
+// The font-database escapes: 515 builds the entry of a TrueType face (its size in a 4-byte
+// output), 516 hands it back only into a buffer that holds it, 517 runs with a 4-byte input,
+// 518 names a device font beyond the database fonts within the output's size.
+TEST_F(FontEscapes, FontDataBaseEntries) {
+    SetSubstitution(0);
+    Reopen(1);
+    HFONT f = Select(u"Arial", -100);
+    std::string ps = PrintPage("Entries", [&] {
+        DWORD size = 0;
+        EXPECT_EQ(ExtEscape(dc, 515, 0, nullptr, 3, reinterpret_cast<LPSTR>(&size)), 0);
+        EXPECT_EQ(ExtEscape(dc, 515, 0, nullptr, 4, reinterpret_cast<LPSTR>(&size)), 1);
+        ASSERT_GT(size, 100u);
+        std::vector<BYTE> block(size);
+        EXPECT_EQ(ExtEscape(dc, 516, 0, nullptr, int(size - 1), reinterpret_cast<LPSTR>(block.data())), 0);
+        EXPECT_EQ(ExtEscape(dc, 516, 0, nullptr, int(size), reinterpret_cast<LPSTR>(block.data())), int(size));
+        DWORD magic = 0;
+        std::memcpy(&magic, block.data(), 4);
+        EXPECT_EQ(magic, 0xE1110235u);
+        EXPECT_EQ(std::memcmp(block.data() + 8, "S2WS", 4), 0);
+        DWORD id = 7;
+        EXPECT_EQ(ExtEscape(dc, 517, 2, reinterpret_cast<LPCSTR>(&id), 0, nullptr), 0);
+        EXPECT_EQ(ExtEscape(dc, 517, 4, reinterpret_cast<LPCSTR>(&id), 0, nullptr), 1);
+        char name[8];
+        DWORD n = 1;   // Times-Roman: its face name "Times"
+        std::memset(name, 'x', sizeof name);
+        EXPECT_EQ(ExtEscape(dc, 518, 4, reinterpret_cast<LPCSTR>(&n), 3, name), 12);
+        EXPECT_STREQ(name, "Ti");
+        n = 40;
+        EXPECT_EQ(ExtEscape(dc, 518, 4, reinterpret_cast<LPCSTR>(&n), sizeof name, name), -1);
+        n = 0;
+        EXPECT_EQ(ExtEscape(dc, 518, 4, reinterpret_cast<LPCSTR>(&n), sizeof name, name), -1);
+    });
+    EXPECT_NE(ps.find("%%BeginFont: Arial\n"), std::string::npos);
+    Unselect(f);
+}
+
+// QUERYESCSUPPORT of a font-management number is answered as the driver routes it.
+TEST_F(FontEscapes, QuerySupport) {
+    Reopen(1);
+    for (DWORD code : {256u, 513u, 514u}) {
+        EXPECT_EQ(ExtEscape(dc, QUERYESCSUPPORT, 4, reinterpret_cast<LPCSTR>(&code), 0, nullptr), 1) << code;
+    }
+    DWORD code = 515;
+    EXPECT_EQ(ExtEscape(dc, QUERYESCSUPPORT, 4, reinterpret_cast<LPCSTR>(&code), 0, nullptr), 0);
 }
 
 }  // namespace

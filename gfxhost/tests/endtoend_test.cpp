@@ -89,7 +89,7 @@ TEST(RenderhostEndToEnd, SampleOnEveryModel) {
         {"Vantor 9430 PS", "A3", "portrait", 1, 842, 1191},
         {"Vantor 9435 PS", "legal", "landscape", 3, 612, 1008},
     };
-    const int kSamplePages = 3;
+    const int kSamplePages = 4;
     const std::string dir = testsupport::layer_root();
     int n = 0;
     for (const Case& c : cases) {
@@ -128,14 +128,15 @@ TEST(RenderhostEndToEnd, SampleOnEveryModel) {
     // preview renders the pages of a job to PNG files at the sheet's size.
     const std::string prefix = dir + "/preview";
     ASSERT_EQ(Prnctl("preview " + Quote(dir + "/job2.prn") + " --prefix " + Quote(prefix)), 0);
-    for (int page = 1; page <= 6; ++page) {
+    // Two copies of every page.
+    for (int page = 1; page <= 2 * kSamplePages; ++page) {
         unsigned w = 0, h = 0;
         ASSERT_TRUE(PngSize(prefix + "-" + std::to_string(page) + ".png", &w, &h)) << page;
         EXPECT_EQ(w, 612u);
         EXPECT_EQ(h, 792u);
     }
     unsigned w, h;
-    EXPECT_FALSE(PngSize(prefix + "-7.png", &w, &h));
+    EXPECT_FALSE(PngSize(prefix + "-" + std::to_string(2 * kSamplePages + 1) + ".png", &w, &h));
 }
 
 // A grey page rendered by Ghostscript (pgmraw): 0 black, 255 white.

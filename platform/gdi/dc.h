@@ -90,6 +90,10 @@ public:
     int event(int code, ULONG cb_in, PVOID in, ULONG cb_out, PVOID out);
 };
 
+// ExtEscape's font-management numbers (0x100-0x3FE, and QUERYESCSUPPORT of one) go to the
+// driver's DrvFontManagement with the DC's current FONTOBJ (text.cpp).
+int font_management(HDC hdc, ULONG mode, ULONG cj_in, const void* in, ULONG cj_out, void* out);
+
 // HDC table.
 HDC register_dc(std::shared_ptr<DC> dc);
 std::shared_ptr<DC> find_dc(HDC hdc);

@@ -12,6 +12,9 @@ namespace {
 // The escapes GDI answers itself from the DC's GDIINFO.
 bool answered_by_gdi(DWORD code) { return code == QUERYESCSUPPORT || code == GETPHYSPAGESIZE || code == GETPRINTINGOFFSET; }
 
+// The font-management escapes go to DrvFontManagement.
+bool is_font_management(DWORD code) { return code >= 0x100 && code <= 0x3FE; }
+
 // The escape number asked for by QUERYESCSUPPORT (a 16-bit or 32-bit input).
 bool queried_code(int cj, LPCSTR in, DWORD& code) {
     if (!in || cj < 2) return false;
@@ -57,6 +60,10 @@ int escape(HDC hdc, int code, int cj_in, LPCSTR in, int cj_out, LPSTR out, bool 
     if (code == QUERYESCSUPPORT) {
         DWORD asked;
         if (queried_code(cj_in, in, asked) && answered_by_gdi(asked)) return 1;
+        if (queried_code(cj_in, in, asked) && is_font_management(asked))
+            return font_management(hdc, QUERYESCSUPPORT, ULONG(cj_in), in, 0, nullptr);
+    } else if (is_font_management(DWORD(code))) {
+        return font_management(hdc, ULONG(code), ULONG(cj_in), in, ULONG(cj_out), out);
     } else if (code == GETPHYSPAGESIZE || code == GETPRINTINGOFFSET) {
         return page_geometry(*dc, code, out, sized, cj_out);
     }

@@ -544,6 +544,29 @@ WINBASEAPI BOOL WINAPI RemoveFontResourceW(LPCWSTR name) {
 
 // ---- drawing text -------------------------------------------------------------------------------
 
+namespace gdi {
+
+int font_management(HDC hdc, ULONG mode, ULONG cj_in, const void* in, ULONG cj_out, void* out) {
+    auto dc = find_printer_dc(hdc);
+    if (!dc || !dc->device || !dc->device->driver) return 0;
+    auto fm = dc->device->driver->hook<PFN_DrvFontManagement>(INDEX_DrvFontManagement);
+    if (!fm) return 0;
+    // The DC's current font as the driver's FONTOBJ.
+    FONTOBJ* fo = nullptr;
+    DcFont df;
+    if (dc_font(hdc, df)) {
+        Target t;
+        t.dc = dc;
+        t.st = df.st;
+        t.so = dc->surface();
+        t.drv = dc->device->driver.get();
+        if (t.so) fo = &engine_font(t, df)->fo;
+    }
+    return int(fm(dc->surface(), fo, mode, cj_in, const_cast<void*>(in), cj_out, out));
+}
+
+}  // namespace gdi
+
 WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
                                    UINT c, const INT* lpDx) {
     if (auto d = find_display_dc(hdc)) return display_text_out(*d, x, y, options, lprect, lpString, c, lpDx);
