@@ -5,7 +5,9 @@
 // second of each and their ratio, bytes per page (page 1, mean of pages 2-100), the share of font
 // data (between "%%BeginFont" and "%%EndFont"), flushes, and the per-page time of the first and
 // last ten pages, with the defaults (the per-page restore re-sends fonts) and with fPerPage 0, at
-// printer memory 1 MB and 8 MB.
+// printer memory 1 MB and 8 MB; then, at 8 MB, with the Latin faces sent as Type 3, Type 1 and
+// Type 42 fonts and printed in the printer's fonts (substitution), each against the same run's
+// drawing-only baseline.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -171,12 +173,17 @@ void Report(const char* label, const Run& r, const Run& base) {
                 firstTen * 1000, lastTen * 1000);
 }
 
-bool SetPrinterMemory(int index) {
+// The printer's settings: memory (0: 1 MB, 1: 8 MB), the download format, the outline
+// threshold in points and the substitution of printer fonts.
+bool SetPrinter(int memory, int format, int threshold, int substitute) {
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &access)) return false;
     PrtSettings prt = PrtStickyInitial;
-    prt.iPrinterMemory = index;
+    prt.iPrinterMemory = memory;
+    prt.iDownloadFontFmt = format;
+    prt.iType1Threshold = threshold;
+    prt.fSubstituteFonts = substitute;
     BOOL ok = SavePrinterDataToRegistry(h, &prt, sizeof prt);
     ClosePrinter(h);
     return ok;
@@ -194,9 +201,10 @@ int main() {
         return 1;
     }
     std::string job = std::string(root) + "/job.prn";
+    // The model's defaults apart from substitution: outlines from 12 points.
     for (int memory : {0, 1}) {
-        if (!SetPrinterMemory(memory)) {
-            std::fprintf(stderr, "printer memory not set\n");
+        if (!SetPrinter(memory, 2, 12, 0)) {
+            std::fprintf(stderr, "printer settings not stored\n");
             return 1;
         }
         for (int perPage : {1, 0}) {
@@ -206,6 +214,26 @@ int main() {
             std::snprintf(label, sizeof label, "%s MB, fPerPage %d", memory ? "8" : "1", perPage);
             Report(label, text, base);
         }
+    }
+    // Each download kind of the Latin faces (9-12 points), and the printer's fonts.
+    struct Kind {
+        const char* label;
+        int format, threshold, substitute;
+    };
+    const Kind kinds[] = {
+        {"Type 3 (bitmaps)", 1, 12, 0},   // format 1: outlines only above 72 points
+        {"Type 1 (outlines)", 0, 1, 0},   // format 0: outlines from 1 point, no Type 42
+        {"Type 42 (tables)", 2, 1, 0},
+        {"printer fonts", 2, 12, 1},      // substitution of the stand-ins
+    };
+    for (const Kind& k : kinds) {
+        if (!SetPrinter(1, k.format, k.threshold, k.substitute)) {
+            std::fprintf(stderr, "printer settings not stored\n");
+            return 1;
+        }
+        Run base = Document(false, 1, job);
+        Run text = Document(true, 1, job);
+        Report(k.label, text, base);
     }
     std::filesystem::remove_all(root);
     return 0;

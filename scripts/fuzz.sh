@@ -7,7 +7,7 @@
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir="$here/build-fuzz"
-targets="fuzz_devmode_merge fuzz_printer_data fuzz_escapes fuzz_extescape fuzz_programs fuzz_dib fuzz_settings"
+targets="fuzz_devmode_merge fuzz_printer_data fuzz_escapes fuzz_extescape fuzz_programs fuzz_dib fuzz_settings fuzz_font_sfnt fuzz_font_pfm fuzz_font_pfb fuzz_font_fontdb fuzz_font_glyphset"
 
 if [ "$1" = "--list" ]; then echo "$targets" | tr ' ' '\n'; exit 0; fi
 if [ $# -ne 2 ]; then

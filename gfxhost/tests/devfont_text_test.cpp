@@ -2,7 +2,9 @@
 // device-font metrics against the record's own numbers, substitution of the stand-ins with
 // "%%IncludeFont" and no download, Latin re-encoding once per page, the substitution table of
 // the printer data, and the Japanese faces; every job runs in Ghostscript.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -135,11 +137,7 @@ TEST_F(DeviceFontText, HelveticaMetricsFollowTheRecord) {
     const std::u16string text = u"Waving flags, 0123 jumps!";
     LONG L = fx(4096);
     LONG sum = 0;
-    for (char16_t c : text) {
-        LONG w = ((L * LONG(PSDeviceFontWidths(rec)[c])) >> 12) + 8;
-        EXPECT_EQ(w & ~15, (w & ~15) / 16 * 16);   // whole device units
-        sum += (w & ~15) / 16;
-    }
+    for (char16_t c : text) sum += ((((L * LONG(PSDeviceFontWidths(rec)[c])) >> 12) + 8) & ~15) / 16;
     SIZE size{};
     ASSERT_TRUE(GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size));
     EXPECT_EQ(size.cx, sum);
@@ -366,6 +364,44 @@ TEST_F(DeviceFontText, FontDataBaseAddsItsFonts) {
     HANDLE h = OpenThePrinter();
     DeletePrinterDataW(h, const_cast<LPWSTR>(u"FontDataBase"));
     ClosePrinter(h);
+}
+
+// An installed Type 1 font (a PFM made from its AFM, and its PFB) is a printer font after the
+// resident ones: text in it downloads the PFB once per page, its binary segments as hex, and the
+// trailer lists it among the supplied fonts; txtwrite gives the text back.
+TEST_F(DeviceFontText, InstalledType1FontDownloadsItsFile) {
+    const std::string pfm = testsupport::layer_root() + "/myroman.pfm";
+    std::string cmd = "'" + testsupport::module_path("mkpfm") + "' '" + pfm +
+                      "' /usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.afm MyRoman MyRoman roman 0";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::u16string pair = W(pfm + "|/usr/share/fonts/X11/Type1/NimbusRoman-Regular.pfb");
+    ASSERT_EQ(AddFontResourceW(reinterpret_cast<LPCWSTR>(pair.c_str())), 1);
+    DeleteDC(dc);
+    dc = CreateDCW(u"winspool", u"Vantor 9410 PS", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, NUMFONTS), 40);
+    const std::u16string line = u"Soft font text";
+    std::string ps = PrintPage("Soft font", [&] {
+        Line(u"MyRoman", -100, 300, 300, line);
+        Line(u"MyRoman", -100, 300, 500, line);
+    });
+    EXPECT_EQ(Count(ps, "%%BeginFont: MyRoman\n"), 1u);
+    EXPECT_EQ(ps.find("%%IncludeFont: MyRoman"), std::string::npos);
+    size_t begin = ps.find("%%BeginFont: MyRoman\n");
+    ASSERT_NE(begin, std::string::npos);
+    std::string program = ps.substr(begin, ps.find("%%EndFont", begin) - begin);
+    // The binary segment as upper-case hex, 32 bytes a line.
+    size_t eexec = program.find("currentfile eexec");
+    ASSERT_NE(eexec, std::string::npos);
+    size_t hex = program.find_first_of("0123456789ABCDEF", eexec + 17);
+    ASSERT_NE(hex, std::string::npos);
+    EXPECT_EQ(program.find_first_not_of("0123456789ABCDEF", hex) - hex, 64u);
+    size_t supplied = ps.find("%%DocumentSuppliedFonts:\n");
+    ASSERT_NE(supplied, std::string::npos);
+    EXPECT_NE(ps.find("%%+ MyRoman\n", supplied), std::string::npos);
+    std::vector<std::string> text = PlainText(ps);
+    EXPECT_EQ(std::count(text.begin(), text.end(), testsupport::U8(line)), 2);
+    EXPECT_TRUE(RemoveFontResourceW(reinterpret_cast<LPCWSTR>(pair.c_str())));
 }
 
 class FontEscapes : public DeviceFontText {
