@@ -28,8 +28,6 @@ struct Tabs {
     HANDLE images = nullptr;
 };
 
-Tabs* tabs_of(HWND h) { return reinterpret_cast<Tabs*>(GetWindowLongW(h, 0)); }
-
 RECT item_rect(HWND h, Tabs& t, int i) {
     int x = 2;
     HFONT font = t.font ? t.font : user::system_font();
@@ -89,18 +87,9 @@ bool select_by_user(HWND h, Tabs& t, int i) {
 }
 
 LRESULT CALLBACK tab_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    Tabs* t = tabs_of(h);
-    switch (m) {
-        case WM_NCCREATE:
-            SetWindowLongW(h, 0, LONG(reinterpret_cast<uintptr_t>(new Tabs)));
-            return DefWindowProcW(h, m, wp, lp);
-        case WM_NCDESTROY:
-            delete t;
-            SetWindowLongW(h, 0, 0);
-            return DefWindowProcW(h, m, wp, lp);
-        default: break;
-    }
-    if (!t) return DefWindowProcW(h, m, wp, lp);
+    Tabs* t = user::control_state<Tabs>(h, m);
+    if (m == WM_NCDESTROY) user::free_control_state<Tabs>(h);
+    if (!t || m == WM_NCCREATE || m == WM_NCDESTROY) return DefWindowProcW(h, m, wp, lp);
     switch (m) {
         case WM_SETFONT: t->font = reinterpret_cast<HFONT>(wp); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(t->font);
@@ -194,16 +183,20 @@ LRESULT CALLBACK tab_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 namespace user {
 
+void register_control_class(LPCWSTR name, WNDPROC proc, UINT style) {
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS | style;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = sizeof(void*);
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
 void register_common_controls() {
     static bool done = false;
     if (done) return;
     done = true;
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = tab_proc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = WC_TABCONTROLW;
-    RegisterClassW(&wc);
+    register_control_class(WC_TABCONTROLW, tab_proc, CS_DBLCLKS);
     register_updown();
     register_trackbar();
     register_treeview();

@@ -24,7 +24,6 @@ struct Trackbar {
     POINT press{};
 };
 
-Trackbar* state(HWND h) { return reinterpret_cast<Trackbar*>(GetWindowLongW(h, 0)); }
 bool vertical(HWND h) { return GetWindowLongW(h, GWL_STYLE) & TBS_VERT; }
 
 // The channel's length in pixels along the control and the pixel of a position.
@@ -116,18 +115,9 @@ void paint(HWND h, Trackbar& t) {
 }
 
 LRESULT CALLBACK trackbar_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    Trackbar* t = state(h);
-    switch (m) {
-        case WM_NCCREATE:
-            SetWindowLongW(h, 0, LONG(reinterpret_cast<uintptr_t>(new Trackbar)));
-            return DefWindowProcW(h, m, wp, lp);
-        case WM_NCDESTROY:
-            delete t;
-            SetWindowLongW(h, 0, 0);
-            return DefWindowProcW(h, m, wp, lp);
-        default: break;
-    }
-    if (!t) return DefWindowProcW(h, m, wp, lp);
+    Trackbar* t = user::control_state<Trackbar>(h, m);
+    if (m == WM_NCDESTROY) user::free_control_state<Trackbar>(h);
+    if (!t || m == WM_NCCREATE || m == WM_NCDESTROY) return DefWindowProcW(h, m, wp, lp);
     switch (m) {
         case WM_PAINT: paint(h, *t); return 0;
         case WM_ERASEBKGND: {
@@ -248,13 +238,6 @@ LRESULT CALLBACK trackbar_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 namespace user {
 
-void register_trackbar() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = trackbar_proc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = TRACKBAR_CLASSW;
-    RegisterClassW(&wc);
-}
+void register_trackbar() { register_control_class(TRACKBAR_CLASSW, trackbar_proc, CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace user

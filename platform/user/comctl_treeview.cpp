@@ -469,23 +469,14 @@ void key(HWND h, Tree& t, WPARAM vk) {
 }
 
 LRESULT CALLBACK tree_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    Tree* t = state(h);
-    switch (m) {
-        case WM_NCCREATE:
-            SetWindowLongW(h, 0, LONG(reinterpret_cast<uintptr_t>(new Tree)));
-            return DefWindowProcW(h, m, wp, lp);
-        case WM_NCDESTROY:
-            delete t;
-            SetWindowLongW(h, 0, 0);
-            return DefWindowProcW(h, m, wp, lp);
-        case WM_DESTROY:
-            // Items announce their deletion while the window still exists.
-            if (t)
-                for (Node* k : std::vector<Node*>(t->root.kids)) drop(*t, k, h);
-            return DefWindowProcW(h, m, wp, lp);
-        default: break;
+    Tree* t = user::control_state<Tree>(h, m);
+    if (m == WM_NCDESTROY) user::free_control_state<Tree>(h);
+    if (!t || m == WM_NCCREATE || m == WM_NCDESTROY) return DefWindowProcW(h, m, wp, lp);
+    if (m == WM_DESTROY) {
+        // Items announce their deletion while the window still exists.
+        for (Node* k : std::vector<Node*>(t->root.kids)) drop(*t, k, h);
+        return DefWindowProcW(h, m, wp, lp);
     }
-    if (!t) return DefWindowProcW(h, m, wp, lp);
     switch (m) {
         case WM_PAINT: paint(h, *t); return 0;
         case WM_ERASEBKGND: return 1;
@@ -646,13 +637,6 @@ LRESULT CALLBACK tree_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 namespace user {
 
-void register_treeview() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = tree_proc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = WC_TREEVIEWW;
-    RegisterClassW(&wc);
-}
+void register_treeview() { register_control_class(WC_TREEVIEWW, tree_proc, CS_DBLCLKS); }
 
 }  // namespace user

@@ -230,19 +230,12 @@ void paint(HWND h, UpDown& u) {
 }
 
 LRESULT CALLBACK updown_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    UpDown* u = state(h);
-    switch (m) {
-        case WM_NCCREATE:
-            SetWindowLongW(h, 0, LONG(reinterpret_cast<uintptr_t>(new UpDown)));
-            return DefWindowProcW(h, m, wp, lp);
-        case WM_NCDESTROY:
-            if (u) release_buddy(*u);
-            delete u;
-            SetWindowLongW(h, 0, 0);
-            return DefWindowProcW(h, m, wp, lp);
-        default: break;
+    UpDown* u = user::control_state<UpDown>(h, m);
+    if (m == WM_NCDESTROY && u) {
+        release_buddy(*u);
+        user::free_control_state<UpDown>(h);
     }
-    if (!u) return DefWindowProcW(h, m, wp, lp);
+    if (!u || m == WM_NCCREATE || m == WM_NCDESTROY) return DefWindowProcW(h, m, wp, lp);
     switch (m) {
         case WM_CREATE:
             if (GetWindowLongW(h, GWL_STYLE) & UDS_AUTOBUDDY) set_buddy(h, *u, GetWindow(h, GW_HWNDPREV));
@@ -321,13 +314,6 @@ LRESULT CALLBACK updown_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 namespace user {
 
-void register_updown() {
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = updown_proc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.lpszClassName = UPDOWN_CLASSW;
-    RegisterClassW(&wc);
-}
+void register_updown() { register_control_class(UPDOWN_CLASSW, updown_proc, CS_HREDRAW | CS_VREDRAW); }
 
 }  // namespace user

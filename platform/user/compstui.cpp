@@ -6,6 +6,7 @@
 #include "layer.h"
 #include "win/commctrl.h"
 #include "win/compstui.h"
+#include "win/kernel.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ WINBASEAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfn
     h.info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
     pfnPropSheetUI(&h.info, reinterpret_cast<LPARAM>(&header));
 
+    // The header's icon: a handle, or an id of COMPSTUI's own icons.
+    HICON icon = nullptr;
+    HMODULE own = nullptr;
+    if (header.Flags & PSUIHDRF_USEHICON) {
+        icon = reinterpret_cast<HICON>(header.IconID);
+    } else if (header.IconID) {
+        HMODULE m = GetModuleHandleW(u"COMPSTUI.DLL");
+        if (!m) m = own = LoadLibraryW(u"COMPSTUI.DLL");
+        if (m) icon = LoadIconW(m, MAKEINTRESOURCEW(header.IconID));
+    }
     INT_PTR sheet = -1;
     if (!h.pages.empty()) {
         PROPSHEETHEADERW psh{};
@@ -77,11 +88,16 @@ WINBASEAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfn
                       ((header.Flags & PSUIHDRF_PROPTITLE) ? PSH_PROPTITLE : 0);
         psh.hwndParent = header.hWndParent;
         psh.hInstance = header.hInst;
+        if (icon) {
+            psh.dwFlags |= PSH_USEHICON;
+            psh.hIcon = icon;
+        }
         psh.pszCaption = header.pTitle;
         psh.nPages = UINT(h.pages.size());
         psh.phpage = h.pages.data();
         sheet = PropertySheetW(&psh);  // releases the pages
     }
+    if (own) FreeLibrary(own);
     const LRESULT outcome = sheet > 0 ? CPSUI_OK : CPSUI_CANCEL;
     send_result(h, outcome);
     h.info.Reason = PROPSHEETUI_REASON_DESTROY;

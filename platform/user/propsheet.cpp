@@ -131,6 +131,7 @@ struct Sheet {
     int cur = -1;
     HWND dlg = nullptr;
     HWND tab = nullptr;
+    HICON icon = nullptr;
 };
 
 Sheet* sheet_of(HWND dlg) { return reinterpret_cast<Sheet*>(GetWindowLongW(dlg, DWL_USER)); }
@@ -275,6 +276,7 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
         s->dlg = dlg;
         s->tab = GetDlgItem(dlg, ID_PSTABCONTROL);
         set_title(*s, s->flags, s->caption.c_str());
+        if (s->icon) SendMessageW(dlg, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(s->icon));
         for (size_t i = 0; i < s->pages.size(); ++i) {
             std::u16string title = page_title(s->pages[i]);
             TCITEMW item{};
@@ -433,6 +435,8 @@ WINBASEAPI INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
     s.flags = header->dwFlags;
     s.instance = header->hInstance;
     s.caption = string_or_id(header->hInstance, header->pszCaption);
+    if (header->dwFlags & PSH_USEHICON) s.icon = header->hIcon;
+    else if (header->dwFlags & PSH_USEICONID) s.icon = LoadIconW(header->hInstance, header->pszIcon);
     for (UINT i = 0; i < header->nPages; ++i) {
         HPROPSHEETPAGE p = nullptr;
         if (header->dwFlags & PSH_PROPSHEETPAGE) {

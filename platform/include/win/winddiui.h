@@ -123,6 +123,7 @@ typedef struct _PROPSHEETUI_INFO {
 
 #define PSUIHDRF_NOAPPLYNOW 0x0002
 #define PSUIHDRF_PROPTITLE 0x0004
+#define PSUIHDRF_USEHICON 0x0008
 typedef struct _PROPSHEETUI_INFO_HEADER {
     WORD cbSize;
     WORD Flags;

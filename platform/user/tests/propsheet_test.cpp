@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "win/commctrl.h"
+#include "win/compstui.h"
 #include "win/user_testing.h"
 #include "windows.h"
 
@@ -265,4 +266,34 @@ TEST_F(PropSheet, ScriptsChooseTabsAndPressApply) {
     EXPECT_TRUE(has("p0 apply now"));
     EXPECT_TRUE(has("p1 apply now"));
     EXPECT_EQ(SendMessageW(nullptr, PSM_GETTABCONTROL, 0, 0), 0);
+}
+
+// The header icon of CommonPropertySheetUIW: an id of COMPSTUI's own icons becomes the sheet's
+// caption icon.
+TEST_F(PropSheet, CompstuiHeaderIconIsTheSheetsIcon) {
+    static PROPSHEETPAGEW s_page;
+    s_page = page(0);
+    auto fn = [](PPROPSHEETUI_INFO info, LPARAM lp) __attribute__((stdcall)) -> LONG {
+        if (info->Reason == PROPSHEETUI_REASON_INIT) {
+            HPROPSHEETPAGE p = CreatePropertySheetPageW(&s_page);
+            info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, LPARAM(p), 0);
+        } else if (info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER) {
+            auto* h = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lp);
+            h->pTitle = const_cast<LPWSTR>(u"Printer");
+            h->IconID = 64082;
+        }
+        return 1;
+    };
+    HMODULE compstui = LoadLibraryW(u"COMPSTUI.DLL");
+    ASSERT_NE(compstui, nullptr);
+    HICON seen = nullptr;
+    winlayer::push_step([&] {
+        seen = reinterpret_cast<HICON>(SendMessageW(g_sheet, WM_GETICON, ICON_SMALL, 0));
+        ASSERT_TRUE(winlayer::click_control(g_sheet, IDCANCEL));
+    });
+    DWORD result = 0;
+    CommonPropertySheetUIW(nullptr, fn, 0, &result);
+    EXPECT_NE(seen, nullptr);
+    EXPECT_EQ(seen, LoadIconW(compstui, MAKEINTRESOURCEW(64082)));
+    FreeLibrary(compstui);
 }
