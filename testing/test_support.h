@@ -26,6 +26,13 @@ std::string read_file(const std::string& path);
 // Writes a file (and its folders) with the given bytes.
 void write_file(const std::string& path, const std::string& bytes);
 
+// How often `what` stands in `s`, not overlapping.
+inline size_t Count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+
 // An export of a module as a function of its own type.
 template <class F>
 F proc(HMODULE module, const char* name) {

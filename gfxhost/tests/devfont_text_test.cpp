@@ -15,16 +15,13 @@
 #include "win/winddi.h"
 #include "modeldata/uicb.h"
 #include "printui/escapes.h"
+#include "test_support.h"
 
 using testsupport::W;
 
 namespace {
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
-    return n;
-}
+using testsupport::Count;
 
 // A device font record of fontpack (resource type 258) as the test reads it: dwords of offsets
 // from the record's start, dword 3 the PostScript name, 4 the IFIMETRICS, 8 the 256 widths.

@@ -9,16 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "printed_page.h"
+#include "test_support.h"
 
 using testsupport::W;
 
 namespace {
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
-    return n;
-}
+using testsupport::Count;
 
 class GdiDrawing : public PrintedPageTest {
 protected:

@@ -10,16 +10,13 @@
 
 #include "font_fixture.h"
 #include "printed_page.h"
+#include "test_support.h"
 
 using testsupport::W;
 
 namespace {
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
-    return n;
-}
+using testsupport::Count;
 
 // A monochrome picture of the page area in device pixels.
 struct Ink {

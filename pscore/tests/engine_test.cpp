@@ -26,12 +26,7 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
+using testsupport::Count;
 
 class EngineJob : public ::testing::Test {
 protected:

@@ -23,12 +23,7 @@ namespace {
 constexpr ULONG kFail = static_cast<ULONG>(-1);
 const std::string kUEL = "\x1B%-12345X";
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
+using testsupport::Count;
 
 // The plain data of a framed stream.
 std::string DataOf(const std::string& raw) {

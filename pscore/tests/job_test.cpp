@@ -33,12 +33,7 @@ Job Print(Host& host, DHPDEV pdev, int pages, const char16_t* name = u"Report") 
     return job;
 }
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
+using testsupport::Count;
 
 // Offsets of texts in order; fails when one is missing or out of order.
 void ExpectInOrder(const std::string& s, const std::vector<std::string>& parts) {

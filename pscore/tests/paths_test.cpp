@@ -23,12 +23,7 @@ namespace {
 constexpr MIX kCopy = 0x0D0D;
 constexpr MIX kTransparent = 0x0B0D;  // background R2_NOP
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
+using testsupport::Count;
 
 POINTFIX P(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
 

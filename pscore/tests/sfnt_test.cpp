@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include "pssfnt.h"
 #include "psfontfmt.h"
+#include "test_support.h"
 
 using namespace fonttest;
 
@@ -30,12 +31,7 @@ struct Parsed {
     ~Parsed() { PSFreeSfnt(&info); }
 };
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
+using testsupport::Count;
 
 // A face of `count` glyphs of the given sizes (long "loca"), with metrics.
 Tables Synthetic(const std::vector<ULONG>& sizes) {

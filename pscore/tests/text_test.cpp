@@ -22,11 +22,7 @@ namespace {
 
 constexpr MIX kCopy = 0x0D0D;
 
-size_t Count(const std::string& s, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += what.size()) ++n;
-    return n;
-}
+using testsupport::Count;
 
 LOGFONTW Font(const char16_t* face, LONG height, LONG weight = FW_NORMAL, BYTE charset = DEFAULT_CHARSET) {
     return fontref::LogFont(face, height, weight, 0, charset);
