@@ -1,10 +1,12 @@
-# add_win_module(<target> FILE <file name> [RC <script.rc>...] [RC_DEPENDS <file or target>...]
+# add_win_module(<target> [DRIVER] FILE <file name> [RC <script.rc>...] [RC_DEPENDS <file or target>...]
 #                SOURCES <src>... [LIBS <lib>...])
 #
 # Builds an ELF shared object named exactly <file name> (for example "pagewriter.DLL"),
 # linked against the platform layer, with its resource scripts compiled by windres into
 # the 32-bit .res format and embedded in the section ".winres".  Only the module's export
-# table (WIN_EXPORTS in win/module.h) and entry point are visible.
+# table (WIN_EXPORTS in win/module.h) and entry point are visible.  A DRIVER module is one of
+# the driver's files and lands in the driver directory (MODULE_DIR); any other module is a test
+# module and lands beside the test programs unless its LIBRARY_OUTPUT_DIRECTORY says otherwise.
 find_program(WINDRES NAMES i686-w64-mingw32-windres windres REQUIRED)
 
 function(win_embed_resources target)
@@ -41,7 +43,7 @@ function(win_embed_resources target)
 endfunction()
 
 function(add_win_module target)
-  cmake_parse_arguments(M "" "FILE" "RC;RC_DEPENDS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(M "DRIVER" "FILE" "RC;RC_DEPENDS;SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${M_SOURCES})
   get_filename_component(base ${M_FILE} NAME_WE)
   get_filename_component(ext ${M_FILE} EXT)
@@ -50,8 +52,18 @@ function(add_win_module target)
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target} PRIVATE winplat ${M_LIBS})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  if(M_DRIVER)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${MODULE_DIR})
+  endif()
   if(M_RC)
     set(WIN_RC_DEPENDS ${M_RC_DEPENDS})
     win_embed_resources(${target} ${M_RC})
   endif()
+endfunction()
+
+# add_build_tool(<name> <src>...): a host program the build runs to make resources, built into
+# TOOL_DIR.
+function(add_build_tool name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOOL_DIR})
 endfunction()

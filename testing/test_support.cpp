@@ -44,6 +44,10 @@ std::string U8(const std::u16string& s) {
 
 std::string module_path(const std::string& file) { return std::string(TEST_MODULE_DIR) + "/" + file; }
 
+std::string test_path(const std::string& file) { return std::string(TEST_PROGRAM_DIR) + "/" + file; }
+
+std::string tool_path(const std::string& file) { return std::string(TEST_TOOL_DIR) + "/" + file; }
+
 std::string install_printers() {
     return printerinstall::InstallModelPrinters(TEST_MODULE_DIR, [](const std::string&) {});
 }

@@ -13,8 +13,15 @@ std::string layer_root();
 std::u16string W(const std::string& utf8);
 std::string U8(const std::u16string& s);
 
-// Native path of a built module or program in the build tree's module folder.
+// Native path of one of the driver's files (a deliverable or prnctl) in the build tree's driver
+// directory.
 std::string module_path(const std::string& file);
+
+// Native path of a test program or test module (a test double) in the build tree's test folder.
+std::string test_path(const std::string& file);
+
+// Native path of a build-time generator (mkpfm ...) in the build tree's tool folder.
+std::string tool_path(const std::string& file);
 
 // The installed-printer fixture: the driver and the four model printers installed in this
 // process from the build's module folder, as `prnctl install` does. "" or what failed.

@@ -437,7 +437,7 @@ TEST_F(DeviceFontText, FontDataBaseAddsItsFonts) {
 // trailer lists it among the supplied fonts; txtwrite gives the text back.
 TEST_F(DeviceFontText, InstalledType1FontDownloadsItsFile) {
     const std::string pfm = testsupport::layer_root() + "/myroman.pfm";
-    std::string cmd = "'" + testsupport::module_path("mkpfm") + "' '" + pfm +
+    std::string cmd = "'" + testsupport::tool_path("mkpfm") + "' '" + pfm +
                       "' /usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.afm MyRoman MyRoman roman 0";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::u16string pair = W(pfm + "|/usr/share/fonts/X11/Type1/NimbusRoman-Regular.pfb");

@@ -258,7 +258,7 @@ void WINAPI Sink(const char* line) { g_lines.push_back(line); }
 
 TEST_F(DocEvents, EscapeThirtyThreeIsSentAsEpsPrintingFirst) {
     const std::u16string dir = DriverDirectory();
-    ASSERT_TRUE(CopyFileW(W(testsupport::module_path("RECGFX.DLL")).c_str(), (dir + u"\\RECGFX.DLL").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(W(testsupport::test_path("RECGFX.DLL")).c_str(), (dir + u"\\RECGFX.DLL").c_str(), FALSE));
     DRIVER_INFO_3W di{};
     di.cVersion = 3;
     di.pName = const_cast<LPWSTR>(u"Vantor Recorder");

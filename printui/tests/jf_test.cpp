@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(CopyPlayer(dir + u"\\jobplayer.EXE"));
     }
     static bool CopyPlayer(const std::u16string& to) {
-        if (!CopyFileW(W(testsupport::module_path("kernel_argv_echo")).c_str(), to.c_str(), FALSE)) return false;
+        if (!CopyFileW(W(testsupport::test_path("kernel_argv_echo")).c_str(), to.c_str(), FALSE)) return false;
         MakeExecutable(to.substr(to.rfind(u'\\') + 1));
         return true;
     }

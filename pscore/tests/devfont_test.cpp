@@ -23,7 +23,7 @@ std::string MakePfm(const std::string& afm, const std::string& args) {
     if (!mkdtemp(dir))
         return "";
     std::string out = std::string(dir) + "/f.pfm";
-    std::string cmd = std::string(TEST_BINARY_DIR) + "/bin/mkpfm " + out + " " + kAfm + afm + " " + args;
+    std::string cmd = testsupport::tool_path("mkpfm") + " " + out + " " + kAfm + afm + " " + args;
     std::string pfm = system(cmd.c_str()) == 0 ? ReadFile(out) : "";
     unlink(out.c_str());
     rmdir(dir);

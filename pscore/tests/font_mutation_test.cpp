@@ -10,6 +10,7 @@
 
 #include "fixture.h"
 #include "font_support.h"
+#include "test_support.h"
 #include "psdevfont.h"
 #include "psglyphset.h"
 #include "pssfnt.h"
@@ -112,7 +113,7 @@ TEST(FontMutations, PfmPfbDatabaseAndGlyphSets) {
     char dir[] = "/tmp/mutXXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     std::string out = std::string(dir) + "/f.pfm";
-    std::string cmd = std::string(TEST_BINARY_DIR) + "/bin/mkpfm " + out +
+    std::string cmd = testsupport::tool_path("mkpfm") + " " + out +
                       " /usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm Helvetica Helvetica swiss 0";
     ASSERT_EQ(system(cmd.c_str()), 0);
     std::string pfm = ReadFile(out);

@@ -172,7 +172,8 @@ bool InstallHostPrinter(const char16_t* printer, const std::string& port, std::s
     std::u16string driverDir = std::u16string(dir) + u"\\3";
     CreateDirectoryW(driverDir.c_str(), nullptr);
     for (const char* file : {"PSHOSTGFX.DLL", "pagewriter.DLL", "langpack.DLL"}) {
-        std::u16string from = testsupport::W(testsupport::module_path(file));
+        const std::string native = file[0] == 'P' ? testsupport::test_path(file) : testsupport::module_path(file);
+        std::u16string from = testsupport::W(native);
         if (!CopyFileW(from.c_str(), (driverDir + u"\\" + testsupport::W(file)).c_str(), FALSE)) {
             *why = std::string("cannot copy ") + file;
             return false;

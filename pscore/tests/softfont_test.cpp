@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "font_support.h"
+#include "test_support.h"
 #include "ghostscript.h"
 #include "pssoftfont.h"
 
@@ -109,7 +110,7 @@ TEST(SoftFont, PfmGeneratorWritesTheHeaderAndTables) {
     char dir[] = "/tmp/pfmtestXXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     std::string out = std::string(dir) + "/helv.pfm";
-    std::string cmd = std::string(TEST_BINARY_DIR) + "/bin/mkpfm " + out +
+    std::string cmd = testsupport::tool_path("mkpfm") + " " + out +
                       " /usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm Helvetica Helvetica swiss 0";
     ASSERT_EQ(system(cmd.c_str()), 0);
     std::string pfm = ReadFile(out);

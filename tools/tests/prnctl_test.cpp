@@ -361,7 +361,7 @@ TEST_F(PrnctlTest, WaitReturnsWhenThePlayerHasPlayedTheJournal) {
     const fs::path dir = driver.substr(0, driver.find('\n'));  // setupui's folder
     temp = temp.substr(0, temp.find('\n'));
     fs::copy_file(FINISHCORE_STUB, dir / "finishcore.DLL", fs::copy_options::overwrite_existing);
-    fs::copy_file(testsupport::module_path("player_standin"), dir / "jobplayer.EXE", fs::copy_options::overwrite_existing);
+    fs::copy_file(testsupport::test_path("player_standin"), dir / "jobplayer.EXE", fs::copy_options::overwrite_existing);
     fs::permissions(dir / "jobplayer.EXE", fs::perms::owner_all, fs::perm_options::add);
     auto journals = [&] {
         int n = 0;

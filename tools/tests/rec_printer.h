@@ -10,7 +10,7 @@ namespace testsupport {
 
 inline bool install_recording_printer() {
     const std::string drivers = layer_root() + "/c/WINDOWS/system32/spool/drivers/w32x86/3/";
-    write_file(drivers + "spoolrec.dll", read_file(module_path("spoolrec.dll")));
+    write_file(drivers + "spoolrec.dll", read_file(test_path("spoolrec.dll")));
     DRIVER_INFO_3W di{};
     di.cVersion = 3;
     di.pName = const_cast<LPWSTR>(u"Recording");

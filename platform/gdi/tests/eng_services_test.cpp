@@ -69,7 +69,7 @@ std::u16string win_path(const std::string& native) { return W(native); }
 }  // namespace
 
 TEST(EngResources, TypedResourcesFromLoadedAndEngineModules) {
-    std::u16string path = win_path(testsupport::module_path("ENGRES.DLL"));
+    std::u16string path = win_path(testsupport::test_path("ENGRES.DLL"));
     HMODULE lib = LoadLibraryW(path.c_str());
     ASSERT_NE(lib, nullptr);
     HANDLE eng = EngLoadModule(path.data());

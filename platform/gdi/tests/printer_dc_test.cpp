@@ -117,7 +117,7 @@ void PrinterDcTest::install_printer() {
     driver_dir_ = std::u16string(dir) + u"\\3";
     CreateDirectoryW(driver_dir_.c_str(), nullptr);
     for (const char* file : {"RECGFX.DLL", "RECUI.DLL"})
-        ASSERT_TRUE(CopyFileW(W(testsupport::module_path(file)).c_str(), (driver_dir_ + u"\\" + W(file)).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(W(testsupport::test_path(file)).c_str(), (driver_dir_ + u"\\" + W(file)).c_str(), FALSE));
     DRIVER_INFO_3W di{};
     di.cVersion = 3;
     di.pName = const_cast<LPWSTR>(u"Rec Driver");

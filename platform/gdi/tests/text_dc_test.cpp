@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
         std::u16string ddir = std::u16string(dir) + u"\\3";
         CreateDirectoryW(ddir.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW(W(testsupport::module_path("RECGFX.DLL")).c_str(), (ddir + u"\\RECGFX.DLL").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(W(testsupport::test_path("RECGFX.DLL")).c_str(), (ddir + u"\\RECGFX.DLL").c_str(), FALSE));
         DRIVER_INFO_3W di{};
         di.cVersion = 3;
         di.pName = const_cast<LPWSTR>(u"Rec Text Driver");

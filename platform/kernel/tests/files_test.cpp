@@ -82,7 +82,7 @@ TEST(PathMapping, NativePathsUnderTheRootReadBackAsWindowsPaths) {
     // A module's file name is the Windows spelling of where it was found.
     const std::string dir = layer_root() + "/c/Drv/Sub Dir";
     fs::create_directories(dir);
-    fs::copy_file(testsupport::module_path("loadtestb.dll"), dir + "/loadtestb.dll",
+    fs::copy_file(testsupport::test_path("loadtestb.dll"), dir + "/loadtestb.dll",
                   fs::copy_options::overwrite_existing);
     HMODULE m = LoadLibraryW(u"C:\\drv\\SUB DIR\\LOADTESTB.DLL");
     ASSERT_NE(m, nullptr) << GetLastError();
@@ -91,10 +91,10 @@ TEST(PathMapping, NativePathsUnderTheRootReadBackAsWindowsPaths) {
     EXPECT_EQ(U8(name), "C:\\Drv\\Sub Dir\\loadtestb.dll");
     FreeLibrary(m);
     // Outside the root the path is spelled on drive Z:, the native root, and maps back.
-    m = LoadLibraryW(W(testsupport::module_path("loadtestb.dll")).c_str());
+    m = LoadLibraryW(W(testsupport::test_path("loadtestb.dll")).c_str());
     ASSERT_NE(m, nullptr);
     ASSERT_GT(GetModuleFileNameW(m, name, MAX_PATH), 0u);
-    std::string z = "Z:" + testsupport::module_path("loadtestb.dll");
+    std::string z = "Z:" + testsupport::test_path("loadtestb.dll");
     for (auto& ch : z)
         if (ch == '/') ch = '\\';
     EXPECT_EQ(U8(name), z);

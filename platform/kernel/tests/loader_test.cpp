@@ -14,7 +14,7 @@
 #include "windows.h"
 
 namespace fs = std::filesystem;
-using testsupport::module_path;
+using testsupport::test_path;
 using testsupport::W;
 using testsupport::proc;
 
@@ -48,7 +48,7 @@ protected:
         setenv("LOADTEST_LOG", log_.c_str(), 1);
         unsetenv("LOADTEST_FAIL_ATTACH");
         unsetenv("LOADTEST_ATTACH_LOAD");
-        a_path_ = wide_path(module_path("LoadTestA.DLL"));
+        a_path_ = wide_path(test_path("LoadTestA.DLL"));
     }
     void TearDown() override {
         unsetenv("LOADTEST_LOG");
@@ -96,7 +96,7 @@ TEST_F(KernelLoader, ProcsByNameDecoratedNameAndOrdinal) {
 }
 
 TEST_F(KernelLoader, ModuleWithoutExportTableUsesDynamicSymbols) {
-    HMODULE b = LoadLibraryW(wide_path(module_path("loadtestb.dll")).c_str());
+    HMODULE b = LoadLibraryW(wide_path(test_path("loadtestb.dll")).c_str());
     ASSERT_NE(b, nullptr);
     EXPECT_NE(GetProcAddress(b, "LoadByName"), nullptr);
     SetLastError(0);
@@ -153,7 +153,7 @@ TEST_F(KernelLoader, EntryPointLoadsAndFreesAnotherModule) {
     ASSERT_NE(a, nullptr);
     HMODULE b = GetModuleHandleW(u"loadtestb.dll");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(file_name_of(b), z_path(module_path("loadtestb.dll")));
+    EXPECT_EQ(file_name_of(b), z_path(test_path("loadtestb.dll")));
     EXPECT_TRUE(FreeLibrary(a));
     EXPECT_EQ(GetModuleHandleW(u"loadtestb.dll"), nullptr);
     EXPECT_EQ(events(), "A attach\nA detach\n");
@@ -190,7 +190,7 @@ TEST_F(KernelLoader, LoadErrors) {
 TEST_F(KernelLoader, DamagedModuleFiles) {
     std::string image;
     {
-        std::ifstream in(module_path("LoadTestA.DLL"), std::ios::binary);
+        std::ifstream in(test_path("LoadTestA.DLL"), std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         image = ss.str();
@@ -231,12 +231,12 @@ TEST_F(KernelLoader, BareNameSearchOrder) {
     const std::string root = testsupport::layer_root();
     const std::string own = root + "/own", sys = root + "/c/windows/system32", cwd = root + "/cwd";
     for (const auto& d : {own, sys, cwd}) fs::create_directories(d);
-    fs::copy_file(module_path("loadtestb.dll"), own + "/Loader.DLL");
-    fs::copy_file(module_path("LoadTestA.DLL"), own + "/Peer.DLL");
-    fs::copy_file(module_path("LoadTestA.DLL"), sys + "/Peer.DLL");
-    fs::copy_file(module_path("LoadTestA.DLL"), sys + "/SysOnly.Dll");
-    fs::copy_file(module_path("LoadTestA.DLL"), cwd + "/CwdOnly.dll");
-    fs::copy_file(module_path("LoadTestA.DLL"), cwd + "/SysOnly.Dll");
+    fs::copy_file(test_path("loadtestb.dll"), own + "/Loader.DLL");
+    fs::copy_file(test_path("LoadTestA.DLL"), own + "/Peer.DLL");
+    fs::copy_file(test_path("LoadTestA.DLL"), sys + "/Peer.DLL");
+    fs::copy_file(test_path("LoadTestA.DLL"), sys + "/SysOnly.Dll");
+    fs::copy_file(test_path("LoadTestA.DLL"), cwd + "/CwdOnly.dll");
+    fs::copy_file(test_path("LoadTestA.DLL"), cwd + "/SysOnly.Dll");
 
     HMODULE loader = LoadLibraryW(W(own + "/Loader.DLL").c_str());
     ASSERT_NE(loader, nullptr);
@@ -260,7 +260,7 @@ TEST_F(KernelLoader, BareNameSearchOrder) {
     EXPECT_EQ(LoadLibraryW(u"peer.dll"), peer);
     // The executable's folder comes before the system directory.
     HMODULE a = load_by_name(u"LoadTestA.DLL");
-    EXPECT_EQ(file_name_of(a), z_path(module_path("LoadTestA.DLL")));
+    EXPECT_EQ(file_name_of(a), z_path(test_path("LoadTestA.DLL")));
 
     for (HMODULE h : {peer, peer, sys_only, cwd_only, a, loader}) EXPECT_TRUE(FreeLibrary(h));
     EXPECT_EQ(GetModuleHandleW(u"Peer.DLL"), nullptr);
@@ -269,7 +269,7 @@ TEST_F(KernelLoader, BareNameSearchOrder) {
 TEST_F(KernelLoader, AnsiNameInTheSystemCodePage) {
     const std::string dir = testsupport::layer_root() + "/ansi";
     fs::create_directories(dir);
-    fs::copy_file(module_path("LoadTestA.DLL"), dir + "/Caf\xc3\xa9.DLL");
+    fs::copy_file(test_path("LoadTestA.DLL"), dir + "/Caf\xc3\xa9.DLL");
     setenv("WINLAYER_ACP", "1252", 1);
     const std::string old_cwd = fs::current_path();
     ASSERT_EQ(chdir(dir.c_str()), 0);
@@ -312,7 +312,7 @@ TEST_F(KernelLoader, ModuleFileNameTruncatesAsWindowsXP) {
     EXPECT_EQ(GetModuleHandleW(nullptr), GetModuleHandleW(W(fs::read_symlink("/proc/self/exe").string()).c_str()));
     const std::string sys = testsupport::layer_root() + "/c/windows/system32";
     fs::create_directories(sys);
-    fs::copy_file(module_path("LoadTestA.DLL"), sys + "/Spelled.DLL");
+    fs::copy_file(test_path("LoadTestA.DLL"), sys + "/Spelled.DLL");
     HMODULE s = LoadLibraryW(u"c:\\WINDOWS\\SYSTEM32\\SPELLED.dll");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(file_name_of(s), u"C:\\windows\\system32\\Spelled.DLL");
@@ -354,7 +354,7 @@ TEST_F(KernelLoader, DataFileServesResourcesOnly) {
 class KernelResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        a_ = LoadLibraryExW(W(module_path("LoadTestA.DLL")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        a_ = LoadLibraryExW(W(test_path("LoadTestA.DLL")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(a_, nullptr);
     }
     void TearDown() override { FreeLibrary(a_); }
@@ -455,7 +455,7 @@ TEST_F(KernelResources, IntegerAndNamedIdsAndTypes) {
         EXPECT_EQ(GetLastError(), m.error);
     }
     // A module without resources.
-    HMODULE b = LoadLibraryW(W(module_path("loadtestb.dll")).c_str());
+    HMODULE b = LoadLibraryW(W(test_path("loadtestb.dll")).c_str());
     ASSERT_NE(b, nullptr);
     SetLastError(0);
     EXPECT_EQ(FindResourceW(b, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(259)), nullptr);

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::layer_root;
-using testsupport::module_path;
+using testsupport::test_path;
 using testsupport::W;
 using testsupport::read_file;
 
@@ -31,7 +31,7 @@ protected:
         const std::string root = layer_root();
         for (const char* dir : {"/c/Tools", "/c/Program Files/Echo Tool"}) {
             fs::create_directories(root + dir);
-            fs::copy_file(module_path("kernel_argv_echo"), root + dir + "/echo.exe",
+            fs::copy_file(test_path("kernel_argv_echo"), root + dir + "/echo.exe",
                           fs::copy_options::overwrite_existing);
         }
         out = root + "/echo.out";

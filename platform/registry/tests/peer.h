@@ -34,7 +34,7 @@ struct Running {
 };
 
 inline Running start(const std::string& args) {
-    std::string cmd = "'" + testsupport::module_path("registry_peer") + "' " + args;
+    std::string cmd = "'" + testsupport::test_path("registry_peer") + "' " + args;
     return Running{popen(cmd.c_str(), "r")};
 }
 

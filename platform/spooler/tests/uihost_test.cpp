@@ -50,7 +50,7 @@ HANDLE add_printer(const char16_t* name, const char16_t* driver) {
 class UiHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::write_file(drivers_dir() + "spoolrec.dll", read_file(testsupport::module_path("spoolrec.dll")));
+        testsupport::write_file(drivers_dir() + "spoolrec.dll", read_file(testsupport::test_path("spoolrec.dll")));
         ASSERT_TRUE(add_driver(u"Recording", u"spoolrec.dll"));
         HANDLE h = add_printer(kPrinter, u"Recording");
         ASSERT_NE(h, nullptr);
@@ -318,7 +318,7 @@ TEST_F(UiHost, DeviceCapabilitiesCountThenBuffer) {
 
 // A config file that is missing, or a module without the entry points: the Windows error, no crash.
 TEST(UiHostBroken, MissingConfigFileOrEntryPoint) {
-    testsupport::write_file(drivers_dir() + "bare.dll", read_file(testsupport::module_path("loadtestb.dll")));
+    testsupport::write_file(drivers_dir() + "bare.dll", read_file(testsupport::test_path("loadtestb.dll")));
     struct Case {
         const char16_t* config;
         DWORD error;

@@ -61,7 +61,7 @@ TEST(SystemModules, AlwaysPresentOnesHaveAHandleWithoutLoading) {
 
 // Files named like system modules in the caller's folder and the current folder are never taken.
 TEST(SystemModules, PlantedFilesAreNotLoadedInTheirPlace) {
-    const std::string bare = read_file(testsupport::module_path("loadtestb.dll"));
+    const std::string bare = read_file(testsupport::test_path("loadtestb.dll"));
     const std::string dir = testsupport::layer_root() + "/c/WINDOWS/system32/spool/drivers/w32x86/3/";
     for (const char* f : {"loader.dll", "spoolss.dll", "COMPSTUI.DLL", "KERNEL32.DLL", "WINMM.DLL", "HHCTRL.OCX", "comdlg32.dll"}) write_file(dir + f, bare);
     ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -248,7 +248,7 @@ TEST_F(UserTest, ShellHelpAndMediaCallsAreRecordedAndScripted) {
 }
 
 TEST(VersionInfo, ReadsTheBlockOfAFile) {
-    std::u16string file = u16(testsupport::module_path("LoadTestA.DLL"));
+    std::u16string file = u16(testsupport::test_path("LoadTestA.DLL"));
     DWORD handle = 7;
     DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);
     ASSERT_GT(size, 52u);
@@ -277,7 +277,7 @@ TEST(VersionInfo, ReadsTheBlockOfAFile) {
     ASSERT_TRUE(GetFileVersionInfoW(file.c_str(), 0, 40, part.data()));
     EXPECT_FALSE(VerQueryValueW(part.data(), u"\\StringFileInfo\\041104B0\\ProductVersion", &p, &len));
 
-    std::u16string bare = u16(testsupport::module_path("loadtestb.dll"));
+    std::u16string bare = u16(testsupport::test_path("loadtestb.dll"));
     EXPECT_EQ(GetFileVersionInfoSizeW(bare.c_str(), &handle), 0u);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_TYPE_NOT_FOUND));
     EXPECT_EQ(GetFileVersionInfoSizeW(u"C:\\nothing\\here.dll", &handle), 0u);
