@@ -231,12 +231,22 @@ constexpr IdMap BuildIdMap() {
 constexpr IdMap kIdMap = BuildIdMap();
 static_assert(kIdCount == 60 + 20 + 37);
 
+// The map as a table indexed by id from the lowest: the core asks it dozens of times a page.
+constexpr INT kFirstId = kIdMap.rows[0].id, kLastId = kIdMap.rows[kIdCount - 1].id;
+struct IdTable {
+    WORD words[kLastId - kFirstId + 1];
+};
+constexpr IdTable BuildIdTable() {
+    IdTable t{};
+    for (const IdWord& r : kIdMap.rows) t.words[r.id - kFirstId] = r.word;
+    return t;
+}
+constexpr IdTable kIdTable = BuildIdTable();
+
 }  // namespace
 
 UINT WINAPI ModelGetOffsetUICB(INT id) {
-    const IdWord* end = kIdMap.rows + kIdCount;
-    const IdWord* it = std::lower_bound(kIdMap.rows, end, id, [](const IdWord& r, INT v) { return r.id < v; });
-    return (it != end && it->id == id) ? it->word : 0;
+    return id >= kFirstId && id <= kLastId ? kIdTable.words[id - kFirstId] : 0;
 }
 
 // Default blocks.

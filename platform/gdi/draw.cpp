@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "handle_table.h"
 #include "dc.h"
@@ -72,25 +73,30 @@ constexpr ULONG kPatternHatch = 12;  // iHatch of a pattern brush: above the hat
 DrawState::DrawState() : pen(stock_object(BLACK_PEN)), brush(stock_object(WHITE_BRUSH)) {}
 DrawState::~DrawState() = default;
 
-DrawState* state_of(HDC hdc) {
-    auto dc = find_dc(hdc);
-    if (!dc) {
-        layer::set_error(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (!dc->draw) dc->draw = std::make_shared<DrawState>();
-    return dc->draw.get();
+namespace {
+DrawState* state_of(DC& dc) {
+    if (!dc.draw) dc.draw = std::make_shared<DrawState>();
+    return dc.draw.get();
 }
 
-namespace {
-POINTFIX fix(LONG x, LONG y) { return POINTFIX{clamp_long(x * 16LL), clamp_long(y * 16LL)}; }
-}  // namespace
+// The DC of a handle, or null with ERROR_INVALID_HANDLE set.
+std::shared_ptr<DC> dc_of(HDC hdc) {
+    auto dc = find_dc(hdc);
+    if (!dc) layer::set_error(ERROR_INVALID_HANDLE);
+    return dc;
+}
 
-bool target_of(HDC hdc, Target& t) {
-    t.dc = find_printer_dc(hdc);
-    if (!t.dc) return false;
-    t.st = state_of(hdc);
-    if (!t.st) return false;
+POINTFIX fix(LONG x, LONG y) { return POINTFIX{clamp_long(x * 16LL), clamp_long(y * 16LL)}; }
+
+// target_of for a DC already found: a drawing call looks its handle up once.
+bool target_of(std::shared_ptr<DC> any, Target& t) {
+    auto* printer = dynamic_cast<PrinterDC*>(any.get());
+    if (!printer) {
+        layer::set_error(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    t.st = state_of(*printer);
+    t.dc = std::shared_ptr<PrinterDC>(std::move(any), printer);
     if (t.dc->information_context || !t.dc->device || !t.dc->device->driver || !t.dc->in_page) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return false;
@@ -98,6 +104,16 @@ bool target_of(HDC hdc, Target& t) {
     t.so = t.dc->surface();
     t.drv = t.dc->device->driver.get();
     return true;
+}
+}  // namespace
+
+DrawState* state_of(HDC hdc) {
+    auto dc = dc_of(hdc);
+    return dc ? state_of(*dc) : nullptr;
+}
+
+bool target_of(HDC hdc, Target& t) {
+    return target_of(find_dc(hdc), t);
 }
 
 std::vector<RECTL> visible_region(const Target& t) {
@@ -193,9 +209,15 @@ bool line_attrs(const GdiObject& pen, LINEATTRS& la, std::vector<FLOAT_LONG>& st
 
 constexpr int kStroke = 1, kFill = 2;
 
-BOOL draw_path(HDC hdc, EnginePath& path, int ops) {
+// The transform of every drawing call: device pixels are the driver's units.
+XFORMOBJ* identity_xform() {
+    static EngineXform* x = new EngineXform;
+    return &x->xo;
+}
+
+BOOL draw_path(std::shared_ptr<DC> dc, EnginePath& path, int ops) {
     Target t;
-    if (!target_of(hdc, t)) return FALSE;
+    if (!target_of(std::move(dc), t)) return FALSE;
     LINEATTRS la{};
     std::vector<FLOAT_LONG> style;
     if ((ops & kStroke) && !line_attrs(*t.st->pen, la, style)) ops &= ~kStroke;
@@ -207,41 +229,54 @@ BOOL draw_path(HDC hdc, EnginePath& path, int ops) {
     RECTL bounds{(b.xLeft >> 4) - margin, (b.yTop >> 4) - margin, (b.xRight >> 4) + 1 + margin,
                  (b.yBottom >> 4) + 1 + margin};
     EngineClip clip;
-    clip.set(visible_region(t), bounds);
+    if (t.st->hasClip) {
+        clip.set(t.st->clip.data(), t.st->clip.size(), bounds);
+    } else {
+        const RECTL page{0, 0, t.so->sizlBitmap.cx, t.so->sizlBitmap.cy};
+        clip.set(&page, 1, bounds);
+    }
     if (clip.rects.empty()) return TRUE;  // nothing of it is visible
 
     MIX mix = R2_COPYPEN | ((t.st->bkMode == TRANSPARENT ? R2_NOP : R2_COPYPEN) << 8);
     FLONG options = t.st->fillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
     POINTL origin{0, 0};
-    EngineXform xform;
+    XFORMOBJ* xo = identity_xform();
     BRUSHOBJ* fill = (ops & kFill) ? make_brush(t, *t.st->brush) : nullptr;
-    BRUSHOBJ* pen = (ops & kStroke) ? WinLayerBrushCreate(t.st->pen->color & 0xFFFFFF, 0, nullptr, 0, nullptr,
-                                                          nullptr, t.so)
-                                    : nullptr;
+    // The pen's solid colour: a brush of the call, never realized.
+    std::optional<EngineBrush> penBrush;
+    BRUSHOBJ* pen = nullptr;
+    if (ops & kStroke) {
+        penBrush.emplace();
+        penBrush->bo.iSolidColor = t.st->pen->color & 0xFFFFFF;
+        penBrush->target = t.so;
+        pen = &penBrush->bo;
+    }
     auto stroke_and_fill = t.drv->hook<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
     auto fill_path = t.drv->hook<PFN_DrvFillPath>(INDEX_DrvFillPath);
     auto stroke_path = t.drv->hook<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
     BOOL ok = TRUE;
     if (ops == (kStroke | kFill) && stroke_and_fill) {
-        ok = stroke_and_fill(t.so, &path.po, &clip.co, &xform.xo, pen, &la, fill, &origin, mix, options);
+        ok = stroke_and_fill(t.so, &path.po, &clip.co, xo, pen, &la, fill, &origin, mix, options);
     } else {
         if ((ops & kFill) && !fill_path) ok = FALSE;
         if ((ops & kStroke) && !stroke_path) ok = FALSE;
         if (!ok) layer::set_error(ERROR_NOT_SUPPORTED);
         if (ok && (ops & kFill)) ok = fill_path(t.so, &path.po, &clip.co, fill, &origin, mix, options);
         if (ok && (ops & kStroke))
-            ok = stroke_path(t.so, &path.po, &clip.co, &xform.xo, pen, &origin, &la, R2_COPYPEN | (R2_COPYPEN << 8));
+            ok = stroke_path(t.so, &path.po, &clip.co, xo, pen, &origin, &la, R2_COPYPEN | (R2_COPYPEN << 8));
     }
     WinLayerBrushDelete(fill);
-    WinLayerBrushDelete(pen);
     return ok;
 }
+
+BOOL draw_path(HDC hdc, EnginePath& path, int ops) { return draw_path(find_dc(hdc), path, ops); }
 
 // Adds a figure to the open path, or draws it at once.
 template <class Build>
 BOOL figure(HDC hdc, int ops, Build build) {
-    DrawState* st = state_of(hdc);
-    if (!st) return FALSE;
+    auto dc = dc_of(hdc);
+    if (!dc) return FALSE;
+    DrawState* st = state_of(*dc);
     if (st->inPath) {
         build(*st->path);
         st->needsMove = true;
@@ -249,7 +284,7 @@ BOOL figure(HDC hdc, int ops, Build build) {
     }
     EnginePath path;
     build(path);
-    return draw_path(hdc, path, ops);
+    return draw_path(std::move(dc), path, ops);
 }
 
 void add_ellipse(EnginePath& p, LONG l, LONG t, LONG r, LONG b) {
@@ -558,9 +593,10 @@ WINBASEAPI BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 }
 
 WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
-    if (auto d = find_display_dc(hdc); d && !(d->draw && d->draw->inPath)) return display_line_to(*d, x, y);
-    DrawState* st = state_of(hdc);
-    if (!st) return FALSE;
+    auto dc = dc_of(hdc);
+    if (!dc) return FALSE;
+    if (auto* d = dynamic_cast<DisplayDC*>(dc.get()); d && !(d->draw && d->draw->inPath)) return display_line_to(*d, x, y);
+    DrawState* st = state_of(*dc);
     POINT from = st->cur;
     st->cur = POINT{x, y};
     if (st->inPath) {
@@ -572,7 +608,7 @@ WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     EnginePath path;
     path.move_to(fix(from.x, from.y));
     path.line_to(fix(x, y));
-    return draw_path(hdc, path, kStroke);
+    return draw_path(std::move(dc), path, kStroke);
 }
 
 WINBASEAPI BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {

@@ -51,6 +51,7 @@ struct EngineClip {
     EngineClip& operator=(const EngineClip&) = delete;
     // Sets the region and the complexity for a drawing of the given bounds.
     void set(const std::vector<RECTL>& region, const RECTL& draw);
+    void set(const RECTL* region, size_t count, const RECTL& draw);
 };
 
 struct EngineBrush {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "draw_objects.h"
@@ -202,12 +203,14 @@ RECTFX EnginePath::bounds() const {
     return b;
 }
 
-void EngineClip::set(const std::vector<RECTL>& region, const RECTL& draw) {
+void EngineClip::set(const std::vector<RECTL>& region, const RECTL& draw) { set(region.data(), region.size(), draw); }
+
+void EngineClip::set(const RECTL* region, size_t count, const RECTL& draw) {
     rects.clear();
     cursor = 0;
     RECTL bounds{0, 0, 0, 0};
     bool contains = false;
-    for (const RECTL& r : region) {
+    for (const RECTL& r : std::span(region, count)) {
         RECTL x{std::max(r.left, draw.left), std::max(r.top, draw.top), std::min(r.right, draw.right),
                 std::min(r.bottom, draw.bottom)};
         if (r.left <= draw.left && r.top <= draw.top && r.right >= draw.right && r.bottom >= draw.bottom)
