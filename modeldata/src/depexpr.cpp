@@ -148,22 +148,32 @@ bool DepMachine::NarrowLength(const BYTE* block, DWORD offset, INT* n) const {
 }
 
 // The walk over the words: the shared operators here, the others through the side's set.
+// Literals, setting reads and the binary operators work on the machine's stack in place.
 class DepRunner {
 public:
     static INT Run(DepMachine& m, const DepOperatorSet* added, const INT* e) {
+        INT* const stack = m.stack_;
         for (int i = 0; i < kMaxWords; ++i) {
-            INT w = e[i];
-            if (w >= 0 && w <= 0x3FFF) {
-                m.Push(w);
+            const INT w = e[i];
+            if (DWORD(w) <= 0xFFFF) {
+                INT v = w;
+                if (w > 0x3FFF) {  // a setting word
+                    const BYTE* block = m.Selected();
+                    DWORD at;
+                    if (!block || !ResolveSettingWord(m.bounds_, DWORD(w), 4, &at)) return 0;
+                    std::memcpy(&v, block + at, 4);
+                }
+                if (m.depth_ < kDepStackSize) stack[m.depth_++] = v;
                 continue;
             }
-            if (w > 0 && w <= 0xFFFF) {  // a setting word
-                INT v;
-                if (!m.ReadSetting(m.Selected(), DWORD(w), &v)) return 0;
-                m.Push(v);
+            if (IsBinary(w)) {
+                if (m.depth_ < 2) return 0;
+                INT r;
+                if (!Binary(w, stack[m.depth_ - 2], stack[m.depth_ - 1], &r)) return 0;
+                stack[--m.depth_ - 1] = r;
                 continue;
             }
-            INT a, b, r;
+            INT a, r;
             switch (w) {
                 case DEP_END: return m.Pop(&r) ? r : 0;
                 case DEP_BLOCK2: m.sel_ = 1; break;
@@ -176,10 +186,7 @@ public:
                 case DEP_LOOK: m.Push(m.look_); break;
                 case DEP_LITERAL: m.Push(e[++i]); break;
                 default:
-                    if (IsBinary(w)) {
-                        if (!m.Pop(&b) || !m.Pop(&a) || !Binary(w, a, b, &r)) return 0;
-                        m.Push(r);
-                    } else if (const DepOperator* op = Added(added, w)) {
+                    if (const DepOperator* op = Added(added, w)) {
                         INT operand = op->takesOperand ? e[++i] : 0;
                         if (!op->run(m, w, operand)) return 0;
                     } else {

@@ -14,18 +14,6 @@ bool UICBBoundsFromHeader(const void* uicb, UICBBounds* bounds) {
     return true;
 }
 
-bool ResolveSettingWord(const UICBBounds& b, DWORD word, DWORD size, DWORD* offset) {
-    DWORD at = UICBOffsetBytes(word);
-    switch (UICBOffsetArea(word)) {
-        case UICB_AREA_PRTSTICKY: at += b.prtOffset; break;
-        case UICB_AREA_RUNTIME: at += b.runOffset; break;
-        default: break;
-    }
-    if (at > b.size || size > b.size - at) return false;
-    *offset = at;
-    return true;
-}
-
 namespace {
 
 BYTE* AreaAddress(INT area, INT offset, void* uicb, DWORD size) {

@@ -242,7 +242,17 @@ struct UICBBounds {
 // not in order (556 <= PrtSticky <= RunTimeArea <= size <= 0xFFFF).
 bool UICBBoundsFromHeader(const void* uicb, UICBBounds* bounds);
 // Byte offset of a setting word; false when size bytes there would not lie inside the block.
-bool ResolveSettingWord(const UICBBounds& bounds, DWORD word, DWORD size, DWORD* offset);
+inline bool ResolveSettingWord(const UICBBounds& b, DWORD word, DWORD size, DWORD* offset) {
+    DWORD at = UICBOffsetBytes(word);
+    switch (UICBOffsetArea(word)) {
+        case UICB_AREA_PRTSTICKY: at += b.prtOffset; break;
+        case UICB_AREA_RUNTIME: at += b.runOffset; break;
+        default: break;
+    }
+    if (at > b.size || size > b.size - at) return false;
+    *offset = at;
+    return true;
+}
 
 // The accessors of the overlay and halftone code: {area 1 block start, 2 PrtSticky,
 // 3 RunTimeArea; offset} in a UICB; null for any other area or an offset outside the block.
