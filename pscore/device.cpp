@@ -616,14 +616,16 @@ BOOL WINAPI PSResetPDEV(DHPDEV oldDevice, DHPDEV newDevice) {
         if (oldPageState & PSPAGE_FORMS_SENT)
             PSSetOption(to, sid::fOverlayAsForm, 1);
 
-        // The job ends the way it began: a reset cannot switch its PJL job or its ^D framing
-        // off (or on) half-way, which would leave a job opened with the universal exit without
-        // its closing one.
+        // The job ends the way it began: a reset cannot switch its PJL job, its ^D framing or
+        // encapsulated output off (or on) half-way, which would leave a job opened with the
+        // universal exit without its closing one (or close one that never opened).  A device
+        // enabled for encapsulated output keeps its 72 dpi surface.
         if (from->cbSettings >= sizeof(DriverDevmode) && to->cbSettings >= sizeof(DriverDevmode)) {
             const DocSettings& began = reinterpret_cast<const DriverDevmode*>(from->pSettings)->doc;
             DocSettings& now = reinterpret_cast<DriverDevmode*>(to->pSettings)->doc;
             now.iPJLCommand = began.iPJLCommand;
             now.ControlD = began.ControlD;
+            now.iOutputDestination = began.iOutputDestination;
         }
     }
     PSSetOption(to, sid::iJobFinishType, PSGetOption(from, sid::iJobFinishType));

@@ -95,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool encapsulated = r.postscript.compare(0, 24, "%!PS-Adobe-3.0 EPSF-3.0\n") == 0;
     if (r.pages != (encapsulated ? 1 : 2) || r.opened != r.ended ||
         r.postscript.find("%%Trailer") == std::string::npos)
-        Finding("a printed job lost pages, its trailer or its closing universal exit", r.postscript.substr(0, 2000));
+        Finding("a printed job lost pages, its trailer or its closing universal exit",
+                "pages " + std::to_string(r.pages) + ", opened " + std::to_string(r.opened) + ", ended " +
+                    std::to_string(r.ended) + ", reset " + std::to_string(r.reset) + "\n" + r.postscript);
     if (s.passed.count(r.postscript)) return 0;
     // Without the procset sent the job names the one the printer holds.
     const bool sent = r.postscript.find(kProcSetBegin) != std::string::npos;

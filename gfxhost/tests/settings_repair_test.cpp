@@ -102,7 +102,8 @@ TEST_F(SettingsRepair, EveryFieldOutOfItsSet) {
 // random private words, given at CreateDC, by ResetDC between two pages and by
 // ESCAPE_SET_DEVMODE: two pages, the trailer and the universal exit that closes a job opened with
 // one, or a failed EndDoc. A job begun with the PJL header keeps it to its end when a reset
-// switches the PJL commands off.
+// switches the PJL commands off, and a job begun as ordinary output stays one when a reset asks
+// for encapsulated output (whose first sheet ends it).
 TEST_F(SettingsRepair, ResetDcAndSetDevmodeKeepTheJobWhole) {
     const DWORD doc = kDocSettingsOffset;
     std::vector<std::function<void(std::vector<BYTE>&)>> edits = {
@@ -110,6 +111,7 @@ TEST_F(SettingsRepair, ResetDcAndSetDevmodeKeepTheJobWhole) {
         [&](std::vector<BYTE>& b) { PutInt(b, doc + offsetof(DocSettings, iMacroFileSize), -5); },
         [&](std::vector<BYTE>& b) { PutInt(b, doc + offsetof(DocSettings, iGammaLevel), -1); },
         [&](std::vector<BYTE>& b) { PutInt(b, doc + offsetof(DocSettings, iPJLCommand), 0); },
+        [&](std::vector<BYTE>& b) { PutInt(b, doc + offsetof(DocSettings, iOutputDestination), 1); },
     };
     std::mt19937 random(15);
     for (int i = 0; i < 12; ++i) {
@@ -130,11 +132,15 @@ TEST_F(SettingsRepair, ResetDcAndSetDevmodeKeepTheJobWhole) {
             Result r = Print(&block, way, 2);
             EXPECT_TRUE(r.reset);
             if (!r.printed) continue;
-            EXPECT_EQ(r.pages, 2);
+            const bool encapsulated = r.postscript.compare(0, 24, "%!PS-Adobe-3.0 EPSF-3.0\n") == 0;
+            EXPECT_EQ(r.pages, encapsulated ? 1 : 2);
             EXPECT_NE(r.postscript.find("%%Trailer"), std::string::npos);
             EXPECT_EQ(r.ended, r.opened);
             // A reset comes after the job began with the printer's own settings.
-            if (way == settingsjob::AT_RESETDC) EXPECT_TRUE(r.ended);
+            if (way == settingsjob::AT_RESETDC) {
+                EXPECT_TRUE(r.ended);
+                EXPECT_FALSE(encapsulated);
+            }
             ExpectRuns(r, "edit " + std::to_string(i));
         }
     }
