@@ -82,7 +82,19 @@ void LoadSubstitutionTable(PDEV* pdev) {
     }
 }
 
-// The fontpack records of the model's mask, in resource order; `add` null only counts.
+// Room for FontPackFonts's entries: two for each record (a font and its vertical form), so that
+// the records are checked once.
+ULONG FontPackRoom(PDEV* pdev) {
+    MCB* mcb = pdev->pMCB;
+    HANDLE pack = mcb ? mcb->hFontPack : nullptr;
+    ULONG records = 0;
+    for (ULONG size = 0; pack && EngFindResource(pack, int(records + 1), kDeviceFontType, &size);)
+        ++records;
+    return 2 * records;
+}
+
+// The fontpack records of the model's mask, in resource order, into `add` (room as
+// FontPackRoom gives).
 ULONG FontPackFonts(PDEV* pdev, PSDeviceFontEntry* add) {
     MCB* mcb = pdev->pMCB;
     HANDLE pack = mcb ? mcb->hFontPack : nullptr;
@@ -110,14 +122,9 @@ ULONG FontPackFonts(PDEV* pdev, PSDeviceFontEntry* add) {
         ULONG number = f->dwFontNumber;
         if (!number || (!all && (number > 32 || !(mask & (1u << (number - 1))))))
             continue;
-        if (add)
-            add[n] = PSDeviceFontEntry{f, nullptr, 1000};
-        ++n;
-        if (f->flFlags & DEVFONT_HAS_VERTICAL) {
-            if (add)
-                add[n] = PSDeviceFontEntry{reinterpret_cast<const DeviceFont*>(rec + f->cjSize), nullptr, 1000};
-            ++n;
-        }
+        add[n++] = PSDeviceFontEntry{f, nullptr, 1000};
+        if (f->flFlags & DEVFONT_HAS_VERTICAL)
+            add[n++] = PSDeviceFontEntry{reinterpret_cast<const DeviceFont*>(rec + f->cjSize), nullptr, 1000};
     }
     return n;
 }
@@ -199,7 +206,7 @@ void PSLoadDeviceFonts(PDEV* pdev, HDEV hdev) {
     PSDeviceFontTable& t = Table(pdev);
     PSLoadFontDataBase(pdev);
     PSLoadType1Fonts(pdev, hdev);
-    ULONG pack = FontPackFonts(pdev, nullptr);
+    ULONG pack = FontPackRoom(pdev);
     DataBaseFill db{nullptr, 0};
     PSForEachFontDataBaseRecord(pdev, AddDataBaseFont, &db);
     ULONG soft = SetFonts(pdev->soft.pPublic, nullptr) + SetFonts(pdev->soft.pPrivate, nullptr);

@@ -26,10 +26,13 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 fi
 cmake --build "$dir" --target fuzzers -j "$(nproc)"
 
-# Each run has a layer root of its own, removed afterwards.
+# Each run has a layer root of its own, removed afterwards; in memory where the machine has a
+# tmpfs, so that the job files and registry saves of every input cost no disk syncs.
+tmp=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then tmp=/dev/shm; fi
 run() {
     t=$1; shift
-    root=$(mktemp -d /tmp/vantor-fuzz-XXXXXX)
+    root=$(mktemp -d "$tmp/vantor-fuzz-XXXXXX")
     status=0
     WINLAYER_ROOT="$root" ASAN_OPTIONS="verify_asan_link_order=0:${ASAN_OPTIONS:-}" "$dir/fuzz/$t" "$@" || status=$?
     rm -rf "$root"

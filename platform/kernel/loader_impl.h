@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "win/module.h"
@@ -43,6 +45,10 @@ struct Module {
     WinEntryProc entry = nullptr;
     std::vector<uint8_t> res_bytes;  // the ".winres" section
     std::vector<ResEntry> resources;
+    // The resources of each integer type and integer name (key type << 16 | name), in order,
+    // and the integer types present: most lookups are by number.
+    std::unordered_map<DWORD, std::vector<const ResEntry*>> by_number;
+    std::unordered_set<WORD> number_types;
 };
 
 // The loader lock: held while the module list changes and while entry points run (an entry

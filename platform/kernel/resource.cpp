@@ -89,6 +89,12 @@ const ResEntry* find_entry(const Module& m, LPCWSTR type, LPCWSTR name, WORD lan
         err = ERROR_RESOURCE_DATA_NOT_FOUND;
         return nullptr;
     }
+    if (IS_INTRESOURCE(type) && IS_INTRESOURCE(name)) {
+        auto it = m.by_number.find(DWORD(LOWORD(type)) << 16 | LOWORD(name));
+        if (it != m.by_number.end()) return pick_language(it->second, language);
+        err = m.number_types.count(LOWORD(type)) ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND;
+        return nullptr;
+    }
     bool type_seen = false;
     std::vector<const ResEntry*> found;
     for (const ResEntry& e : m.resources) {
@@ -119,6 +125,8 @@ const uint8_t* data_of(const Module& m, const ResEntry& e) { return m.res_bytes.
 
 void parse_resources(Module& m) {
     m.resources.clear();
+    m.by_number.clear();
+    m.number_types.clear();
     const uint8_t* b = m.res_bytes.data();
     const size_t size = m.res_bytes.size();
     size_t pos = 0;
@@ -142,6 +150,11 @@ void parse_resources(Module& m) {
         if (!(e.type.is_int && e.type.id == 0)) m.resources.push_back(std::move(e));
         pos = header_end + data_size;
         pos = (pos + 3) & ~size_t(3);
+    }
+    for (const ResEntry& e : m.resources) {
+        if (!e.type.is_int) continue;
+        m.number_types.insert(e.type.id);
+        if (e.name.is_int) m.by_number[DWORD(e.type.id) << 16 | e.name.id].push_back(&e);
     }
 }
 
