@@ -37,16 +37,20 @@ bool ensure_folder(const std::u16string& path) {
 
 }  // namespace
 
+std::u16string DriverDirectory() {
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
+    std::vector<BYTE> dirbuf(needed ? needed : 2);
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, dirbuf.data(), DWORD(dirbuf.size()), &needed)) return u"";
+    return std::u16string(reinterpret_cast<WCHAR*>(dirbuf.data())) + u"\\3";
+}
+
 std::string InstallModelPrinters(const std::string& source, const std::function<void(const std::string&)>& say) {
     const std::u16string src = wide(source) + (source.find('\\') != std::string::npos ? u"\\" : u"/");
 
     // The driver directory and the files in it.
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
-    std::vector<BYTE> dirbuf(needed ? needed : 2);
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, dirbuf.data(), DWORD(dirbuf.size()), &needed))
-        return failed("GetPrinterDriverDirectoryW", GetLastError());
-    const std::u16string dest = std::u16string(reinterpret_cast<WCHAR*>(dirbuf.data())) + u"\\3";
+    const std::u16string dest = DriverDirectory();
+    if (dest.empty()) return failed("GetPrinterDriverDirectoryW", GetLastError());
     if (!ensure_folder(dest)) return failed("creating the driver directory", GetLastError());
 
     std::vector<const char*> files = {kGraphicsDll, kInterfaceDll};

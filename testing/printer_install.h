@@ -14,4 +14,7 @@ namespace printerinstall {
 // else what failed with its error code.
 std::string InstallModelPrinters(const std::string& source_dir, const std::function<void(const std::string&)>& say);
 
+// The spooler's version-3 printer driver directory (a Windows path), "" when it has none.
+std::u16string DriverDirectory();
+
 }  // namespace printerinstall

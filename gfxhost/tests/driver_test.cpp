@@ -10,6 +10,7 @@
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
 #include "pscore/pdev.h"
+#include "module_folder.h"
 #include "test_support.h"
 #include "win/winddi.h"
 
@@ -35,23 +36,18 @@ protected:
         if (host_) FreeLibrary(host_);
         if (core_) FreeLibrary(core_);
         if (jf_) FreeLibrary(jf_);
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
-    void Start(bool finishcore = false, const char* core = STANDIN_DIR "/pagewriter.DLL") {
-        char tmpl[] = "/tmp/gfxhost-driver-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::copy_file(fs::path(TEST_MODULE_DIR) / "renderhost.DLL", fs::path(dir_) / "renderhost.DLL");
-        fs::copy_file(core, fs::path(dir_) / "pagewriter.DLL");
-        if (finishcore) fs::copy_file(FINISHCORE_STUB_DIR "/finishcore.DLL", fs::path(dir_) / "finishcore.DLL");
-        host_ = LoadLibraryW(W(dir_ + "/renderhost.DLL").c_str());
+    void Start(bool finishcore = false, const std::string& core = STANDIN_DIR "/pagewriter.DLL") {
+        ASSERT_TRUE(folder_.Add(testsupport::module_path("renderhost.DLL")));
+        ASSERT_TRUE(folder_.Add(core, "pagewriter.DLL"));
+        if (finishcore) ASSERT_TRUE(folder_.Add(FINISHCORE_STUB_DIR "/finishcore.DLL"));
+        host_ = folder_.Load("renderhost.DLL");
         ASSERT_NE(host_, nullptr);
         // The same module instance that renderhost loads from its directory.
-        core_ = LoadLibraryW(W(dir_ + "/pagewriter.DLL").c_str());
+        core_ = folder_.Load("pagewriter.DLL");
         ASSERT_NE(core_, nullptr);
-        if (finishcore) jf_ = LoadLibraryW(W(dir_ + "/finishcore.DLL").c_str());
+        if (finishcore) jf_ = folder_.Load("finishcore.DLL");
         enableDriver_ = Proc<PFN_DrvEnableDriver>(host_, "DrvEnableDriver");
         ASSERT_NE(enableDriver_, nullptr);
     }
@@ -84,7 +80,7 @@ protected:
         return v;
     }
 
-    std::string dir_;
+    testsupport::ModuleFolder folder_{"gfxhost-driver"};
     HMODULE host_ = nullptr, core_ = nullptr, jf_ = nullptr;
     PFN_DrvEnableDriver enableDriver_ = nullptr;
     DRVENABLEDATA ded_{};
@@ -145,7 +141,7 @@ TEST_F(RenderhostDriver, OnlyTheFilledSlotsAreOffered) {
 }
 
 TEST_F(RenderhostDriver, CoreWithoutTableFailsTheDriver) {
-    Start(false, TEST_MODULE_DIR "/fontpack.DLL");
+    Start(false, testsupport::module_path("fontpack.DLL"));
     DRVENABLEDATA ded{};
     EXPECT_FALSE(enableDriver_(0x20000, sizeof ded, &ded));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
@@ -489,9 +485,9 @@ TEST_F(RenderhostDriver, JobFinishingCoreRecordsAndReplaysGoToThePostScriptCore)
 // The real PostScript core: one hook per filled slot of its table (30 once every slot of the
 // drawing Parts is filled).
 TEST_F(RenderhostDriver, RealCoreOffersItsFilledSlots) {
-    const std::string real = std::string(TEST_MODULE_DIR) + "/pagewriter.DLL";
+    const std::string real = testsupport::module_path("pagewriter.DLL");
     if (!fs::exists(real)) GTEST_SKIP() << "pagewriter.DLL not built";
-    Start(false, real.c_str());
+    Start(false, real);
     auto get = Proc<void*(WINAPI*)(HMODULE)>(core_, "GetFuncTable");
     ASSERT_NE(get, nullptr);
     Enable();

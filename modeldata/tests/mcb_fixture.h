@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "modeldata/devmode.h"
+#include "module_folder.h"
 
 class ModelFixture {
 public:
@@ -16,7 +17,7 @@ public:
     std::vector<BYTE> Defaults() const;
 
 private:
-    std::string dir_;
+    testsupport::ModuleFolder folder_;
     HMODULE host_ = nullptr;
     MCB* mcb_ = nullptr;
 };

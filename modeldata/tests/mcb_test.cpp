@@ -1,15 +1,15 @@
 // Building the MCB on both sides from stand-in modules, and finding the model of a device.
 #include <atomic>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 #include "fake_spooler.h"
 #include "modeldata/mcb.h"
 #include "pscore/functable.h"
+#include "module_folder.h"
 #include "test_support.h"
 
-namespace fs = std::filesystem;
 using testsupport::W;
 
 namespace {
@@ -22,18 +22,14 @@ protected:
         if (host_) FreeLibrary(host_);
         host_ = nullptr;
         fakespool::Reset();
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
 
     // files: stand-in file names, "from=to" to copy under another name.
     void Start(ModelSide side, std::initializer_list<std::string> files, const ModelHostHooks* hooks = nullptr) {
-        char tmpl[] = "/tmp/modeldata-mcb-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        folder_.emplace("modeldata-mcb");
         Add("modelhost.DLL");
         for (const std::string& f : files) Add(f);
-        host_ = LoadLibraryW(W(dir_ + "/modelhost.DLL").c_str());
+        host_ = folder_->Load("modelhost.DLL");
         ASSERT_NE(host_, nullptr);
         ASSERT_TRUE(ModelLibraryInit(side, host_, hooks));
     }
@@ -41,14 +37,14 @@ protected:
     void Add(const std::string& entry) {
         auto eq = entry.find('=');
         std::string from = entry.substr(0, eq), to = eq == std::string::npos ? from : entry.substr(eq + 1);
-        fs::copy_file(fs::path(STANDIN_DIR) / from, fs::path(dir_) / to, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(folder_->Add(STANDIN_DIR "/" + from, to));
     }
     static LONG Calls(HMODULE m) {
         auto f = reinterpret_cast<LONG(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(m, "StandInCalls")));
         return f ? f() : -1;
     }
 
-    std::string dir_;
+    std::optional<testsupport::ModuleFolder> folder_;  // a fresh one for each Start
     HMODULE host_ = nullptr;
 };
 

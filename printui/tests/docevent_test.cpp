@@ -17,6 +17,7 @@
 #include "modeldata/depexpr.h"
 #include "modeldata/uicb.h"
 #include "printui/escapes.h"
+#include "module_folder.h"
 #include "test_support.h"
 #include "win/kernel_testing.h"
 #include "win/user_testing.h"
@@ -27,19 +28,12 @@ namespace {
 using testsupport::W;
 const std::u16string kPrinter = u"Vantor 9410 PS";
 
-std::u16string DriverDirectory() {
-    WCHAR dir[MAX_PATH];
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed);
-    return std::u16string(dir) + u"\\3";
-}
-
 class DocEvents : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(testsupport::install_printers(), ""); }
     void SetUp() override {
         setenv("WINLAYER_USER", "tester", 1);
-        setupui_ = LoadLibraryW((DriverDirectory() + u"\\setupui.DLL").c_str());
+        setupui_ = testsupport::load_driver_module("setupui.DLL");
         ASSERT_NE(setupui_, nullptr);
         event_ = testsupport::proc<decltype(event_)>(setupui_, "DrvDocumentEvent");
         ASSERT_NE(event_, nullptr);
@@ -193,10 +187,11 @@ TEST_F(DocEvents, ElevenDCsAtOnceAllGetTheirEvents) {
 class AddOnEvents : public DocEvents {
 protected:
     void SetUp() override {
-        addon_ = DriverDirectory() + u"\\stampcore.DLL";
-        ASSERT_TRUE(CopyFileW(W(ADDON_STANDIN).c_str(), addon_.c_str(), FALSE));
+        testsupport::ModuleFolder drivers(testsupport::driver_directory());
+        ASSERT_TRUE(drivers.Add(ADDON_STANDIN, "stampcore.DLL"));
+        addon_ = drivers.Path("stampcore.DLL");
         DocEvents::SetUp();
-        module_ = LoadLibraryW(addon_.c_str());
+        module_ = drivers.Load("stampcore.DLL");
         calls_ = testsupport::proc<decltype(calls_)>(module_, "AddOnCalls");
         reset_ = testsupport::proc<decltype(reset_)>(module_, "AddOnReset");
         mcb_ = testsupport::proc<decltype(mcb_)>(module_, "AddOnMCB");
@@ -257,8 +252,7 @@ std::vector<std::string> g_lines;
 void WINAPI Sink(const char* line) { g_lines.push_back(line); }
 
 TEST_F(DocEvents, EscapeThirtyThreeIsSentAsEpsPrintingFirst) {
-    const std::u16string dir = DriverDirectory();
-    ASSERT_TRUE(CopyFileW(W(testsupport::test_path("RECGFX.DLL")).c_str(), (dir + u"\\RECGFX.DLL").c_str(), FALSE));
+    ASSERT_TRUE(testsupport::ModuleFolder(testsupport::driver_directory()).Add(testsupport::test_path("RECGFX.DLL")));
     DRIVER_INFO_3W di{};
     di.cVersion = 3;
     di.pName = const_cast<LPWSTR>(u"Vantor Recorder");
@@ -273,7 +267,7 @@ TEST_F(DocEvents, EscapeThirtyThreeIsSentAsEpsPrintingFirst) {
     pi.pDatatype = const_cast<LPWSTR>(u"RAW");
     HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
     if (h) ClosePrinter(h);
-    HMODULE gfx = LoadLibraryW((dir + u"\\RECGFX.DLL").c_str());
+    HMODULE gfx = testsupport::load_driver_module("RECGFX.DLL");
     auto setSink = testsupport::proc<void(WINAPI*)(void(WINAPI*)(const char*))>(gfx, "RecGfxSetSink");
     ASSERT_NE(setSink, nullptr);
     HDC dc = Create(nullptr, u"Recorder");
@@ -351,7 +345,7 @@ std::u16string PortOf(const std::u16string& printer) {
 }
 
 std::u16string PrintToFileTitle() {
-    HMODULE langpack = LoadLibraryW((DriverDirectory() + u"\\langpack.DLL").c_str());
+    HMODULE langpack = testsupport::load_driver_module("langpack.DLL");
     WCHAR text[128] = {};
     int n = LoadStringW(langpack, 806, text, 128);
     FreeLibrary(langpack);

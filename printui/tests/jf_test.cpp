@@ -15,6 +15,7 @@
 
 #include "modeldata/uicb.h"
 #include "printui/escapes.h"
+#include "module_folder.h"
 #include "test_support.h"
 #include "windows.h"
 
@@ -25,13 +26,6 @@ using testsupport::W;
 namespace {
 
 const std::u16string kPrinter = u"Vantor 9410 PS";
-
-std::u16string DriverDirectory() {
-    WCHAR dir[MAX_PATH];
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed);
-    return std::u16string(dir) + u"\\3";
-}
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -52,10 +46,10 @@ class JobFinishing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(testsupport::install_printers(), "");
-        const std::u16string dir = DriverDirectory();
-        ASSERT_TRUE(CopyFileW(W(FINISHCORE_STUB).c_str(), (dir + u"\\finishcore.DLL").c_str(), FALSE));
+        testsupport::ModuleFolder drivers(testsupport::driver_directory());
+        ASSERT_TRUE(drivers.Add(FINISHCORE_STUB));
         // The player: a program that writes out its arguments.
-        ASSERT_TRUE(CopyPlayer(dir + u"\\jobplayer.EXE"));
+        ASSERT_TRUE(CopyPlayer(drivers.Path("jobplayer.EXE")));
     }
     static bool CopyPlayer(const std::u16string& to) {
         if (!CopyFileW(W(testsupport::test_path("kernel_argv_echo")).c_str(), to.c_str(), FALSE)) return false;
@@ -72,7 +66,7 @@ protected:
         echo_ = testsupport::layer_root() + "/echo.txt";
         std::remove(echo_.c_str());
         setenv("ARGV_ECHO_OUT", echo_.c_str(), 1);
-        stub_ = LoadLibraryW((DriverDirectory() + u"\\finishcore.DLL").c_str());
+        stub_ = testsupport::load_driver_module("finishcore.DLL");
         ASSERT_NE(stub_, nullptr);
         at_ = testsupport::proc<decltype(at_)>(stub_, "StubEscapeAt");
         clear_ = testsupport::proc<decltype(clear_)>(stub_, "StubClearEscapes");
@@ -176,7 +170,7 @@ TEST_F(JobFinishing, StartDocPointsTheJobAtANewJournalAndEndDocStartsThePlayer) 
     EXPECT_EQ(sent[0].code, DWORD(ESCAPE_JF_JOURNAL_NAME));
     EXPECT_EQ(sent[1].code, DWORD(ESCAPE_JF_JOURNAL_NAME));
     const std::string echo = Echo();
-    const std::string player = U8(DriverDirectory() + u"\\jobplayer.EXE");
+    const std::string player = U8(testsupport::driver_directory() + u"\\jobplayer.EXE");
     EXPECT_NE(echo.find("arg=" + player + "\narg=-j" + U8(journal) + "\narg=-llangpack.DLL\narg=-d\n"),
               std::string::npos)
         << echo;
@@ -278,7 +272,7 @@ TEST_F(JobFinishing, AnInstructionPageIsBracketedForTheModel) {
 // jobplayer's page-mark escape: only a whole 65-byte block of kind 21 with a result cell, on a
 // replay DC, reaches the model; its answer 0 goes into the cell.
 TEST_F(JobFinishing, PageMarksAreCheckedBeforeTheCellIsWritten) {
-    HMODULE setupui = LoadLibraryW((DriverDirectory() + u"\\setupui.DLL").c_str());
+    HMODULE setupui = testsupport::load_driver_module("setupui.DLL");
     auto event = testsupport::proc<INT(WINAPI*)(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID)>(setupui, "DrvDocumentEvent");
     ASSERT_NE(event, nullptr);
     HANDLE printer = nullptr;
@@ -333,12 +327,11 @@ TEST_F(JobFinishing, PageMarksAreCheckedBeforeTheCellIsWritten) {
 // setupui loaded from a folder with a blank, with a decoy program at the first blank: the
 // player is started, not the decoy.
 TEST_F(JobFinishing, AFolderWithABlankStartsThePlayerNotADecoy) {
-    const std::u16string dir = u"C:\\Program Files\\Vantor";
-    ASSERT_TRUE(CreateDirectoryW(u"C:\\Program Files", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    testsupport::ModuleFolder folder(u"C:\\Program Files\\Vantor");
+    const std::u16string dir = folder.Path();
     for (const char16_t* file : {u"setupui.DLL", u"panelcore.DLL", u"langpack.DLL", u"fontpack.DLL"})
-        ASSERT_TRUE(CopyFileW((DriverDirectory() + u"\\" + file).c_str(), (dir + u"\\" + file).c_str(), FALSE));
-    ASSERT_TRUE(CopyPlayer(dir + u"\\jobplayer.EXE"));
+        ASSERT_TRUE(folder.Add(testsupport::driver_directory() + u"\\" + file));
+    ASSERT_TRUE(CopyPlayer(folder.Path("jobplayer.EXE")));
     // The decoy writes a marker where the player's echo goes.
     {
         HANDLE h = CreateFileW(u"C:\\Program.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "modeldata/mcb.h"
+#include "module_folder.h"
 #include "test_support.h"
 #include "windows.h"
 
 namespace sutest {
-
-inline std::u16string DriverDirectory() {
-    WCHAR dir[MAX_PATH];
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed);
-    return std::u16string(dir) + u"\\3";
-}
 
 constexpr char16_t kFolder[] = u"C:\\RecordedUI";
 
@@ -28,12 +22,10 @@ class RecordedPanel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(testsupport::install_printers(), "");
-        CreateDirectoryW(kFolder, nullptr);
-        const std::u16string dir = DriverDirectory();
+        testsupport::ModuleFolder folder(kFolder);
         for (const char16_t* file : {u"setupui.DLL", u"langpack.DLL"})
-            ASSERT_TRUE(CopyFileW((dir + u"\\" + file).c_str(), (std::u16string(kFolder) + u"\\" + file).c_str(), FALSE));
-        ASSERT_TRUE(CopyFileW(testsupport::W(RECPANEL).c_str(), (std::u16string(kFolder) + u"\\panelcore.DLL").c_str(),
-                              FALSE));
+            ASSERT_TRUE(folder.Add(testsupport::driver_directory() + u"\\" + file));
+        ASSERT_TRUE(folder.Add(RECPANEL, "panelcore.DLL"));
     }
     void SetUp() override {
         setupui_ = LoadLibraryW((std::u16string(kFolder) + u"\\setupui.DLL").c_str());

@@ -6,6 +6,7 @@
 #include "ghostscript.h"
 #include "modeldata/modeldata.h"
 #include "modeldata/uicb.h"
+#include "module_folder.h"
 #include "test_support.h"
 #include "win/winspool.h"
 
@@ -163,22 +164,14 @@ int GsPageCount(const std::string& postscript, const std::string& name, std::str
 }
 
 bool InstallHostPrinter(const char16_t* printer, const std::string& port, std::string* why) {
-    WCHAR dir[MAX_PATH];
-    DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed)) {
-        *why = "no driver directory";
-        return false;
-    }
-    std::u16string driverDir = std::u16string(dir) + u"\\3";
-    CreateDirectoryW(driverDir.c_str(), nullptr);
-    for (const char* file : {"PSHOSTGFX.DLL", "pagewriter.DLL", "langpack.DLL"}) {
-        const std::string native = file[0] == 'P' ? testsupport::test_path(file) : testsupport::module_path(file);
-        std::u16string from = testsupport::W(native);
-        if (!CopyFileW(from.c_str(), (driverDir + u"\\" + testsupport::W(file)).c_str(), FALSE)) {
-            *why = std::string("cannot copy ") + file;
+    // The test graphics DLL with the driver's core and resources beside it.
+    testsupport::ModuleFolder drivers(testsupport::driver_directory());
+    for (const std::string& from : {testsupport::test_path("PSHOSTGFX.DLL"), testsupport::module_path("pagewriter.DLL"),
+                                    testsupport::module_path("langpack.DLL")})
+        if (!drivers.Add(from)) {
+            *why = "cannot copy " + from;
             return false;
         }
-    }
     DRIVER_INFO_3W di{};
     di.cVersion = 3;
     di.pName = const_cast<LPWSTR>(u"Vantor PS Test Driver");

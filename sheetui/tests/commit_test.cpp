@@ -28,17 +28,16 @@ protected:
     static void SetUpTestSuite() {
         pctest::InstallPrinters();
         // The test add-on takes stampcore's place in the driver directory.
-        ASSERT_TRUE(CopyFileW(testsupport::W(COMMIT_ADDON).c_str(),
-                              (pctest::DriverDirectory() + u"\\stampcore.DLL").c_str(), FALSE));
+        ASSERT_TRUE(testsupport::ModuleFolder(testsupport::driver_directory()).Add(COMMIT_ADDON, "stampcore.DLL"));
     }
-    static void TearDownTestSuite() { DeleteFileW((pctest::DriverDirectory() + u"\\stampcore.DLL").c_str()); }
+    static void TearDownTestSuite() { DeleteFileW((testsupport::driver_directory() + u"\\stampcore.DLL").c_str()); }
     void SetUp() override { ui.Load(); }
     void TearDown() override { ui.Unload(); }
 
     // A device sheet (DM_PROMPT | DM_USER_DEFAULT) through COMPSTUI's entry, whose add-on commits.
     LONG DeviceSheet(INT adu) {
         // The same module that setupui's MCB loads from the driver directory.
-        HMODULE addon = LoadLibraryW((pctest::DriverDirectory() + u"\\stampcore.DLL").c_str());
+        HMODULE addon = testsupport::load_driver_module("stampcore.DLL");
         EXPECT_NE(addon, nullptr);
         testsupport::proc<void(WINAPI*)(INT)>(addon, "SetDuplexUnit")(adu);
         const LONG calls = testsupport::proc<LONG(WINAPI*)()>(addon, "Calls")();

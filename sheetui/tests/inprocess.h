@@ -14,7 +14,7 @@ inline HMODULE g_inProcessHost = nullptr;
 
 inline MCB* StartInProcess() {
     InstallPrinters();
-    g_inProcessHost = LoadLibraryW((DriverDirectory() + u"\\setupui.DLL").c_str());
+    g_inProcessHost = testsupport::load_driver_module("setupui.DLL");
     if (!g_inProcessHost) return nullptr;
     PanelcoreAttach(nullptr);
     ModelLibraryInit(MODEL_SIDE_UI, g_inProcessHost, nullptr);

@@ -6,21 +6,13 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "module_folder.h"
 #include "test_support.h"
 #include "windows.h"
 
 namespace pctest {
 
 inline void InstallPrinters() { ASSERT_EQ(testsupport::install_printers(), ""); }
-
-// The version-3 driver directory (Windows path).
-inline std::u16string DriverDirectory() {
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
-    std::vector<BYTE> buf(needed ? needed : 2);
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buf.data(), DWORD(buf.size()), &needed);
-    return std::u16string(reinterpret_cast<WCHAR*>(buf.data())) + u"\\3";
-}
 
 // setupui.DLL's exports.
 struct SetupUI {
@@ -34,7 +26,7 @@ struct SetupUI {
     BOOL(WINAPI* DevQueryPrintEx)(PDEVQUERYPRINT_INFO) = nullptr;
 
     void Load() {
-        module = LoadLibraryW((DriverDirectory() + u"\\setupui.DLL").c_str());
+        module = testsupport::load_driver_module("setupui.DLL");
         ASSERT_NE(module, nullptr);
         using testsupport::proc;
         DocumentPropertySheets = proc<decltype(DocumentPropertySheets)>(module, "DrvDocumentPropertySheets");

@@ -41,7 +41,7 @@ TEST(ModelPictures, SubDialogsOpenedByTheirConditionsMatchTheirPictures) {
     MCB* mcb = pctest::StartInProcess();
     ASSERT_NE(mcb, nullptr);
     // The string map is setupui's, as in the spooler's process.
-    HMODULE setupui = LoadLibraryW((pctest::DriverDirectory() + u"\\setupui.DLL").c_str());
+    HMODULE setupui = testsupport::load_driver_module("setupui.DLL");
     ASSERT_NE(setupui, nullptr);
     HMODULE driver = mcb->hDriver;
     mcb->hDriver = setupui;

@@ -6,14 +6,13 @@
 
 namespace {
 
-using pctest::DriverDirectory;
 
 TEST(ModelPageTest, Page4000FillsAndFollowsThePrinterFontsBox) {
     MCB* mcb = pctest::StartInProcess();
     ASSERT_NE(mcb, nullptr);
     ASSERT_TRUE(SpinnerRegisterClass(nullptr, u"panelcore"));
-    HMODULE langpack = LoadLibraryW((DriverDirectory() + u"\\langpack.DLL").c_str());
-    HMODULE setupui = LoadLibraryW((DriverDirectory() + u"\\setupui.DLL").c_str());
+    HMODULE langpack = testsupport::load_driver_module("langpack.DLL");
+    HMODULE setupui = testsupport::load_driver_module("setupui.DLL");
     ASSERT_TRUE(langpack && setupui);
     const void* item = ModelItem(mcb, mdt::TabList);   // the address of the page list
     ASSERT_NE(item, nullptr);

@@ -33,7 +33,7 @@ class PrinterPropertiesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         pctest::InstallPrinters();
-        langpack = LoadLibraryW((pctest::DriverDirectory() + u"\\langpack.DLL").c_str());
+        langpack = testsupport::load_driver_module("langpack.DLL");
         ASSERT_NE(langpack, nullptr);
     }
     static void TearDownTestSuite() { FreeLibrary(langpack); }

@@ -40,8 +40,8 @@ TEST_F(SetupUITest, ModeZeroAnswersTheDevmodeSize) {
 
 TEST_F(SetupUITest, AnAddOnBlockEnlargesTheDevmode) {
     ui.Unload();
-    const std::u16string addon = pctest::DriverDirectory() + u"\\stampcore.DLL";
-    ASSERT_TRUE(CopyFileW(testsupport::W(ADDON_STANDIN).c_str(), addon.c_str(), FALSE));
+    testsupport::ModuleFolder drivers(testsupport::driver_directory());
+    ASSERT_TRUE(drivers.Add(ADDON_STANDIN, "stampcore.DLL"));
     ui.Load();
     DOCUMENTPROPERTYHEADER h{sizeof h, 0, nullptr, const_cast<LPWSTR>(kPrinter.c_str()), nullptr, nullptr, 0, 0};
     EXPECT_EQ(ui.DocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), 4436);
@@ -52,7 +52,7 @@ TEST_F(SetupUITest, AnAddOnBlockEnlargesTheDevmode) {
     EXPECT_EQ(ui.DocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), 1);
     EXPECT_EQ(h.pdmOut->dmDriverExtra, 4436 - 220);
     ui.Unload();
-    EXPECT_TRUE(DeleteFileW(addon.c_str()));
+    EXPECT_TRUE(DeleteFileW(drivers.Path("stampcore.DLL").c_str()));
     ui.Load();
     h.fMode = 0;
     EXPECT_EQ(ui.DocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), 4408);

@@ -14,7 +14,6 @@
 namespace {
 
 using pctest::CurrentPage;
-using pctest::DriverDirectory;
 using pctest::g_items;
 
 // Every sub-dialog that opened, by template id, in order.
@@ -33,8 +32,8 @@ class SubDialogTest : public pctest::TestSheet {
 protected:
     void SetUp() override {
         TestSheet::SetUp();
-        setupui = LoadLibraryW((DriverDirectory() + u"\\setupui.DLL").c_str());
-        langpack = LoadLibraryW((DriverDirectory() + u"\\langpack.DLL").c_str());
+        setupui = testsupport::load_driver_module("setupui.DLL");
+        langpack = testsupport::load_driver_module("langpack.DLL");
         ASSERT_TRUE(setupui && langpack);
         mcb->hDriver = setupui;     // the string map of the model's texts
         mcb->pfnMiniLibDriverCallBack = &DefaultModel;

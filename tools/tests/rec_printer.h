@@ -3,14 +3,14 @@
 #pragma once
 #include <string>
 
+#include "module_folder.h"
 #include "test_support.h"
 #include "windows.h"
 
 namespace testsupport {
 
 inline bool install_recording_printer() {
-    const std::string drivers = layer_root() + "/c/WINDOWS/system32/spool/drivers/w32x86/3/";
-    write_file(drivers + "spoolrec.dll", read_file(test_path("spoolrec.dll")));
+    if (!ModuleFolder(driver_directory()).Add(test_path("spoolrec.dll"))) return false;
     DRIVER_INFO_3W di{};
     di.cVersion = 3;
     di.pName = const_cast<LPWSTR>(u"Recording");

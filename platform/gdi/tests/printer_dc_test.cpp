@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recording.h"
+#include "module_folder.h"
 #include "test_support.h"
 #include "windows.h"
 #include "win/gdi_testing.h"
@@ -111,13 +112,9 @@ std::string join(const std::vector<std::string>& v) {
 // Installs "Rec Printer" on driver "Rec Driver" (RECGFX.DLL and RECUI.DLL copied into the
 // version-3 driver directory) with the port file as its port.
 void PrinterDcTest::install_printer() {
-    WCHAR dir[MAX_PATH];
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
-    driver_dir_ = std::u16string(dir) + u"\\3";
-    CreateDirectoryW(driver_dir_.c_str(), nullptr);
-    for (const char* file : {"RECGFX.DLL", "RECUI.DLL"})
-        ASSERT_TRUE(CopyFileW(W(testsupport::test_path(file)).c_str(), (driver_dir_ + u"\\" + W(file)).c_str(), FALSE));
+    testsupport::ModuleFolder drivers(testsupport::driver_directory());
+    driver_dir_ = drivers.Path();
+    for (const char* file : {"RECGFX.DLL", "RECUI.DLL"}) ASSERT_TRUE(drivers.Add(testsupport::test_path(file)));
     DRIVER_INFO_3W di{};
     di.cVersion = 3;
     di.pName = const_cast<LPWSTR>(u"Rec Driver");

@@ -11,6 +11,7 @@
 #include "font_fixture.h"
 #include FT_OUTLINE_H
 #include "recording.h"
+#include "module_folder.h"
 #include "test_support.h"
 #include "windows.h"
 #include "win/gdi_testing.h"
@@ -33,12 +34,7 @@ class TextDc : public ::testing::Test {
 protected:
     void SetUp() override {
         g_log.clear();
-        WCHAR dir[MAX_PATH];
-        DWORD needed = 0;
-        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
-        std::u16string ddir = std::u16string(dir) + u"\\3";
-        CreateDirectoryW(ddir.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileW(W(testsupport::test_path("RECGFX.DLL")).c_str(), (ddir + u"\\RECGFX.DLL").c_str(), FALSE));
+        ASSERT_TRUE(testsupport::ModuleFolder(testsupport::driver_directory()).Add(testsupport::test_path("RECGFX.DLL")));
         DRIVER_INFO_3W di{};
         di.cVersion = 3;
         di.pName = const_cast<LPWSTR>(u"Rec Text Driver");
@@ -52,7 +48,7 @@ protected:
         pi.pPortName = port.data();
         HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
         if (h) ClosePrinter(h);
-        gfx_ = LoadLibraryW((ddir + u"\\RECGFX.DLL").c_str());
+        gfx_ = testsupport::load_driver_module("RECGFX.DLL");
         ASSERT_NE(gfx_, nullptr);
         proc<PFN_RecGfxReset>(gfx_, "RecGfxReset")();
         proc<PFN_RecGfxSetSink>(gfx_, "RecGfxSetSink")(sink);

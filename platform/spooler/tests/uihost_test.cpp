@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "spooler.h"
+#include "module_folder.h"
 #include "test_support.h"
 #include "win/commctrl.h"
 #include "win/user_testing.h"
@@ -19,8 +20,6 @@ LPWSTR w(const char16_t* s) { return const_cast<LPWSTR>(s); }
 
 const char16_t kPrinter[] = u"Rec";
 const LONG kSize = LONG(sizeof(DEVMODEW)) + 16;
-
-std::string drivers_dir() { return testsupport::layer_root() + "/c/WINDOWS/system32/spool/drivers/w32x86/3/"; }
 
 std::string take_log() {
     std::string path = testsupport::layer_root() + "/spoolrec.log";
@@ -50,7 +49,7 @@ HANDLE add_printer(const char16_t* name, const char16_t* driver) {
 class UiHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::write_file(drivers_dir() + "spoolrec.dll", read_file(testsupport::test_path("spoolrec.dll")));
+        ASSERT_TRUE(testsupport::ModuleFolder(testsupport::driver_directory()).Add(testsupport::test_path("spoolrec.dll")));
         ASSERT_TRUE(add_driver(u"Recording", u"spoolrec.dll"));
         HANDLE h = add_printer(kPrinter, u"Recording");
         ASSERT_NE(h, nullptr);
@@ -318,7 +317,8 @@ TEST_F(UiHost, DeviceCapabilitiesCountThenBuffer) {
 
 // A config file that is missing, or a module without the entry points: the Windows error, no crash.
 TEST(UiHostBroken, MissingConfigFileOrEntryPoint) {
-    testsupport::write_file(drivers_dir() + "bare.dll", read_file(testsupport::test_path("loadtestb.dll")));
+    ASSERT_TRUE(
+        testsupport::ModuleFolder(testsupport::driver_directory()).Add(testsupport::test_path("loadtestb.dll"), "bare.dll"));
     struct Case {
         const char16_t* config;
         DWORD error;
