@@ -455,10 +455,7 @@ TEST_F(Callbacks, HeaderDownloadPrintsOneHeaderPage) {
     pages.device = "bbox";
     r = gstest::RunProgram(testsupport::layer_root(), "header.ps", job.postscript, pages);
     ASSERT_TRUE(r.ok()) << r.describe();
-    size_t count = 0;
-    for (size_t at = r.err.find("%%BoundingBox"); at != std::string::npos; at = r.err.find("%%BoundingBox", at + 1))
-        ++count;
-    EXPECT_EQ(count, 1u) << r.err;
+    EXPECT_EQ(testsupport::Count(r.err, "%%BoundingBox"), 1u) << r.err;
 }
 
 }  // namespace

@@ -519,11 +519,7 @@ TEST_F(Images, ProceduresOncePerJob) {
         ASSERT_TRUE(host.StartPage(pdev));
         ASSERT_TRUE(Draw(b, nullptr, RECTL{0, 0, 8, 8}));
         Finish();
-        size_t n = 0;
-        for (size_t at = 0; (at = job.find("%%BeginResource: file VKM_WinNT_BW_Images", at)) != std::string::npos;
-             ++at)
-            ++n;
-        EXPECT_EQ(n, 1u);
+        EXPECT_EQ(testsupport::Count(job, "%%BeginResource: file VKM_WinNT_BW_Images"), 1u);
         EXPECT_LT(job.find("%%BeginResource: file VKM_WinNT_BW_Images"), job.find("%%EndSetup"));
         std::string why;
         EXPECT_EQ(jobtest::GsPageCount(job, "pages.ps", &why), 2) << why;

@@ -157,10 +157,7 @@ int GsPageCount(const std::string& postscript, const std::string& name, std::str
         *why = r.describe();
         return -1;
     }
-    int pages = 0;
-    for (size_t at = 0; (at = r.err.find("%%HiResBoundingBox", at)) != std::string::npos; ++at)
-        ++pages;
-    return pages;
+    return int(testsupport::Count(r.err, "%%HiResBoundingBox"));
 }
 
 bool InstallHostPrinter(const char16_t* printer, const std::string& port, std::string* why) {

@@ -170,11 +170,8 @@ TEST_F(PrnctlTest, TestDocumentsAsMarks) {
     opt.extraArgs = {"-dTextFormat=0"};
     gstest::GsResult r = gstest::RunFile(ps, opt);
     ASSERT_TRUE(r.ok()) << r.describe();
-    size_t spans = 0, chars = 0;
-    for (size_t at = 0; (at = r.out.find("<span ", at)) != std::string::npos; ++at) ++spans;
-    for (size_t at = 0; (at = r.out.find("<char ", at)) != std::string::npos; ++at) ++chars;
-    EXPECT_EQ(spans, 2u) << r.out;
-    EXPECT_EQ(chars, 12u) << r.out;
+    EXPECT_EQ(testsupport::Count(r.out, "<span "), 2u) << r.out;
+    EXPECT_EQ(testsupport::Count(r.out, "<char "), 12u) << r.out;
 
     // A job whose PostScript fails.
     const std::string broken = root() + "/broken.prn";

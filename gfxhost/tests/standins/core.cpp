@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "call_counts.h"
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
 #include "pscore/functable.h"
@@ -14,13 +15,14 @@
 namespace {
 
 constexpr int kSlots = kCoreFuncSlots;
-LONG g_calls[kSlots];
+testsupport::CallCounts<kSlots> g_calls;
+int g_dummy;  // an entry of a slot the full core leaves empty
 CoreFuncTable g_full{};
 CoreFuncTable g_table{};
 std::string g_output;
 HMODULE g_module;
 
-void Hit(int slot) { InterlockedIncrement(&g_calls[slot]); }
+void Hit(int slot) { g_calls.Hit(slot); }
 
 template <class R>
 R One() {
@@ -101,7 +103,7 @@ const CoreFuncTable* WINAPI GetFuncTable(HMODULE module) {
 }
 
 // Test controls.
-LONG WINAPI StandInCalls(INT slot) { return slot >= 0 && slot < kSlots ? g_calls[slot] : -1; }
+LONG WINAPI StandInCalls(INT slot) { return g_calls.Of(slot); }
 // on: the full core's entry (or a dummy for a slot it leaves empty); off: empty.
 VOID WINAPI StandInSetSlot(INT slot, BOOL on) {
     if (slot < 0 || slot >= kSlots) return;
@@ -110,7 +112,7 @@ VOID WINAPI StandInSetSlot(INT slot, BOOL on) {
     void* word = nullptr;
     if (on) {
         std::memcpy(&word, reinterpret_cast<const BYTE*>(&g_full) + at, sizeof word);
-        if (!word) word = &g_calls[slot];
+        if (!word) word = &g_dummy;
     }
     std::memcpy(reinterpret_cast<BYTE*>(&g_table) + at, &word, sizeof word);
 }

@@ -1,20 +1,21 @@
 // Stand-in for the PostScript core: GetFuncTable(own handle) returns an empty entry table
 // (slot 61 set) and keeps the handle it was given.
+#include "call_counts.h"
 #include "windows.h"
 #include "pscore/functable.h"
 
 namespace {
-LONG g_calls = 0;
+testsupport::CallCounts<1> g_calls;
 HMODULE g_handle = nullptr;
 CoreFuncTable g_table{};
 int g_slot61;
 const CoreFuncTable* WINAPI GetFuncTable(HMODULE self) {
-    InterlockedIncrement(&g_calls);
+    g_calls.Hit();
     g_handle = self;
     g_table.pSlot61 = &g_slot61;
     return &g_table;
 }
-LONG WINAPI StandInCalls() { return g_calls; }
+LONG WINAPI StandInCalls() { return g_calls.Of(); }
 HMODULE WINAPI StandInHandle() { return g_handle; }
 }  // namespace
 

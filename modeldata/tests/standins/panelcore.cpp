@@ -1,14 +1,15 @@
 // Stand-in for panelcore: a 45-slot table from GetUIFuncTable, and a count of its calls.
+#include "call_counts.h"
 #include "windows.h"
 
 namespace {
-LONG g_calls = 0;
+testsupport::CallCounts<1> g_calls;
 void* g_table[45] = {};
 void* WINAPI GetUIFuncTable() {
-    InterlockedIncrement(&g_calls);
+    g_calls.Hit();
     return g_table;
 }
-LONG WINAPI StandInCalls() { return g_calls; }
+LONG WINAPI StandInCalls() { return g_calls.Of(); }
 }  // namespace
 
 WIN_EXPORTS_BEGIN

@@ -1,16 +1,17 @@
 // A stand-in for the interface-side watermark add-on whose document-event hook counts its calls
 // per event and keeps the MCB it was given.
+#include "call_counts.h"
 #include "windows.h"
 #include "watermark/addon.h"
 
 namespace {
 const INT g_defaults[7] = {};
-LONG g_calls[16];
+testsupport::CallCounts<16> g_calls;
 MCB* g_mcb = nullptr;
 
 INT WINAPI DocumentEvent(MCB* mcb, HANDLE, HDC, INT event, ULONG, PVOID, ULONG, PVOID) {
     g_mcb = mcb;
-    if (event >= 0 && event < 16) InterlockedIncrement(&g_calls[event]);
+    g_calls.Hit(event);
     return 0;
 }
 
@@ -27,10 +28,8 @@ AddOnFuncTable MakeTable() {
 const AddOnFuncTable g_table = MakeTable();
 
 const AddOnFuncTable* WINAPI GetFuncTable() { return &g_table; }
-LONG WINAPI AddOnCalls(INT event) { return event >= 0 && event < 16 ? g_calls[event] : -1; }
-void WINAPI AddOnReset() {
-    for (LONG& c : g_calls) c = 0;
-}
+LONG WINAPI AddOnCalls(INT event) { return g_calls.Of(event); }
+void WINAPI AddOnReset() { g_calls.Reset(); }
 MCB* WINAPI AddOnMCB() { return g_mcb; }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // the sheet through panelcore's table, as an add-on's page does.
 #include <cstddef>
 
+#include "call_counts.h"
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
 #include "sheetui/uifunctable.h"
@@ -9,10 +10,10 @@
 namespace {
 
 INT g_adu = 1;
-LONG g_calls = 0;
+testsupport::CallCounts<1> g_calls;
 
 INT WINAPI AddPages(MCB* mcb, SheetContext* context, BYTE* working) {
-    ++g_calls;
+    g_calls.Hit();
     INT* adu = reinterpret_cast<INT*>(working + mcb->dwDevmodeSize + offsetof(PrtSettings, iADU));
     *adu = g_adu;
     auto* table = static_cast<const UIFuncTable*>(static_cast<const void*>(mcb->pUIFuncTable));
@@ -32,7 +33,7 @@ const Table g_table = {1235, 88, 0, 7000, {0, 0, 0}, {}, {}, reinterpret_cast<vo
 
 const void* WINAPI GetFuncTable() { return &g_table; }
 void WINAPI SetDuplexUnit(INT value) { g_adu = value; }
-LONG WINAPI Calls() { return g_calls; }
+LONG WINAPI Calls() { return g_calls.Of(); }
 
 }  // namespace
 
