@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "printer_install.h"
 #include "windows.h"
 
 namespace {
@@ -117,12 +118,7 @@ int cmd_devcaps(int argc, char** argv) {
                      static_cast<unsigned long>(GetLastError()));
         return 1;
     }
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
-    std::vector<BYTE> dir(needed ? needed : 2);
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, dir.data(), DWORD(dir.size()), &needed);
-    std::u16string ui = std::u16string(reinterpret_cast<WCHAR*>(dir.data())) + u"\\3\\setupui.DLL";
-    HMODULE module = LoadLibraryW(ui.c_str());
+    HMODULE module = LoadLibraryW((printerinstall::DriverDirectory() + u"\\setupui.DLL").c_str());
     auto caps = module ? reinterpret_cast<PFN_DrvDeviceCapabilities>(
                              reinterpret_cast<void (*)()>(GetProcAddress(module, "DrvDeviceCapabilities")))
                        : nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "printer_install.h"
 #include "settings.h"
 #include "windows.h"
 #include "win/user_testing.h"
@@ -20,12 +21,9 @@ using prnctl::wide;
 
 // A module of the installed driver (its version-3 folder), or else the one beside prnctl.
 std::u16string driver_module(const std::u16string& file) {
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
-    std::vector<BYTE> dir(needed + 2);
-    if (needed && GetPrinterDriverDirectoryW(nullptr, nullptr, 1, dir.data(), DWORD(dir.size()), &needed)) {
-        std::u16string path(reinterpret_cast<const WCHAR*>(dir.data()));
-        path += u"\\3\\" + file;
+    const std::u16string dir = printerinstall::DriverDirectory();
+    if (!dir.empty()) {
+        const std::u16string path = dir + u"\\" + file;
         if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
     }
     char self[PATH_MAX];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "printer_install.h"
 #include "settings.h"
 #include "win/layer_paths.h"
 #include "windows.h"
@@ -58,9 +59,7 @@ int cmd_where(int argc, char** argv) {
     } else if (what == "system") {
         if (GetSystemDirectoryW(buf, MAX_PATH)) windows = buf;
     } else if (what == "driver") {
-        DWORD needed = 0;
-        if (GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(buf), sizeof buf - 2, &needed))
-            windows = std::u16string(buf) + u"\\3";
+        windows = printerinstall::DriverDirectory();
     } else if (what == "personal") {
         if (!personal_folder(windows)) {
             std::fprintf(stderr, "prnctl where: the shell names no personal folder\n");

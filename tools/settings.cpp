@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "modeldata/modeldata.h"
+#include "printer_install.h"
 #include "modeldata/uicb.h"
 
 namespace prnctl {
@@ -114,14 +115,8 @@ bool parse_number(const std::string& s, long& v) {
 
 HMODULE langpack_module() {
     static HMODULE module = [] {
-        DWORD needed = 0;
-        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
-        std::vector<BYTE> dir(needed + 2);
-        if (!needed || !GetPrinterDriverDirectoryW(nullptr, nullptr, 1, dir.data(), DWORD(dir.size()), &needed))
-            return HMODULE(nullptr);
-        std::u16string path(reinterpret_cast<const WCHAR*>(dir.data()));
-        path += u"\\3\\langpack.DLL";
-        return LoadLibraryW(path.c_str());
+        const std::u16string dir = printerinstall::DriverDirectory();
+        return dir.empty() ? HMODULE(nullptr) : LoadLibraryW((dir + u"\\langpack.DLL").c_str());
     }();
     return module;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <gtest/gtest.h>
 
+#include "module_folder.h"
 #include "test_support.h"
 #include "win/winddi.h"
 #include "windows.h"
@@ -53,7 +54,7 @@ protected:
         if (kSanitizerBuild) GTEST_SKIP() << "the sanitizers' bookkeeping grows the address space";
     }
     static std::u16string DriverFile(const char* name) {
-        return testsupport::W(testsupport::layer_root() + "/c/WINDOWS/system32/spool/drivers/w32x86/3/" + name);
+        return testsupport::driver_directory() + u"\\" + testsupport::W(name);
     }
 };
 
