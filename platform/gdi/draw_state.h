@@ -9,7 +9,13 @@
 #include "draw_objects.h"
 #include "windows.h"
 
+namespace fonts {
+class Realization;
+}
+
 namespace gdi {
+
+class DeviceRealization;
 
 enum class Kind { Pen, Brush, Region, Font, Bitmap, Palette };
 
@@ -57,6 +63,17 @@ struct SavedState {
     int charExtra = 0;
 };
 
+// A realization a DC's font was given, and what it was realized from: a DC's next text call
+// with one of its recent LOGFONTWs on the same device takes it without searching the device's
+// faces and the realization tables again (text.cpp).
+struct ChosenFont {
+    LOGFONTW lf{};
+    LONG dpi_x = 0, dpi_y = 0;
+    const void* device = nullptr;
+    std::shared_ptr<fonts::Realization> font;
+    std::shared_ptr<DeviceRealization> dev;
+};
+
 struct DrawState {
     DrawState();
     ~DrawState();
@@ -78,6 +95,8 @@ struct DrawState {
     UINT textAlign = TA_LEFT | TA_TOP;
     int charExtra = 0;
     std::map<ULONG, std::unique_ptr<EngineFont>> fonts;  // the DC's FONTOBJs by realization
+    std::vector<ChosenFont> chosen;  // the last few, forgotten when the DC's device is reset
+    size_t next_chosen = 0;          // the one a new choice replaces when all are taken
     std::vector<SavedState> saved;                        // SaveDC's levels, the last on top
 };
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "dc.h"
+#include "draw_state.h"
 #include "layer.h"
 #include "handle_table.h"
 #include "spool_link.h"
@@ -291,6 +292,7 @@ WINBASEAPI HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* pdm) {
     }
     disable_device(*dc->device);
     dc->device = std::move(fresh);
+    if (dc->draw) dc->draw->chosen.clear();
     PDEVMODEW now = dc->dm();
     dc->event(DOCUMENTEVENT_RESETDCPOST, sizeof now, &now, 0, nullptr);
     return hdc;

@@ -81,26 +81,47 @@ struct DcFont {
     }
 };
 
-// The realized font selected into a DC; false with the last error set. A printer DC prefers
-// a font of its device that the LOGFONTW names exactly.
+// The realized font selected into a DC's state; false with the last error set. A printer DC
+// prefers a font of its device that the LOGFONTW names exactly.
+bool dc_font_of(const std::shared_ptr<DC>& dc, DrawState* st, DcFont& out) {
+    out.dc = dc;
+    out.st = st;
+    LONG dx, dy;
+    dc_resolution(dc, dx, dy);
+    LOGFONTW lf = st->font ? st->font->font : default_logfont(dc, dy);
+    auto* p = dynamic_cast<PrinterDC*>(dc.get());
+    const void* device = p ? p->device.get() : nullptr;
+    for (const ChosenFont& kept : st->chosen)
+        if (kept.lf.lfHeight == lf.lfHeight && kept.lf.lfFaceName[0] == lf.lfFaceName[0] && kept.device == device &&
+            kept.dpi_x == dx && kept.dpi_y == dy && !std::memcmp(&kept.lf, &lf, sizeof lf)) {
+            out.font = kept.font;
+            out.dev = kept.dev;
+            return true;
+        }
+    if (p && p->device && p->device->devinfo.cFonts) out.dev = realize_device_font(*p->device, lf, dx, dy);
+    if (!out.dev) {
+        out.font = fonts::realize(lf, dx, dy);
+        if (!out.font) return false;
+    }
+    constexpr size_t kKept = 32;
+    ChosenFont chosen{lf, dx, dy, device, out.font, out.dev};
+    if (st->chosen.size() < kKept) {
+        st->chosen.push_back(std::move(chosen));
+    } else {
+        st->chosen[st->next_chosen] = std::move(chosen);
+        st->next_chosen = (st->next_chosen + 1) % kKept;
+    }
+    return true;
+}
+
 bool dc_font(HDC hdc, DcFont& out) {
-    out.dc = find_dc(hdc);
-    if (!out.dc) {
+    std::shared_ptr<DC> dc = find_dc(hdc);
+    if (!dc) {
         layer::set_error(ERROR_INVALID_HANDLE);
         return false;
     }
-    out.st = state_of(hdc);
-    if (!out.st) return false;
-    LONG dx, dy;
-    dc_resolution(out.dc, dx, dy);
-    LOGFONTW lf = out.st->font ? out.st->font->font : default_logfont(out.dc, dy);
-    if (auto* p = dynamic_cast<PrinterDC*>(out.dc.get()))
-        if (p->device && p->device->devinfo.cFonts) {
-            out.dev = realize_device_font(*p->device, lf, dx, dy);
-            if (out.dev) return true;
-        }
-    out.font = fonts::realize(lf, dx, dy);
-    return out.font != nullptr;
+    DrawState* st = state_of(hdc);
+    return st && dc_font_of(dc, st, out);
 }
 
 // The DC's FONTOBJ of a realization, made (and DrvGetGlyphMode asked) on first use.
@@ -603,19 +624,28 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     if (std::fabs(sn) > 1 - 1e-12) sn = sn > 0 ? 1 : -1;
 
     // Glyphs and their advances along the baseline (dx) and across it (dy, device y down).
-    std::vector<HGLYPH> glyphs(c);
-    std::vector<double> adv_x(c), adv_y(c, 0.0);
-    double total_x = 0, total_y = 0;
+    std::vector<GLYPHPOS> pos(c);
+    std::vector<LONG> adv_x(c), adv_y(pdy ? c : 0);
+    long long sum_x = 0, reach = 0;  // the advances' sum, and the sum of their sizes
+    double total_x = 0;
     for (UINT i = 0; i < c; ++i) {
-        glyphs[i] = glyph_index ? (df.has_glyph(lpString[i]) ? lpString[i] : 0) : df.glyph_of(lpString[i]);
+        HGLYPH g = glyph_index ? (df.has_glyph(lpString[i]) ? lpString[i] : 0) : df.glyph_of(lpString[i]);
+        pos[i].hg = g;
+        pos[i].pgdf = nullptr;
+        LONG ax;
         if (lpDx) {
-            adv_x[i] = lpDx[pdy ? 2 * i : i];
-            if (pdy) adv_y[i] = lpDx[2 * i + 1];
+            ax = lpDx[pdy ? 2 * i : i];
+            if (pdy) {
+                adv_y[i] = lpDx[2 * i + 1];
+                reach += std::abs((long long)adv_y[i]);
+            }
         } else {
-            adv_x[i] = df.advance(glyphs[i]) + df.st->charExtra;
+            ax = df.advance(g) + df.st->charExtra;
         }
-        total_x += adv_x[i];
-        total_y += adv_y[i];
+        adv_x[i] = ax;
+        sum_x += ax;
+        reach += std::abs((long long)ax);
+        total_x += ax;
     }
     TEXTMETRICW tm = df.text_metrics();
     // Baseline direction (cs, -sn) and side (down) direction (sn, cs) in device space.
@@ -632,28 +662,61 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     double ox = 0, oy = 0;
     if ((align & TA_CENTER) == TA_CENTER) along(-total_x / 2, 0, ox, oy);
     else if (align & TA_RIGHT) along(-total_x, 0, ox, oy);
-    double vx = 0, vy = 0;
+    LONG side = 0;  // the baseline's offset from the reference point, across it
     if ((align & TA_BASELINE) == TA_BASELINE) {
     } else if (align & TA_BOTTOM) {
-        along(0, -tm.tmDescent, vx, vy);
+        side = -tm.tmDescent;
     } else {
-        along(0, tm.tmAscent, vx, vy);
+        side = tm.tmAscent;
     }
+    double vx, vy;
+    along(0, side, vx, vy);
     double bx = sx + ox + vx, by = sy + oy + vy;  // the first glyph's origin on the baseline
 
-    std::vector<GLYPHPOS> pos(c);
     std::vector<WCHAR> text;
     if (!glyph_index && c) text.assign(lpString, lpString + c);
-    double run_x = 0, run_y = 0;
     bool same_y = true, same_x = true;
-    for (UINT i = 0; i < c; ++i) {
-        double px, py;
-        along(run_x, run_y, px, py);
-        pos[i] = GLYPHPOS{glyphs[i], nullptr, POINTL{round_away(bx + px), round_away(by + py)}};
-        if (i && pos[i].ptl.y != pos[0].ptl.y) same_y = false;
-        if (i && pos[i].ptl.x != pos[0].ptl.x) same_x = false;
-        run_x += adv_x[i];
-        run_y += adv_y[i];
+    LONG min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    auto place = [&](UINT i, LONG px, LONG py) {
+        pos[i].ptl = POINTL{px, py};
+        if (i == 0) {
+            min_x = max_x = px;
+            min_y = max_y = py;
+            return;
+        }
+        same_y = same_y && py == pos[0].ptl.y;
+        same_x = same_x && px == pos[0].ptl.x;
+        min_x = std::min(min_x, px);
+        max_x = std::max(max_x, px);
+        min_y = std::min(min_y, py);
+        max_y = std::max(max_y, py);
+    };
+    // Along a page axis, with whole advances, every position is a whole or half pixel: it is
+    // found in whole numbers of half pixels, as exactly as in floating point.
+    const bool axis = (cs == 0 || cs == 1 || cs == -1) && (sn == 0 || sn == 1 || sn == -1);
+    const long long start_x = (long long)sx, start_y = (long long)sy;
+    if (axis && 2 * reach + std::abs(start_x) + std::abs(start_y) + std::abs((long long)side) < (1LL << 28)) {
+        const int ic = int(cs), is = int(sn);
+        // The first origin, doubled: the reference point, the alignment's shift and the side offset.
+        const int shift = (align & TA_CENTER) == TA_CENTER ? int(-sum_x) : (align & TA_RIGHT) ? int(-2 * sum_x) : 0;
+        int x2 = 2 * int(start_x) + shift * ic + 2 * side * is;
+        int y2 = 2 * int(start_y) - shift * is + 2 * side * ic;
+        auto whole = [](int v2) { return LONG((v2 + (v2 & 1) * (v2 > 0 ? 1 : -1)) / 2); };  // halves away from zero
+        for (UINT i = 0; i < c; ++i) {
+            place(i, whole(x2), whole(y2));
+            int ay = pdy ? adv_y[i] : 0;
+            x2 += 2 * (adv_x[i] * ic + ay * is);
+            y2 += 2 * (ay * ic - adv_x[i] * is);
+        }
+    } else {
+        double run_x = 0, run_y = 0;
+        for (UINT i = 0; i < c; ++i) {
+            double px, py;
+            along(run_x, run_y, px, py);
+            place(i, round_away(bx + px), round_away(by + py));
+            run_x += adv_x[i];
+            if (pdy) run_y += adv_y[i];
+        }
     }
     FLONG accel = 0;
     if (!lpDx) accel |= SO_FLAG_DEFAULT_PLACEMENT;
@@ -716,11 +779,12 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     }
     if (region.empty()) return TRUE;  // nothing of it is visible
     RECTL draw = bounds;
-    for (const GLYPHPOS& g : pos) {
-        // Glyph ink may reach past the text box (italics, large bearings).
-        RECTL near{g.ptl.x - LONG(tm.tmMaxCharWidth) - 2, g.ptl.y - tm.tmHeight - 2,
-                   g.ptl.x + LONG(tm.tmMaxCharWidth) + 2, g.ptl.y + tm.tmHeight + 2};
-        unite(draw, near);
+    if (c) {
+        // Glyph ink may reach past the text box (italics, large bearings): a cell around every origin.
+        RECTL near{min_x - LONG(tm.tmMaxCharWidth) - 2, min_y - tm.tmHeight - 2, max_x + LONG(tm.tmMaxCharWidth) + 2,
+                   max_y + tm.tmHeight + 2};
+        if (LONG(tm.tmMaxCharWidth) + 2 > -LONG(tm.tmMaxCharWidth) - 2 && tm.tmHeight + 2 > -tm.tmHeight - 2)
+            unite(draw, near);
     }
     EngineClip clip;
     clip.set(region, draw);

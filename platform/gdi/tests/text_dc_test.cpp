@@ -473,6 +473,33 @@ TEST_F(TextDc, DrvTextOutGetsGlyphsPositionsAndObjects) {
         DeleteObject(turned);
     }
 
+    // A centred run of odd width starts on a half pixel: halves go away from zero, whichever way
+    // the baseline runs, on the page's axes and off them.
+    SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+    INT odd[2] = {3, 4};
+    const struct {
+        LONG esc;
+        const char* first;
+        const char* second;
+    } halves[] = {{0, "997,2000", "1000,2000"},
+                  {1800, "1004,2000", "1001,2000"},
+                  {900, "1000,2004", "1000,2001"},
+                  {450, "998,2002", "1000,2000"}};
+    for (const auto& h : halves) {
+        LOGFONTW t = lf;
+        t.lfEscapement = t.lfOrientation = h.esc;
+        HFONT turned = CreateFontIndirectW(&t);
+        SelectObject(dc, turned);
+        calls = Calls([&] { ExtTextOutW(dc, 1000, 2000, 0, nullptr, u"Ab", 2, odd); });
+        ASSERT_EQ(calls.size(), 1u) << h.esc;
+        EXPECT_EQ(field(calls[0], "g"),
+                  std::to_string(gi('A')) + "@" + h.first + ";" + std::to_string(gi('b')) + "@" + h.second)
+            << h.esc;
+        SelectObject(dc, arial);
+        DeleteObject(turned);
+    }
+    SetTextAlign(dc, TA_BASELINE);
+
     // The FONTOBJ: one iUniq per realization, the same for an identical LOGFONTW; iTTUniq shared
     // by two sizes; simulations exactly when the face lacks the style.
     auto font_of = [&](const LOGFONTW& f) {
