@@ -1,9 +1,11 @@
 // Throughput of the core's output filters: the Flate and DCT chains against zlib and the JPEG
 // library called directly on the same data, and the other filters on their own.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,10 +20,12 @@ extern "C" {
 #include "filters.h"
 #include "device.h"
 #include "win/winddi.h"
+#include "lzw_reference.h"
 
 namespace {
 
 ULONGLONG g_printed = 0;
+std::string* g_capture = nullptr;   // when set, what the printer takes is kept here
 
 constexpr size_t kTotal = 64u << 20;
 constexpr int kWidth = 2048;                       // image rows for the DCT runs
@@ -143,8 +147,10 @@ void JpegDirect(const BYTE* data, int quality) {
 }  // namespace
 
 // The printer: counts what the spool buffer hands on.
-WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID, DWORD cbBuf, LPDWORD pcWritten) {
+WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID pv, DWORD cbBuf, LPDWORD pcWritten) {
     g_printed += cbBuf;
+    if (g_capture)
+        g_capture->append(static_cast<const char*>(pv), cbBuf);
     if (pcWritten)
         *pcWritten = cbBuf;
     return TRUE;
@@ -166,6 +172,17 @@ void MemcpyChain(const BYTE* data, size_t size, size_t chunk) {
         memcpy(sink.data() + (at % (sink.size() - chunk)), data + at, n);
         g_printed += n;
     }
+}
+
+double Once(const std::function<void()>& work) {
+    auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 bool Wanted(int argc, char** argv, const char* name) {
@@ -223,6 +240,40 @@ int main(int argc, char** argv) {
         double copy = Seconds([&] { MemcpyChain(data.data(), size, chunk); });
         double t = Seconds([&] { ThroughChain(o.stack, data.data(), size, chunk); });
         std::printf("%-28s %9.1f %9.1f %7.3f\n", o.name, MBs(size, t), MBs(size, copy), copy / t);
+    }
+    // The LZW filter beside the plain encoder of lzw_reference.h (the filter's encoding before it
+    // was written for speed) on the same data in the same writes, alternating: medians of the
+    // times and of the ratios, and whether the two wrote the same bytes.
+    if (Wanted(argc, argv, "LZW / plain encoder")) {
+        const int kRepetitions = 7;
+        std::vector<double> filter, plain, ratio;
+        // The plain encoder's output: each write's bytes are counted and dropped, as the
+        // printer drops the filter's, except in a last run that keeps them all.
+        auto plainRun = [&](std::string* all) {
+            auto e = std::make_unique<lzwref::Encoder>();
+            std::string out;
+            for (size_t at = 0; at < size; at += chunk) {
+                e->Write(data.data() + at, std::min(chunk, size - at), all ? all : &out);
+                g_printed += out.size();
+                out.clear();
+            }
+            e->Finish(all ? all : &out);
+            g_printed += out.size();
+        };
+        for (int i = 0; i < kRepetitions; ++i) {
+            plain.push_back(Once([&] { plainRun(nullptr); }));
+            filter.push_back(Once([&] { ThroughChain({FILTER_LZW}, data.data(), size, chunk); }));
+            ratio.push_back(plain.back() / filter.back());
+        }
+        std::string plainBytes, filterBytes;
+        plainRun(&plainBytes);
+        g_capture = &filterBytes;
+        ThroughChain({FILTER_LZW}, data.data(), size, chunk);
+        g_capture = nullptr;
+        std::printf("\n%-28s %9s %9s %7s\n", "", "filter", "plain", "ratio");
+        std::printf("%-28s %9.1f %9.1f %7.3f  (median of %d; goal >= 2)  %s\n", "LZW / plain encoder, MB/s",
+                    MBs(size, Median(filter)), MBs(size, Median(plain)), Median(ratio), kRepetitions,
+                    filterBytes == plainBytes ? "same bytes" : "BYTES DIFFER");
     }
     std::printf("\n(%llu bytes printed in all)\n", static_cast<unsigned long long>(g_printed));
     return 0;

@@ -522,16 +522,23 @@ BOOL AsciiHexClose(PDEV* pdev, PSFilter* node) {
 constexpr int kClearCode = 256;
 constexpr int kEndCode = 257;
 constexpr int kFirstEntry = 258;
-constexpr DWORD kHashBits = 15;
+constexpr DWORD kHashBits = 14;
 constexpr DWORD kHashSize = 1u << kHashBits;
 constexpr DWORD kLzwHandOn = 4080;
 constexpr DWORD kEmptySlot = 0xFFFFFFFFu;   // no string has the prefix 4095
 constexpr int kFullTable = 4095;
+constexpr DWORD kGenerationStep = 1u << 12;
 
 struct LzwState {
-    // String table: (prefix code, byte) -> code in an open-addressing hash of one word per
+    // Strings of a single byte and one more, (byte << 8 | prefix) -> code, by direct index: the
+    // table's generation in bits 12-15 above the code, so that an entry of another generation
+    // reads as empty and a new table needs no clearing (but every 15th).
+    USHORT pairs[65536];
+    // Longer strings: (prefix code, byte) -> code in an open-addressing hash of one word per
     // entry: the 20-bit string key above the 12-bit code.
     DWORD table[kHashSize];
+    USHORT codes[4096];   // the codes a run writes, at the entry each one makes
+    DWORD generation;     // current generation << 12
     int nextEntry;      // next entry the encoder makes
     int decoderNext;    // next entry a decoder makes: it runs one code behind
     int width;          // code width the decoder expects for the next code
@@ -571,11 +578,16 @@ inline void LzwEmit(LzwState* s, int code) {
 void LzwNewTable(LzwState* s) {
     s->nextEntry = kFirstEntry;
     memset(s->table, 0xFF, sizeof(s->table));
+    s->generation += kGenerationStep;
+    if (s->generation == 16 * kGenerationStep) {
+        memset(s->pairs, 0, sizeof(s->pairs));
+        s->generation = kGenerationStep;
+    }
 }
 
 inline DWORD LzwSlot(DWORD key) { return (key * 2654435761u) >> (32 - kHashBits); }
 
-// The slot of `key`: the one holding it, else the empty one where it goes.
+// The slot of `key` in the hash: the one holding it, else the empty one where it goes.
 inline DWORD LzwFind(const DWORD* table, DWORD key, DWORD* entry) {
     DWORD slot = LzwSlot(key);
     DWORD e;
@@ -585,43 +597,132 @@ inline DWORD LzwFind(const DWORD* table, DWORD key, DWORD* entry) {
     return slot;
 }
 
-// A run of input in which every code has the same width W and neither the table nor the output
-// block can fill up (the caller bounds it): its state lives in locals, and each byte is one
-// lookup, plus on a miss one code written and one entry made.
+// The code of the string `current` + `b`, or -1 with *where the place its entry goes.
+inline int LzwLookUp(LzwState* s, int current, BYTE b, DWORD* where) {
+    if (current < 256) {
+        *where = static_cast<DWORD>(current) | (static_cast<DWORD>(b) << 8);
+        DWORD e = s->pairs[*where] ^ s->generation;
+        return e < 4096 ? static_cast<int>(e) : -1;
+    }
+    DWORD e;
+    *where = LzwFind(s->table, (static_cast<DWORD>(current) << 8) | b, &e);
+    return e != kEmptySlot ? static_cast<int>(e & 0xFFF) : -1;
+}
+
+inline void LzwEnter(LzwState* s, int current, BYTE b, DWORD where, int code) {
+    if (current < 256)
+        s->pairs[where] = static_cast<USHORT>(s->generation | static_cast<DWORD>(code));
+    else
+        s->table[where] = (((static_cast<DWORD>(current) << 8) | b) << 12) | static_cast<DWORD>(code);
+}
+
+// Stores the word's bytes most significant first.
+inline void LzwStoreWord(BYTE* o, DWORD bits) {
+    DWORD word = __builtin_bswap32(bits);
+    memcpy(o, &word, 4);
+}
+
+// Writes codes[first, last) in width W, two codes at a time (the accumulator takes 2W bits above
+// the at most 7 it keeps); whole words are stored and the bytes that are whole kept.
 template <int W>
-const BYTE* LzwRun(LzwState* s, const BYTE* p, const BYTE* stop) {
-    DWORD* const table = s->table;
-    int current = s->current;
-    int nextEntry = s->nextEntry;
+void LzwPack(LzwState* s, int first, int last) {
     BYTE* o = s->out.data + s->out.fill;
     DWORD bits = s->bits;
-    int count = s->bitCount;
-    while (p < stop) {
-        BYTE b = *p++;
-        DWORD key = (static_cast<DWORD>(current) << 8) | b;
-        DWORD e;
-        DWORD slot = LzwFind(table, key, &e);
-        if (e != kEmptySlot) {
-            current = static_cast<int>(e & 0xFFF);
-            continue;
+    DWORD count = static_cast<DWORD>(s->bitCount);
+    const USHORT* c = s->codes + first;
+    const USHORT* const stop = s->codes + last;
+    if (W == 12) {
+        // Two codes are three bytes: the bits kept stay as many.
+        const DWORD shift = 8 - count;
+        for (; c + 1 < stop; c += 2) {
+            bits |= ((static_cast<DWORD>(c[0]) << 12) | c[1]) << shift;
+            LzwStoreWord(o, bits);
+            o += 3;
+            bits <<= 24;
         }
+    } else {
+        for (; c + 1 < stop; c += 2) {
+            count += 2 * W;
+            bits |= ((static_cast<DWORD>(c[0]) << W) | c[1]) << (32 - count);
+            LzwStoreWord(o, bits);
+            DWORD whole = count >> 3;
+            o += whole;
+            bits <<= 8 * whole;
+            count &= 7;
+        }
+    }
+    if (c < stop) {
         count += W;
-        bits |= static_cast<DWORD>(current) << (32 - count);
-        o[0] = static_cast<BYTE>(bits >> 24);
-        o[1] = static_cast<BYTE>(bits >> 16);
-        int whole = count >> 3;
+        bits |= static_cast<DWORD>(*c) << (32 - count);
+        LzwStoreWord(o, bits);
+        DWORD whole = count >> 3;
         o += whole;
         bits <<= 8 * whole;
-        count -= 8 * whole;
-        table[slot] = (key << 12) | static_cast<DWORD>(nextEntry++);
-        current = b;
+        count &= 7;
     }
-    s->current = current;
-    s->nextEntry = nextEntry;
-    s->decoderNext = nextEntry - 1;
     s->out.fill = static_cast<DWORD>(o - s->out.data);
     s->bits = bits;
-    s->bitCount = count;
+    s->bitCount = static_cast<int>(count);
+}
+
+// A run of input in which every code has the same width W and neither the table nor the output
+// block can fill up (the caller bounds it).  While the current string is a single byte it is the
+// byte before p, and the pair key is the two bytes at p - 1 read as one little-endian word; each
+// miss makes one entry and puts the code it writes in codes[], packed when the run ends.
+template <int W>
+const BYTE* LzwRun(LzwState* s, const BYTE* p, const BYTE* stop) {
+    DWORD current = static_cast<DWORD>(s->current);
+    DWORD next = static_cast<DWORD>(s->nextEntry);
+    const int first = static_cast<int>(next);
+    DWORD key, e;
+    if (current >= 256)
+        goto longer;
+    if (p == stop)
+        goto done;
+    key = current | (static_cast<DWORD>(*p++) << 8);
+    goto pair;
+single:
+    if (p == stop) {
+        current = p[-1];
+        goto done;
+    }
+    {
+        USHORT word;
+        memcpy(&word, p - 1, 2);
+        key = word;
+    }
+    ++p;
+pair:
+    e = s->pairs[key] ^ s->generation;
+    if (e < 4096) {
+        current = e;
+        goto longer;
+    }
+    s->pairs[key] = static_cast<USHORT>(s->generation | next);
+    s->codes[next++] = static_cast<USHORT>(key & 0xFF);
+    goto single;
+longer:
+    if (p == stop)
+        goto done;
+    key = (current << 8) | *p++;
+    {
+        DWORD slot = LzwSlot(key);
+        while ((e = s->table[slot]) != kEmptySlot) {
+            if ((e >> 12) == key) {
+                current = e & 0xFFF;
+                goto longer;
+            }
+            slot = (slot + 1) & (kHashSize - 1);
+        }
+        s->table[slot] = (key << 12) | next;
+    }
+    s->codes[next++] = static_cast<USHORT>(current);
+    goto single;
+done:
+    s->current = static_cast<int>(current);
+    s->nextEntry = static_cast<int>(next);
+    s->decoderNext = static_cast<int>(next) - 1;
+    LzwPack<W>(s, first, static_cast<int>(next));
     return p;
 }
 
@@ -663,11 +764,10 @@ void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD 
         }
         // One byte the general way: the first code after a clear, a widening code, a full table.
         BYTE b = *p++;
-        DWORD key = (static_cast<DWORD>(s->current) << 8) | b;
-        DWORD e;
-        DWORD slot = LzwFind(s->table, key, &e);
-        if (e != kEmptySlot) {
-            s->current = static_cast<int>(e & 0xFFF);
+        DWORD where;
+        int code = LzwLookUp(s, s->current, b, &where);
+        if (code >= 0) {
+            s->current = code;
             continue;
         }
         LzwEmit(s, s->current);
@@ -683,7 +783,7 @@ void LzwEncode(PDEV* pdev, PSFilter* node, LzwState* s, const BYTE* data, DWORD 
             s->current = *p++;
             continue;
         }
-        s->table[slot] = (key << 12) | static_cast<DWORD>(s->nextEntry++);
+        LzwEnter(s, s->current, b, where, s->nextEntry++);
         s->current = b;
     }
     if (s->out.fill >= kLzwHandOn)

@@ -8,6 +8,7 @@
 #include <vector>
 #include "fixture.h"
 #include "ghostscript.h"
+#include "lzw_reference.h"
 #include "test_support.h"
 #include <zlib.h>
 
@@ -91,6 +92,47 @@ TEST(Filters, LzwExactBytes) {
     EXPECT_EQ(Encode({FILTER_LZW}, ""), Bytes({0x80, 0x80}));   // end-of-data only
     // clear, 'A', end-of-data: 9 bits each.
     EXPECT_EQ(Encode({FILTER_LZW}, "A"), Bytes({0x80, 0x10, 0x60, 0x20}));
+}
+
+// The filter writes the bytes of a plain encoder, whatever the data and however it is split into
+// writes: every length of random data across the code-width changes and the first full table,
+// and long inputs of every kind across many tables.
+TEST(Filters, LzwMatchesAPlainEncoder) {
+    std::string random = Random(4600, 31);
+    for (size_t n = 0; n <= random.size(); ++n) {
+        std::string data = random.substr(0, n);
+        ASSERT_EQ(Encode({FILTER_LZW}, data), lzwref::Encode(data)) << "random, " << n << " bytes";
+    }
+    std::string image, runs, mixed, cycle;
+    std::mt19937 rng(5);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 2048 * 3; ++x)
+            image += static_cast<char>((x / 12 + y / 8 + (x % 3) * 40 + (rng() & 7)) & 0xFF);
+    while (runs.size() < 200000)
+        runs += std::string(rng() % 400, (rng() & 3) ? '\xFF' : '\0') + Random(rng() % 4, rng());
+    while (mixed.size() < 200000)
+        mixed += (rng() & 1) ? Text(rng() % 3000) : (rng() & 1) ? Random(rng() % 3000, rng())
+                                                                : std::string(rng() % 3000, 'q');
+    for (int i = 0; i < 100000; ++i)
+        cycle += static_cast<char>(i % 251);
+    const struct {
+        const char* name;
+        std::string data;
+    } sets[] = {{"random", Random(300000, 32)}, {"image", image}, {"runs", runs}, {"mixed", mixed},
+                {"text", Text(200000)},        {"cycle", cycle}, {"zeros", std::string(150000, '\0')}};
+    for (const auto& d : sets) {
+        std::string want = lzwref::Encode(d.data);
+        for (size_t chunk : {0, 1, 2, 3, 7, 4097})
+            EXPECT_EQ(Encode({FILTER_LZW}, d.data, chunk), want) << d.name << " in writes of " << chunk;
+        // writes of every size from 1 to 300 bytes
+        Device dev;
+        PSFilter* base = dev->pTopFilter;
+        PSPushFilter(dev.get(), FILTER_LZW, nullptr);
+        for (size_t at = 0, n = 1; at < d.data.size(); at += n, n = n % 300 + 1)
+            PSWrite(dev.get(), d.data.data() + at, static_cast<DWORD>(std::min(n, d.data.size() - at)), 0);
+        EXPECT_TRUE(PSPopFiltersTo(dev.get(), base));
+        EXPECT_EQ(dev.Output(), want) << d.name << " in writes of varying sizes";
+    }
 }
 
 // The encoders' bytes stay what they were when these digests were taken: every encoder and the
