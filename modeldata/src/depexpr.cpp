@@ -148,51 +148,60 @@ bool DepMachine::NarrowLength(const BYTE* block, DWORD offset, INT* n) const {
 }
 
 // The walk over the words: the shared operators here, the others through the side's set.
-// Literals, setting reads and the binary operators work on the machine's stack in place.
+// The depth and the selection live in locals (the stack's stores could otherwise change them
+// for the compiler) and go back to the machine around a side's operator.
 class DepRunner {
 public:
     static INT Run(DepMachine& m, const DepOperatorSet* added, const INT* e) {
         INT* const stack = m.stack_;
+        const UICBBounds bounds = m.bounds_;
+        int depth = m.depth_;
+        int sel = m.sel_;
+        auto push = [&](INT v) {
+            if (depth < kDepStackSize) stack[depth++] = v;
+        };
         for (int i = 0; i < kMaxWords; ++i) {
             const INT w = e[i];
             if (DWORD(w) <= 0xFFFF) {
                 INT v = w;
                 if (w > 0x3FFF) {  // a setting word
-                    const BYTE* block = m.Selected();
+                    const BYTE* block = m.blocks_[sel];
                     DWORD at;
-                    if (!block || !ResolveSettingWord(m.bounds_, DWORD(w), 4, &at)) return 0;
+                    if (!block || !ResolveSettingWord(bounds, DWORD(w), 4, &at)) return 0;
                     std::memcpy(&v, block + at, 4);
                 }
-                if (m.depth_ < kDepStackSize) stack[m.depth_++] = v;
+                push(v);
                 continue;
             }
             if (IsBinary(w)) {
-                if (m.depth_ < 2) return 0;
                 INT r;
-                if (!Binary(w, stack[m.depth_ - 2], stack[m.depth_ - 1], &r)) return 0;
-                stack[--m.depth_ - 1] = r;
+                if (depth < 2 || !Binary(w, stack[depth - 2], stack[depth - 1], &r)) return 0;
+                stack[--depth - 1] = r;
                 continue;
             }
-            INT a, r;
             switch (w) {
-                case DEP_END: return m.Pop(&r) ? r : 0;
-                case DEP_BLOCK2: m.sel_ = 1; break;
-                case DEP_BLOCK1: m.sel_ = 0; break;
+                case DEP_END: return depth > 0 ? stack[depth - 1] : 0;
+                case DEP_BLOCK2: sel = 1; break;
+                case DEP_BLOCK1: sel = 0; break;
                 case DEP_NOT:
-                    if (!m.Pop(&a)) return 0;
-                    m.Push(a == 0);
+                    if (depth < 1) return 0;
+                    stack[depth - 1] = stack[depth - 1] == 0;
                     break;
-                case DEP_PARAM: m.Push(m.param_); break;
-                case DEP_LOOK: m.Push(m.look_); break;
-                case DEP_LITERAL: m.Push(e[++i]); break;
-                default:
-                    if (const DepOperator* op = Added(added, w)) {
-                        INT operand = op->takesOperand ? e[++i] : 0;
-                        if (!op->run(m, w, operand)) return 0;
-                    } else {
-                        return 0;
-                    }
+                case DEP_PARAM: push(m.param_); break;
+                case DEP_LOOK: push(m.look_); break;
+                case DEP_LITERAL: push(e[++i]); break;
+                default: {
+                    const DepOperator* op = Added(added, w);
+                    if (!op) return 0;
+                    INT operand = op->takesOperand ? e[++i] : 0;
+                    m.depth_ = depth;
+                    m.sel_ = sel;
+                    const bool ok = op->run(m, w, operand);
+                    depth = m.depth_;
+                    sel = m.sel_;
+                    if (!ok) return 0;
                     break;
+                }
             }
         }
         return 0;

@@ -25,9 +25,15 @@ T fn_cast(F f) {
 
 struct DrawState;  // drawing attributes and the open path (draw.cpp)
 
+class PrinterDC;
+class DisplayDC;
+
 class DC {
 public:
     virtual ~DC() = default;
+    // The DC as its kind (null when it is the other); drawing calls ask at every call.
+    virtual PrinterDC* as_printer() { return nullptr; }
+    virtual DisplayDC* as_display() { return nullptr; }
     HDC handle = nullptr;
     std::shared_ptr<DrawState> draw;
 };
@@ -57,6 +63,7 @@ typedef int(WINAPI* PFN_DrvDocumentEvent)(HANDLE hPrinter, HDC hdc, int iEsc, UL
 class PrinterDC : public DC {
 public:
     ~PrinterDC() override;
+    PrinterDC* as_printer() override { return this; }
 
     bool information_context = false;
     HANDLE printer = nullptr;  // the DC's printer handle: driver, events and spool job

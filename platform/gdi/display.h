@@ -14,6 +14,7 @@ namespace gdi {
 class DisplayDC : public DC {
 public:
     ~DisplayDC() override;
+    DisplayDC* as_display() override { return this; }
     bool memory = false;                 // a memory DC drawing into its selected bitmap
     std::shared_ptr<struct GdiObject> selected;
     cairo_surface_t* surface = nullptr;  // the screen surface (not owned)

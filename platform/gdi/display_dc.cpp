@@ -17,7 +17,11 @@ namespace gdi {
 
 DisplayDC::~DisplayDC() = default;
 
-std::shared_ptr<DisplayDC> find_display_dc(HDC hdc) { return std::dynamic_pointer_cast<DisplayDC>(find_dc(hdc)); }
+std::shared_ptr<DisplayDC> find_display_dc(HDC hdc) {
+    auto dc = find_dc(hdc);
+    DisplayDC* display = dc ? dc->as_display() : nullptr;
+    return display ? std::shared_ptr<DisplayDC>(std::move(dc), display) : nullptr;
+}
 
 cairo_surface_t* screen_surface() {
     static cairo_surface_t* s = [] {

@@ -90,7 +90,7 @@ POINTFIX fix(LONG x, LONG y) { return POINTFIX{clamp_long(x * 16LL), clamp_long(
 
 // target_of for a DC already found: a drawing call looks its handle up once.
 bool target_of(std::shared_ptr<DC> any, Target& t) {
-    auto* printer = dynamic_cast<PrinterDC*>(any.get());
+    PrinterDC* printer = any ? any->as_printer() : nullptr;
     if (!printer) {
         layer::set_error(ERROR_INVALID_HANDLE);
         return false;
@@ -595,7 +595,7 @@ WINBASEAPI BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     auto dc = dc_of(hdc);
     if (!dc) return FALSE;
-    if (auto* d = dynamic_cast<DisplayDC*>(dc.get()); d && !(d->draw && d->draw->inPath)) return display_line_to(*d, x, y);
+    if (auto* d = dc->as_display(); d && !(d->draw && d->draw->inPath)) return display_line_to(*d, x, y);
     DrawState* st = state_of(*dc);
     POINT from = st->cur;
     st->cur = POINT{x, y};

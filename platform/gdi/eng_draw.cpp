@@ -146,6 +146,7 @@ void EnginePath::move_to(POINTFIX p) {
     end_figure();
     Record r;
     r.flags = PD_BEGINSUBPATH;
+    r.points.reserve(4);  // a line's or a rectangle's points without growing
     r.points.push_back(p);
     records.push_back(std::move(r));
     open = true;

@@ -189,9 +189,13 @@ HDC register_dc(std::shared_ptr<DC> dc) {
 std::shared_ptr<DC> find_dc(HDC hdc) { return dcs().find(hdc); }
 
 std::shared_ptr<PrinterDC> find_printer_dc(HDC hdc) {
-    auto dc = std::dynamic_pointer_cast<PrinterDC>(find_dc(hdc));
-    if (!dc) layer::set_error(ERROR_INVALID_HANDLE);
-    return dc;
+    auto dc = find_dc(hdc);
+    PrinterDC* printer = dc ? dc->as_printer() : nullptr;
+    if (!printer) {
+        layer::set_error(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return std::shared_ptr<PrinterDC>(std::move(dc), printer);
 }
 
 bool unregister_dc(HDC hdc) { return dcs().remove(hdc) != nullptr; }  // released outside the lock

@@ -264,7 +264,9 @@ INT WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG cbIn, PVOID
 
     MCB* mcb = nullptr;
     std::u16string name;
-    if (!TheHDCMap().Find(dc, &mcb, &name)) mcb = FindByPrinter(printer, name);
+    // The name is kept only at CREATEDCPOST; no other event copies it.
+    if (!TheHDCMap().Find(dc, &mcb, event == DOCUMENTEVENT_CREATEDCPOST ? &name : nullptr))
+        mcb = FindByPrinter(printer, name);
     if (!mcb) return 0;
 
     INT result = 0;
