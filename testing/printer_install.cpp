@@ -37,6 +37,12 @@ bool ensure_folder(const std::u16string& path) {
 
 }  // namespace
 
+std::vector<std::string> DriverFiles() {
+    std::vector<std::string> files = {kGraphicsDll, kInterfaceDll};
+    files.insert(files.end(), std::begin(kDependentFiles), std::end(kDependentFiles));
+    return files;
+}
+
 std::u16string DriverDirectory() {
     DWORD needed = 0;
     GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
@@ -53,15 +59,13 @@ std::string InstallModelPrinters(const std::string& source, const std::function<
     if (dest.empty()) return failed("GetPrinterDriverDirectoryW", GetLastError());
     if (!ensure_folder(dest)) return failed("creating the driver directory", GetLastError());
 
-    std::vector<const char*> files = {kGraphicsDll, kInterfaceDll};
-    files.insert(files.end(), std::begin(kDependentFiles), std::end(kDependentFiles));
     std::u16string dependents;  // NUL-separated, as DRIVER_INFO_3W wants them
-    for (const char* f : files) {
+    for (const std::string& f : DriverFiles()) {
         std::u16string name = wide(f);
         if (!exists(src + name)) continue;
         if (!CopyFileW((src + name).c_str(), (dest + u"\\" + name).c_str(), FALSE))
-            return failed(f, GetLastError());
-        say(std::string("copied ") + f);
+            return failed(f.c_str(), GetLastError());
+        say("copied " + f);
         if (f != kGraphicsDll && f != kInterfaceDll) dependents += name + u'\0';
     }
     dependents.push_back(u'\0');

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace printerinstall {
 
@@ -13,6 +14,10 @@ namespace printerinstall {
 // `say` receives a line for each file copied and each printer installed. Returns "" on success,
 // else what failed with its error code.
 std::string InstallModelPrinters(const std::string& source_dir, const std::function<void(const std::string&)>& say);
+
+// The driver's files, as install copies them from the source folder: the graphics DLL, the
+// interface DLL, then the dependent files.
+std::vector<std::string> DriverFiles();
 
 // The spooler's version-3 printer driver directory (a Windows path), "" when it has none.
 std::u16string DriverDirectory();

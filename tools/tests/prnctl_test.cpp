@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "ghostscript.h"
 #include "jobstream.h"
+#include "printer_install.h"
 #include "rec_printer.h"
 #include "test_support.h"
 #include "windows.h"
@@ -393,6 +395,29 @@ TEST_F(PrnctlTest, DialogShowsATemplateWithSpinners) {
 
 // What the README tells a new user to type, in a clean folder, and the example of each new
 // command's --help: all run, the sheet's on a script that presses OK.
+// The build's driver directory, which prnctl installs from, holds only the driver's files (each
+// made once, by no test folder), prnctl and the platform layer: never a test module, even one
+// named like a file of the driver.
+TEST(BuildLayout, TheDriverDirectoryHoldsOnlyTheDriversFiles) {
+    std::vector<std::string> allowed = printerinstall::DriverFiles();
+    allowed.insert(allowed.end(), {"prnctl", "libwinplat.so"});
+    std::istringstream lines(testsupport::read_file(DRIVER_DIR_FILES));
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        const size_t sp = line.find("/ ");
+        ASSERT_NE(sp, std::string::npos) << line;
+        const std::string folder = "/" + line.substr(0, sp) + "/", file = line.substr(sp + 2);
+        EXPECT_EQ(folder.find("/tests/"), std::string::npos) << line;
+        EXPECT_EQ(folder.find("/fuzz/"), std::string::npos) << line;
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), file), allowed.end()) << line;
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), file), seen.end()) << line << " twice";
+        seen.push_back(file);
+    }
+    for (const char* file : {"renderhost.DLL", "setupui.DLL", "pagewriter.DLL", "prnctl", "libwinplat.so"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), file), seen.end()) << file;
+}
+
 TEST(PrnctlReadme, CommandsAndHelpExamplesRun) {
     std::string readme = testsupport::read_file(std::string(TEST_SOURCE_DIR) + "/README.md");
     size_t at = readme.find("    cd \"$(mktemp -d)\"\n");
