@@ -136,10 +136,16 @@ protected:
     // iDownloadFontFmt 1 keeps fonts up to 72 points Type 3 bitmap fonts (the printer default 2
     // sends every TrueType face as outlines).
     void Open(const std::function<void(DriverDevmode&)>& edit = nullptr, INT downloadFontFmt = 1) {
-        std::vector<BYTE>& prt = jobtest::Host::PrinterData();
-        if (prt.size() >= (sw_prt::iDownloadFontFmt & 0x3FFFu) + 4u)
-            memcpy(prt.data() + (sw_prt::iDownloadFontFmt & 0x3FFF), &downloadFontFmt, 4);
+        if (jobtest::Host::PrinterData().size() >= UICBOffsetBytes(sw_prt::iDownloadFontFmt) + 4u)
+            SetPrinterWord(sw_prt::iDownloadFontFmt, downloadFontFmt);
         OpenPage(u"Text", edit);
+    }
+    // A word of the printer settings the next page is opened with.
+    static void SetPrinterWord(DWORD word, INT value) {
+        ASSERT_EQ(UICBOffsetArea(word), DWORD(UICB_AREA_PRTSTICKY));
+        std::vector<BYTE>& prt = jobtest::Host::PrinterData();
+        ASSERT_LE(UICBOffsetBytes(word) + 4u, prt.size());
+        memcpy(prt.data() + UICBOffsetBytes(word), &value, 4);
     }
     PFN_DrvTextOut Out() { return host.table()->pfnTextOut; }
     BOOL Show(FONTOBJ* fo, STROBJ* so, BRUSHOBJ* fore = nullptr, RECTL* extra = nullptr, RECTL* opaque = nullptr,
@@ -265,9 +271,8 @@ TEST_F(Text, ChunksOfALargeFace) {
 TEST_F(Text, LargeBitmapsGoAsArraysOfStrings) {
     // A lower outline threshold of 400 points keeps the 288-point face a bitmap font.
     std::vector<BYTE> saved = jobtest::Host::PrinterData();
-    INT points = 400, mode = 0;
-    memcpy(jobtest::Host::PrinterData().data() + (sw_prt::iType1Threshold & 0x3FFF), &points, 4);
-    memcpy(jobtest::Host::PrinterData().data() + (sw_prt::iType1ThresholdMode & 0x3FFF), &mode, 4);
+    SetPrinterWord(sw_prt::iType1Threshold, 400);
+    SetPrinterWord(sw_prt::iType1ThresholdMode, 0);
     Open(nullptr, 0);
     jobtest::Host::PrinterData() = saved;
     Fo huge(Font(u"Arial", -2400));
@@ -283,7 +288,7 @@ TEST_F(Text, FontMemoryFlushesForTheJapaneseFace) {
     for (int memory : {0, 1}) {  // 1 MB and 8 MB
         SCOPED_TRACE(memory);
         std::vector<BYTE> saved = jobtest::Host::PrinterData();
-        memcpy(jobtest::Host::PrinterData().data() + (sw_prt::iPrinterMemory & 0x3FFF), &memory, 4);
+        SetPrinterWord(sw_prt::iPrinterMemory, memory);
         Open();
         Fo latin(Font(u"Arial", -100)), japanese(Font(u"MS Gothic", -100, FW_NORMAL, SHIFTJIS_CHARSET));
         Str a(latin.fo, {36}, {{100, 200}}, SO_FLAG_DEFAULT_PLACEMENT);
