@@ -7,6 +7,7 @@
 #include "modeldata/mcb.h"
 #include "modeldata/printerdata.h"
 #include "pscore/functable.h"
+#include "sheetui/uifunctable.h"
 #include "watermark/addon.h"
 
 namespace {
@@ -110,8 +111,6 @@ template <typename T>
 T Proc(HMODULE h, const char* name) {
     return h ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(h, name))) : nullptr;
 }
-
-typedef const UIFuncTable*(WINAPI* PFN_GetUIFuncTable)();
 
 // An add-on table whose blocks would push the DEVMODE past what its 16-bit size fields or
 // the setting words can address is not used.

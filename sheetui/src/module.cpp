@@ -102,7 +102,7 @@ const UIFuncTable& PanelcoreTable() {
     return table;
 }
 
-void* WINAPI GetUIFuncTable() { return const_cast<UIFuncTable*>(&PanelcoreTable()); }
+const UIFuncTable* WINAPI GetUIFuncTable() { return &PanelcoreTable(); }
 
 BOOL PanelcoreAttach(HMODULE module) {
     g_hPanelcore = module;

@@ -13,7 +13,7 @@ extern WCHAR g_szClassPrefix[256];      // own file base name, or "CONFIG"
 extern BOOL g_bNewLook;
 const UIFuncTable& PanelcoreTable();
 void FillEntrySlots(UIFuncTable& table);
-void* WINAPI GetUIFuncTable();
+const UIFuncTable* WINAPI GetUIFuncTable();
 BOOL WINAPI UIDllEntry(HINSTANCE module, DWORD reason, LPVOID reserved);
 // What the entry point does at process attach and detach.
 BOOL PanelcoreAttach(HMODULE module);

@@ -43,8 +43,8 @@ TEST_F(EngineTest, FilledSlotsOfTheTable) {
 TEST_F(EngineTest, TheModuleExportsItsTableAndCarriesItsResources) {
     HMODULE module = LoadLibraryW(testsupport::W(testsupport::module_path("panelcore.DLL")).c_str());
     ASSERT_NE(module, nullptr);
-    auto byName = testsupport::proc<void*(WINAPI*)()>(module, "GetUIFuncTable");
-    auto byOrdinal = testsupport::proc<void*(WINAPI*)()>(module, reinterpret_cast<LPCSTR>(2));
+    auto byName = testsupport::proc<PFN_GetUIFuncTable>(module, "GetUIFuncTable");
+    auto byOrdinal = testsupport::proc<PFN_GetUIFuncTable>(module, reinterpret_cast<LPCSTR>(2));
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName, byOrdinal);
     EXPECT_EQ(byName(), byName());

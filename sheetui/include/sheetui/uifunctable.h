@@ -73,6 +73,8 @@ static_assert(sizeof(UIFuncTable) == 180);
 static_assert(offsetof(UIFuncTable, pfnEvaluateDependencies) == 13 * 4);
 static_assert(offsetof(UIFuncTable, pfnCommitSheet) == 33 * 4);
 static_assert(offsetof(UIFuncTable, pfnDefCallbackHandler) == 43 * 4);
+// panelcore's export "GetUIFuncTable" (ordinal 2).
+typedef const UIFuncTable*(WINAPI* PFN_GetUIFuncTable)();
 
 typedef LONG(WINAPI* PFN_UICallback)(LONG zero, UICallbackRecord* record, SheetContext* context);
 typedef LONG(WINAPI* PFN_ApplySheet)(SheetContext* context, void* block, BOOL free);
