@@ -119,8 +119,8 @@ def check_cmake(root, areas, path, text):
         to, rest = m.group(1), m.group(2)
         if to == area or to not in areas:
             continue
-        if to == "platform" and (rest.startswith("/include") or
-                                 ("tests" in os.path.relpath(path, root).split(os.sep) and area != "platform")):
+        in_tests = {"tests", "fuzz"} & set(os.path.relpath(path, root).split(os.sep))
+        if to == "platform" and (rest.startswith("/include") or (in_tests and area != "platform")):
             continue
         if area == "platform":
             problems.append("the platform's build names %s%s" % (to, rest))

@@ -4,10 +4,10 @@
 #include <optional>
 #include <thread>
 #include <gtest/gtest.h>
-#include "fake_spooler.h"
 #include "modeldata/mcb.h"
 #include "pscore/functable.h"
 #include "module_folder.h"
+#include "spooler.h"
 #include "test_support.h"
 
 using testsupport::W;
@@ -21,7 +21,7 @@ protected:
         ModelLibraryTerm();
         if (host_) FreeLibrary(host_);
         host_ = nullptr;
-        fakespool::Reset();
+        layer::spooler::test_set_printer_call_hook(nullptr);
     }
 
     // files: stand-in file names, "from=to" to copy under another name.
@@ -257,13 +257,47 @@ std::vector<BYTE> Devmode(INT index, const std::u16string& name, WORD extra = 44
     return b;
 }
 
+// The driver's printers, and three printers whose DEVMODE or driver tells their model: "Office
+// printer" of the 9420's driver with a DEVMODE of the 9435, "Plain printer" of the 9430's driver
+// with a DEVMODE that has no private part, and "Foreign printer" of another driver.
+void InstallPrinters() {
+    static const bool done = [] {
+        EXPECT_EQ(testsupport::install_printers(), "");
+        DRIVER_INFO_3W di{};
+        di.cVersion = 3;
+        di.pName = const_cast<LPWSTR>(u"Other driver");
+        di.pEnvironment = const_cast<LPWSTR>(u"Windows NT x86");
+        di.pDriverPath = const_cast<LPWSTR>(u"otherdrv.DLL");
+        di.pConfigFile = const_cast<LPWSTR>(u"otherui.DLL");
+        EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
+        std::vector<BYTE> office = Devmode(3, u"Vantor 9435 PS"), plain = Devmode(0, u"", 0);
+        std::memcpy(reinterpret_cast<DEVMODEW*>(plain.data())->dmDeviceName, u"Plain printer", 28);
+        struct Printer {
+            const char16_t* name;
+            const char16_t* driver;
+            std::vector<BYTE>* devmode;
+        };
+        for (const Printer& p : {Printer{u"Office printer", u"Vantor 9420 PS", &office},
+                                 Printer{u"Plain printer", u"Vantor 9430 PS", &plain},
+                                 Printer{u"Foreign printer", u"Other driver", nullptr}}) {
+            PRINTER_INFO_2W pi{};
+            pi.pPrinterName = const_cast<LPWSTR>(p.name);
+            pi.pDriverName = const_cast<LPWSTR>(p.driver);
+            pi.pPortName = const_cast<LPWSTR>(u"C:\\Jobs\\out.prn");
+            if (p.devmode) pi.pDevMode = reinterpret_cast<DEVMODEW*>(p.devmode->data());
+            HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+            EXPECT_NE(h, nullptr) << GetLastError();
+            if (h) ClosePrinter(h);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 TEST_F(ModelMcb, ModelOfADevice) {
+    InstallPrinters();
     Start(MODEL_SIDE_UI, {"panelcore.DLL"});
-    const std::u16string n0 = u"Vantor 9410 PS", n1 = u"Vantor 9420 PS", n2 = u"Vantor 9430 PS",
-                         n3 = u"Vantor 9435 PS";
-    fakespool::Add(u"Office printer", n1, Devmode(3, n3));        // the printer's DEVMODE says 3
-    fakespool::Add(u"Plain printer", n2);                          // no DEVMODE: the driver name says 2
-    fakespool::Add(u"Foreign printer", u"Other driver");
+    const std::u16string n1 = u"Vantor 9420 PS", n2 = u"Vantor 9430 PS";
     struct Case {
         const char* what;
         const char16_t* device;
@@ -276,7 +310,7 @@ TEST_F(ModelMcb, ModelOfADevice) {
         {"index out of range: the printer decides", nullptr, Devmode(7, n1), 3},
         {"too short for a private part", nullptr, Devmode(2, n2, 100), 3},
         {"no DEVMODE: the printer's DEVMODE", u"Office printer", {}, 3},
-        {"printer without DEVMODE: its driver name", u"Plain printer", {}, 2},
+        {"printer's DEVMODE without a private part: its driver name", u"Plain printer", {}, 2},
         {"unknown driver name", u"Foreign printer", {}, 0},
         {"no such printer", u"Nowhere", {}, 0},
         {"no such printer, private name kept", u"Nowhere", Devmode(9, n1), 1},
@@ -295,12 +329,19 @@ TEST_F(ModelMcb, ModelOfADevice) {
 }
 
 TEST_F(ModelMcb, GraphicsSideModelFromNames) {
+    InstallPrinters();
     Start(MODEL_SIDE_GRAPHICS, {"pagewriter.DLL"});
+    int opens = 0;
+    layer::spooler::test_set_printer_call_hook([&opens](layer::spooler::PrinterCall call, std::u16string_view,
+                                                        std::u16string_view) {
+        opens += call == layer::spooler::PrinterCall::open;
+        return DWORD(ERROR_SUCCESS);
+    });
     auto dm = Devmode(9, u"Vantor 9420 PS");
     EXPECT_EQ(GetModelDataControlBlock(u"Vantor 9430 PS", nullptr, nullptr)->iModelIndex, 2);
     EXPECT_EQ(GetModelDataControlBlock(nullptr, reinterpret_cast<DEVMODEW*>(dm.data()), nullptr)->iModelIndex, 1);
     EXPECT_EQ(GetModelDataControlBlock(u"Office printer", nullptr, nullptr)->iModelIndex, 0);
-    EXPECT_EQ(fakespool::OpenCount(), 0);
+    EXPECT_EQ(opens, 0);  // the graphics side never asks the spooler
 }
 
 TEST_F(ModelMcb, TwoThreadsGetOneMCBBuiltOnce) {

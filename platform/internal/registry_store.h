@@ -82,4 +82,9 @@ bool user_may_write(HiveId hive);
 // temporary file and then ends the process, as a crash in the middle of a save would.
 __attribute__((visibility("default"))) void test_crash_in_next_save();
 
+// Test hook (exported): from now on the registry of this process starts empty and lives in
+// memory only, never read from or saved to the hive files, so that a fuzz target's millions of
+// writes cost no file system calls. Call it before any registry or spooler call.
+__attribute__((visibility("default"))) void test_keep_in_memory();
+
 }  // namespace layer::reg

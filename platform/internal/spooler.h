@@ -1,6 +1,7 @@
 // Spooler services for the other areas of the platform layer (the graphics engine's printer
 // DCs): printer and driver records by name, and a test hook for the job write path.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,15 @@ std::u16string driver_directory();
 // level 7 calls that succeeded on a printer in this process.
 __attribute__((visibility("default"))) void test_fail_next_write(DWORD error);
 __attribute__((visibility("default"))) DWORD test_ds_update_count(std::u16string_view printer);
+
+// Test hook (exported): a function that every OpenPrinterW, GetPrinterDataW and SetPrinterDataW
+// of this process calls once its arguments are checked, with the printer's name and the value's
+// (empty for OpenPrinterW). A result other than ERROR_SUCCESS makes the call fail with that
+// error and do nothing else. An empty function removes the hook; set and remove it while no
+// other thread makes these calls.
+enum class PrinterCall { open, get_data, set_data };
+using PrinterCallHook = std::function<DWORD(PrinterCall call, std::u16string_view printer, std::u16string_view value)>;
+__attribute__((visibility("default"))) void test_set_printer_call_hook(PrinterCallHook hook);
 
 // The common property-sheet host (CommonPropertySheetUIW's form) by which document and printer
 // properties show their sheets; without one those forms fail with ERROR_NOT_SUPPORTED.

@@ -566,6 +566,7 @@ struct HiveState {
 std::mutex g_mutex;
 HiveState g_hives[HIVE_COUNT];
 bool g_crash_in_next_save = false;
+bool g_memory_only = false;
 
 void make_dirs(const std::string& path) {
     std::string cur;
@@ -730,6 +731,7 @@ bool save(HiveState& h, HiveId hive, const std::string& dir, uint64_t gen) {
 LONG read(HiveId hive, const std::function<LONG(const Key& root)>& fn) {
     std::lock_guard<std::mutex> guard(g_mutex);
     HiveState& h = g_hives[hive];
+    if (g_memory_only) return fn(h.root);
     std::string dir = layer::root_dir() + "/registry";
     if (!open_lock(h, hive, dir)) return ERROR_REGISTRY_IO_FAILED;
     {
@@ -744,6 +746,10 @@ LONG read(HiveId hive, const std::function<LONG(const Key& root)>& fn) {
 LONG write(HiveId hive, const std::function<LONG(Key& root, bool& changed)>& fn) {
     std::lock_guard<std::mutex> guard(g_mutex);
     HiveState& h = g_hives[hive];
+    if (g_memory_only) {
+        bool changed = false;
+        return fn(h.root, changed);
+    }
     std::string dir = layer::root_dir() + "/registry";
     if (!open_lock(h, hive, dir)) return ERROR_REGISTRY_IO_FAILED;
     Lock lock(h.lock_fd, LOCK_EX);
@@ -776,6 +782,15 @@ LONG write(HiveId hive, const std::function<LONG(Key& root, bool& changed)>& fn)
 void test_crash_in_next_save() {
     std::lock_guard<std::mutex> guard(g_mutex);
     g_crash_in_next_save = true;
+}
+
+void test_keep_in_memory() {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    for (HiveState& h : g_hives) {
+        h.root = Key{};
+        h.loaded = true;
+    }
+    g_memory_only = true;
 }
 
 namespace {

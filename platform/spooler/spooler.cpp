@@ -6,6 +6,7 @@
 // "...\Environments\Windows NT x86\Drivers\Version-3\<name>". Every call reads the registry anew, so several processes share printers.
 #include "spooler_impl.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -103,6 +104,16 @@ std::u16string file_part(std::u16string_view path) {
 
 std::mutex g_mutex;
 std::map<std::u16string, DWORD> g_ds_updates;  // by folded printer name
+
+// The test hook: set only while a test wants it, so the calls pay one load when it is not.
+std::atomic<bool> g_hook_set{false};
+PrinterCallHook g_hook;
+
+// ERROR_SUCCESS, or the error the test hook makes the call fail with.
+DWORD hooked(PrinterCall call, std::u16string_view printer, std::u16string_view value = {}) {
+    if (!g_hook_set.load(std::memory_order_acquire)) return ERROR_SUCCESS;
+    return g_hook(call, printer, value);
+}
 
 layer::HandleTable<PrinterHandle, HANDLE>& handles() {
     static auto* t = new layer::HandleTable<PrinterHandle, HANDLE>(0x5000);
@@ -297,6 +308,12 @@ std::u16string driver_directory() {
 
 void test_fail_next_write(DWORD error) { set_next_write_failure(error); }
 
+void test_set_printer_call_hook(PrinterCallHook hook) {
+    g_hook_set.store(false, std::memory_order_release);
+    g_hook = std::move(hook);
+    if (g_hook) g_hook_set.store(true, std::memory_order_release);
+}
+
 DWORD test_ds_update_count(std::u16string_view printer) {
     std::lock_guard<std::mutex> guard(g_mutex);
     auto it = g_ds_updates.find(reg::fold(printer));
@@ -313,6 +330,7 @@ WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPP
     if (!phPrinter) return fail_bool(ERROR_INVALID_PARAMETER);
     *phPrinter = nullptr;
     if (!pPrinterName || !*pPrinterName) return fail_bool(ERROR_INVALID_PRINTER_NAME);
+    if (DWORD rc = hooked(PrinterCall::open, pPrinterName)) return fail_bool(rc);
 
     ACCESS_MASK want = pDefault ? pDefault->DesiredAccess : 0;
     const bool admin = layer::current_user_is_admin();
@@ -476,6 +494,7 @@ WINBASEAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDW
     auto h = get_handle(hPrinter);
     if (!h) return ERROR_INVALID_HANDLE;
     if (!pValueName || !pcbNeeded) return fail(ERROR_INVALID_PARAMETER);
+    if (DWORD rc = hooked(PrinterCall::get_data, h->name, pValueName)) return fail(rc);
     LONG rc = layer::reg::read(layer::reg::HIVE_LOCAL_MACHINE, [&](const Key& root) -> LONG {
         const Key* k = layer::reg::find(root, printer_path(h->name));
         if (!k) return ERROR_PRINTER_DELETED;
@@ -499,6 +518,7 @@ WINBASEAPI DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWOR
     if (!h) return ERROR_INVALID_HANDLE;
     if (!pValueName || (!pData && cbData)) return fail(ERROR_INVALID_PARAMETER);
     if (!(h->access & PRINTER_ACCESS_ADMINISTER)) return fail(ERROR_ACCESS_DENIED);
+    if (DWORD rc = hooked(PrinterCall::set_data, h->name, pValueName)) return fail(rc);
     LONG rc = layer::reg::write(layer::reg::HIVE_LOCAL_MACHINE, [&](Key& root, bool& changed) -> LONG {
         Key* k = layer::reg::find(root, printer_path(h->name));
         if (!k) return ERROR_PRINTER_DELETED;
