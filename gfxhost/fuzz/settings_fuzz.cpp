@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ghostscript.h"
 #include "modeldata/uicb.h"
@@ -40,8 +42,13 @@ Setup& Prepare() {
         const char* given = std::getenv("WINLAYER_ROOT");
         std::string tmpl = std::string(given ? given : "/tmp") + "/vantor-fuzz-XXXXXX";
         if (const char* dir = mkdtemp(tmpl.data())) setenv("WINLAYER_ROOT", dir, 1);
-        if (std::string error = testsupport::install_printers(); !error.empty()) {
-            std::fprintf(stderr, "fuzz: installing the printers failed: %s\n", error.c_str());
+        // The printers are installed by a child process: installing loads and unloads the
+        // driver's modules, and an instrumented module must not be unmapped under the fuzzer.
+        if (pid_t child = fork(); child == 0) {
+            std::string error = testsupport::install_printers();
+            if (!error.empty()) std::fprintf(stderr, "fuzz: installing the printers failed: %s\n", error.c_str());
+            _exit(error.empty() ? 0 : 1);
+        } else if (int status = 0; child < 0 || waitpid(child, &status, 0) != child || status != 0) {
             return r;
         }
         // A DC for the life of the process keeps the driver's modules loaded, and one more load
