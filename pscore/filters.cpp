@@ -435,8 +435,27 @@ BOOL PSStringWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) 
         }
         BYTE* o = out->data + out->fill;
         const BYTE* limit = out->data + kBlock - kMost;
-        for (; length && o <= limit; ++bytes, --length) {
-            const ByteCode& code = kTables.psString[*bytes];
+        while (length && o <= limit) {
+            // Bytes that cannot bring the line to 200 go without a look at the column.
+            DWORD safe = (200 - column) / 4;
+            DWORD room = static_cast<DWORD>(limit - o) / 4 + 1;
+            if (safe > room)
+                safe = room;
+            if (safe > length)
+                safe = length;
+            if (safe) {
+                BYTE* start = o;
+                for (const BYTE* end = bytes + safe; bytes < end; ++bytes) {
+                    const ByteCode& code = kTables.psString[*bytes];
+                    memcpy(o, code.text, 4);
+                    o += code.length;
+                }
+                length -= safe;
+                column += static_cast<DWORD>(o - start);
+                continue;
+            }
+            const ByteCode& code = kTables.psString[*bytes++];
+            --length;
             if (column + code.length > 200) {
                 o[0] = '\\';
                 o[1] = '\n';
