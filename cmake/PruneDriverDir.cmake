@@ -1,0 +1,21 @@
+# cmake -DDIR=<driver directory> -DLIST=<driver_dir_files.txt> -P PruneDriverDir.cmake
+# Removes the files of the driver directory that no target of the build puts there (programs and
+# modules an older layout of the build tree left), so that the folder holds only the driver's files.
+cmake_minimum_required(VERSION 3.20)
+file(STRINGS ${LIST} lines)
+set(names)
+foreach(line ${lines})
+  string(FIND "${line}" "/ " at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 2")
+    string(SUBSTRING "${line}" ${at} -1 name)
+    list(APPEND names ${name})
+  endif()
+endforeach()
+file(GLOB entries LIST_DIRECTORIES false RELATIVE ${DIR} ${DIR}/*)
+foreach(entry ${entries})
+  if(NOT entry IN_LIST names)
+    message(STATUS "removing ${DIR}/${entry}: the build no longer puts it in the driver directory")
+    file(REMOVE ${DIR}/${entry})
+  endif()
+endforeach()
