@@ -19,6 +19,8 @@ WriteFailure& failure() {
     return f;
 }
 
+std::atomic<PFN_WinLayerEngWritePrinterSink> g_sink{nullptr};
+
 }  // namespace
 
 WINBASEAPI void WINAPI WinLayerFailEngWritePrinter(DWORD error, DWORD successful_calls) {
@@ -28,6 +30,8 @@ WINBASEAPI void WINAPI WinLayerFailEngWritePrinter(DWORD error, DWORD successful
 }
 
 WINBASEAPI void WINAPI WinLayerEngWritePrinterFailureOff(void) { failure().on = false; }
+
+WINBASEAPI void WINAPI WinLayerSetEngWritePrinterSink(PFN_WinLayerEngWritePrinterSink sink) { g_sink = sink; }
 
 WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
     if (pcWritten) *pcWritten = 0;
@@ -40,8 +44,12 @@ WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbB
         layer::set_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    DWORD written = 0;
-    if (!gdi::spool::write(hPrinter, pBuf, cbBuf, &written)) return FALSE;
+    DWORD written = cbBuf;
+    if (PFN_WinLayerEngWritePrinterSink sink = g_sink.load(std::memory_order_acquire)) {
+        if (!sink(hPrinter, pBuf, cbBuf)) return FALSE;
+    } else if (!gdi::spool::write(hPrinter, pBuf, cbBuf, &written)) {
+        return FALSE;
+    }
     if (pcWritten) *pcWritten = written;
     return TRUE;
 }

@@ -8,15 +8,13 @@
 #include "modeldata/mcb.h"
 #include "modeldata/uicb.h"
 #include "modeldata/devmode.h"
-
-// The fuzz targets' printer: the job bytes go nowhere.
-WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID, DWORD cbBuf, LPDWORD pcWritten) {
-    if (pcWritten) *pcWritten = cbBuf;
-    return TRUE;
-}
+#include "win/gdi_testing.h"
 
 namespace fuzzcore {
 namespace {
+
+// The fuzz targets' printer: the job bytes go nowhere.
+BOOL WINAPI Discard(HANDLE, const void*, DWORD) { return TRUE; }
 
 struct McbBlock {
     MCB header;
@@ -67,6 +65,7 @@ MCB* Model() {
 }
 
 PDEV* Open() {
+    WinLayerSetEngWritePrinterSink(&Discard);
     GDIINFO gdi{};
     DEVINFO dev{};
     HSURF patterns[HS_DDI_MAX] = {};

@@ -1,7 +1,23 @@
 #include "fixture.h"
+#include "win/gdi_testing.h"
 #include "win/winddi.h"
 
 namespace pstest {
+
+namespace {
+
+// The printer of the tests: what reaches EngWritePrinter, or the failure the test asks for.
+BOOL WINAPI Capture(HANDLE, const void* data, DWORD size) {
+    auto& log = Printer();
+    if (log.fail) {
+        EngSetLastError(log.failError);
+        return FALSE;
+    }
+    log.calls.emplace_back(static_cast<const char*>(data), size);
+    return TRUE;
+}
+
+}  // namespace
 
 PrinterLog& Printer() {
     static PrinterLog log;
@@ -12,6 +28,7 @@ int g_pageStarts = 0;
 bool g_pageStartFails = false;
 
 Device::Device(bool framing) {
+    WinLayerSetEngWritePrinterSink(&Capture);
     PSHeapInit();
     pdev.dwSignature = PDEV_SIGNATURE;
     pdev.hPrinter = reinterpret_cast<HANDLE>(0x1234);
@@ -44,19 +61,6 @@ std::string Bytes(std::initializer_list<int> bytes) {
 }
 
 }  // namespace pstest
-
-// The printer of the tests.
-WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
-    auto& log = pstest::Printer();
-    if (log.fail) {
-        EngSetLastError(log.failError);
-        return FALSE;
-    }
-    log.calls.emplace_back(static_cast<const char*>(pBuf), cbBuf);
-    if (pcWritten)
-        *pcWritten = cbBuf;
-    return TRUE;
-}
 
 // The page output start of the document events: marks the page's output begun.
 __attribute__((weak)) BOOL PSPageOutputStart(PDEV* pdev) {

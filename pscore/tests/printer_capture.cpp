@@ -1,12 +1,17 @@
-// The printer of the slot tests: EngWritePrinter keeps what the core hands to the spooler.
+// The printer of the slot tests: every EngWritePrinter of the process hands what the core
+// sends to the spooler to the test instead.
 #include "job_fixture.h"
+#include "win/gdi_testing.h"
 
-// The printer of the tests: what the core hands to the spooler.
-WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+namespace {
+
+BOOL WINAPI Capture(HANDLE, const void* data, DWORD size) {
     auto& p = jobtest::ThePrinter();
-    p.bytes.append(static_cast<const char*>(pBuf), cbBuf);
+    p.bytes.append(static_cast<const char*>(data), size);
     ++p.calls;
-    if (pcWritten)
-        *pcWritten = cbBuf;
     return TRUE;
 }
+
+const bool g_capturing = (WinLayerSetEngWritePrinterSink(&Capture), true);
+
+}  // namespace

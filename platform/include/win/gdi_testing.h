@@ -8,6 +8,12 @@
 WINBASEAPI void WINAPI WinLayerFailEngWritePrinter(DWORD error, DWORD successful_calls);
 WINBASEAPI void WINAPI WinLayerEngWritePrinterFailureOff(void);
 
+// From now on every EngWritePrinter that gets past its argument checks and the failure above
+// hands its bytes to `sink` in place of the printer's job, and returns what the sink returns (a
+// sink that fails sets the last error). A null sink sends them to the job again.
+typedef BOOL(WINAPI* PFN_WinLayerEngWritePrinterSink)(HANDLE hPrinter, const void* data, DWORD size);
+WINBASEAPI void WINAPI WinLayerSetEngWritePrinterSink(PFN_WinLayerEngWritePrinterSink sink);
+
 // Drawing objects as the engine hands them to a driver (the winddi.h records).
 struct _PATHOBJ;
 struct _CLIPOBJ;
