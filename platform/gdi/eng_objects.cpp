@@ -21,6 +21,8 @@ Tables& tables() {
     return *t;
 }
 
+std::atomic<unsigned> g_deletions{0};
+
 ULONG next_uniq() {
     static std::atomic<ULONG> n{1};
     return n++;
@@ -44,6 +46,8 @@ Device* find_device(HDEV hdev) {
     auto* d = reinterpret_cast<Device*>(hdev);
     return tables().devices.count(d) ? d : nullptr;
 }
+
+unsigned surface_deletions() { return g_deletions.load(std::memory_order_acquire); }
 
 Surface* find_surface(HSURF hsurf) {
     std::lock_guard<std::mutex> g(tables().mu);
@@ -117,6 +121,7 @@ WINBASEAPI BOOL APIENTRY EngDeleteSurface(HSURF hsurf) {
         layer::set_error(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    g_deletions.fetch_add(1, std::memory_order_release);
     return TRUE;
 }
 

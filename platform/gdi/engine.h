@@ -39,6 +39,12 @@ struct Device {
     HSURF hsurf = nullptr;            // from DrvEnableSurface
     bool pdev_enabled = false;
     std::shared_ptr<DeviceFontState> fonts;  // the driver's fonts, asked on first use
+    // The surface of hsurf as last found, and the surface deletions there had been then.
+    struct {
+        HSURF hsurf = nullptr;
+        unsigned deletions = 0;
+        struct Surface* surface = nullptr;
+    } found;
 };
 
 // Engine objects are addressed by handle; every lookup checks that the handle is live, so a
@@ -50,6 +56,8 @@ Device* find_device(HDEV hdev);
 // The surface of a live HSURF (null when the handle is not a live surface). The pointer stays
 // valid until EngDeleteSurface of that handle.
 Surface* find_surface(HSURF hsurf);
+// The number of surfaces deleted so far: a surface found while it stays the same is still live.
+unsigned surface_deletions();
 // Enters a surface into the table; its address is the handle.
 HSURF add_surface(std::unique_ptr<Surface> s);
 // The surface whose SURFOBJ this is (null for a foreign SURFOBJ).

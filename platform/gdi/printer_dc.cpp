@@ -212,8 +212,16 @@ PrinterDC::~PrinterDC() {
 }
 
 SURFOBJ* PrinterDC::surface() {
-    if (device && device->hsurf)
-        if (Surface* s = find_surface(device->hsurf)) return &s->so;
+    if (device && device->hsurf) {
+        // Every drawing call asks: the surface found before serves while no surface was deleted.
+        auto& found = device->found;
+        const unsigned deletions = surface_deletions();
+        if (found.surface && found.hsurf == device->hsurf && found.deletions == deletions) return &found.surface->so;
+        if (Surface* s = find_surface(device->hsurf)) {
+            found = {device->hsurf, deletions, s};
+            return &s->so;
+        }
+    }
     ic_surface = SURFOBJ{};
     if (device) {
         ic_surface.dhpdev = device->dhpdev;
