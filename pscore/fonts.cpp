@@ -163,19 +163,34 @@ USHORT PSGlyphIndex(const DownloadedFont* r, HGLYPH handle) {
 
 // ---- names ------------------------------------------------------------------------------------------
 
-void PSSanitizeName(CHAR* text) {
-    for (BYTE* p = reinterpret_cast<BYTE*>(text); *p; ++p) {
-        BYTE b = *p;
-        if (b < 32 || b >= 127)
-            *p = BYTE('a' + b % 26);
-        else if (strchr(" ,./\\", b))
-            *p = '_';
-        else if (b == '(' || b == ')')
-            *p = '*';
-        // PostScript delimiters would end the name's token.
-        else if (strchr("<>[]{}%", b))
-            *p = '_';
+namespace {
+
+// What each byte of a name becomes in a PostScript name token.
+struct NameBytes {
+    BYTE to[256];
+    constexpr NameBytes() : to() {
+        for (int b = 0; b < 256; ++b) {
+            BYTE c = BYTE(b);
+            if (b < 32 || b >= 127)
+                c = BYTE('a' + b % 26);
+            else if (b == ' ' || b == ',' || b == '.' || b == '/' || b == '\\')
+                c = '_';
+            else if (b == '(' || b == ')')
+                c = '*';
+            // PostScript delimiters would end the name's token.
+            else if (b == '<' || b == '>' || b == '[' || b == ']' || b == '{' || b == '}' || b == '%')
+                c = '_';
+            to[b] = c;
+        }
     }
+};
+constexpr NameBytes kNameBytes;
+
+}  // namespace
+
+void PSSanitizeName(CHAR* text) {
+    for (BYTE* p = reinterpret_cast<BYTE*>(text); *p; ++p)
+        *p = kNameBytes.to[*p];
 }
 
 void PSMakeFontName(PDEV* pdev, FONTOBJ* font, XFORML* xform, IFIMETRICS* ifi, CHAR name[PS_FONT_NAME],

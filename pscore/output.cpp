@@ -114,14 +114,30 @@ private:
 
 enum class Flavour { Text, Binary, Plain };
 
+// The decimal digits of v, ending at `end`; returns where they start. Two digits a step.
+CHAR* Decimal(CHAR* end, DWORD v) {
+    static const CHAR kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
+    while (v >= 100) {
+        DWORD rest = v % 100;
+        v /= 100;
+        end -= 2;
+        memcpy(end, kPairs + 2 * rest, 2);
+    }
+    if (v >= 10) {
+        end -= 2;
+        memcpy(end, kPairs + 2 * v, 2);
+    } else {
+        *--end = static_cast<CHAR>('0' + v);
+    }
+    return end;
+}
+
 void PutUnsigned(Sink& out, DWORD v) {
     CHAR digits[10];
-    int at = 10;
-    do {
-        digits[--at] = static_cast<CHAR>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    out.Put(digits + at, static_cast<ULONG>(10 - at));
+    CHAR* at = Decimal(digits + 10, v);
+    out.Put(at, static_cast<ULONG>(digits + 10 - at));
 }
 
 void PutSigned(Sink& out, LONG v) {
@@ -430,12 +446,35 @@ BOOL WriteInts(PDEV* pdev, const LONG* values, INT count, bool trailingSpace) {
     if (!pdev || count < 0)
         return FALSE;
     bool binary = pdev->fBinaryTokens && pdev->fInPage;
+    if (!binary) {
+        // Decimal text in whole blocks: a number and its space take 12 bytes at most.
+        CHAR block[1024];
+        ULONG n = 0;
+        for (INT i = 0; i < count; ++i) {
+            if (n > sizeof block - 12) {
+                if (!PSWrite(pdev, block, n, PSWRITE_DRIVER))
+                    return FALSE;
+                n = 0;
+            }
+            LONG v = values[i];
+            DWORD magnitude = static_cast<DWORD>(v);
+            if (v < 0) {
+                block[n++] = '-';
+                magnitude = 0u - magnitude;
+            }
+            CHAR digits[10];
+            CHAR* at = Decimal(digits + 10, magnitude);
+            ULONG len = static_cast<ULONG>(digits + 10 - at);
+            memcpy(block + n, at, len);
+            n += len;
+            if (trailingSpace || i + 1 < count)
+                block[n++] = ' ';
+        }
+        return PSWrite(pdev, block, n, PSWRITE_DRIVER);
+    }
     Sink out;
     for (INT i = 0; i < count; ++i) {
-        if (binary)
-            PutToken(out, values[i]);
-        else
-            PutSigned(out, values[i]);
+        PutToken(out, values[i]);
         if (trailingSpace || i + 1 < count)
             out.Put(' ');
     }

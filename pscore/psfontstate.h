@@ -31,6 +31,15 @@ struct PSDeviceFontEntry {
 
 // The device font table: resident fonts (fontpack, then font database), then soft fonts
 // (the public Type 1 set, then the device's own); font numbers run from 1.
+// An answer of PSFindSubstituteFont for a realization (FONTOBJ iUniq, never 0).
+struct PSSubstituteAnswer {
+    ULONG uniq;
+    BOOL nonAnsi;
+    ULONG number;
+    BOOL substituted;
+};
+constexpr ULONG PS_SUBSTITUTE_ANSWERS = 32;
+
 struct PSDeviceFontTable {
     PSDeviceFontEntry* entries;
     ULONG count;
@@ -46,4 +55,6 @@ struct PSDeviceFontTable {
     LONG iPassThrough;          // fPassThrough read for the font escapes: -1 not yet
     BYTE* pFaceBlock;           // the font-database block of escape 515
     ULONG cbFaceBlock;
+    PSSubstituteAnswer substitutes[PS_SUBSTITUTE_ANSWERS];  // the last answers, the oldest replaced
+    ULONG nextSubstitute;
 };

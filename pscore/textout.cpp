@@ -198,16 +198,16 @@ BOOL PSIsAnsiText(STROBJ* str) {
     if (!str->pwszOrg)
         return TRUE;
     for (ULONG i = 0; i < str->cGlyphs; ++i)
-        if (!PSIsAnsiChar(str->pwszOrg[i]))
+        if (str->pwszOrg[i] >= 0x80 && !PSIsAnsiChar(str->pwszOrg[i]))
             return FALSE;
     return TRUE;
 }
 
 // ---- substitution ----------------------------------------------------------------------------------
 
-ULONG PSFindSubstituteFont(PDEV* pdev, FONTOBJ* font, BOOL* substituted, BOOL nonAnsi) {
-    if (substituted)
-        *substituted = FALSE;
+namespace {
+
+ULONG FindSubstitute(PDEV* pdev, FONTOBJ* font, BOOL* substituted, BOOL nonAnsi) {
     IFIMETRICS* ifi = FONTOBJ_pifi(font);
     if (!ifi)
         return 0;
@@ -234,8 +234,33 @@ ULONG PSFindSubstituteFont(PDEV* pdev, FONTOBJ* font, BOOL* substituted, BOOL no
         n = PSFindDeviceFontStyle(pdev, wanted, (ifi->fsSelection & 0x20) != 0 || ifi->usWinWeight >= FW_SEMIBOLD,
                                   (ifi->fsSelection & 0x01) != 0);
     }
-    if (n && substituted)
+    if (n)
         *substituted = TRUE;
+    return n;
+}
+
+}  // namespace
+
+ULONG PSFindSubstituteFont(PDEV* pdev, FONTOBJ* font, BOOL* substituted, BOOL nonAnsi) {
+    // A realization's answer is kept for the device's life: its face and style, the device's fonts
+    // and the substitution table all stay as they are.
+    PSDeviceFontTable& t = pdev->devFonts;
+    const ULONG uniq = font ? font->iUniq : 0;
+    const BOOL other = nonAnsi ? TRUE : FALSE;
+    for (const PSSubstituteAnswer& a : t.substitutes)
+        if (uniq && a.uniq == uniq && a.nonAnsi == other) {
+            if (substituted)
+                *substituted = a.substituted;
+            return a.number;
+        }
+    BOOL sub = FALSE;
+    ULONG n = FindSubstitute(pdev, font, &sub, nonAnsi);
+    if (substituted)
+        *substituted = sub;
+    if (uniq && FONTOBJ_pifi(font)) {
+        t.substitutes[t.nextSubstitute] = PSSubstituteAnswer{uniq, other, n, sub};
+        t.nextSubstitute = (t.nextSubstitute + 1) % PS_SUBSTITUTE_ANSWERS;
+    }
     return n;
 }
 
@@ -487,8 +512,9 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
             INT pn = 0;
             ULONG width = 0;  // bytes the pending numbers take
             auto digits = [](LONG v) {
-                ULONG d = v < 0 ? 2 : 1;
-                for (ULONG m = v < 0 ? 0u - ULONG(v) : ULONG(v); m >= 10; m /= 10)
+                ULONG m = v < 0 ? 0u - ULONG(v) : ULONG(v);
+                ULONG d = (v < 0 ? 2 : 1) + (m >= 10) + (m >= 100) + (m >= 1000);
+                for (m /= 1000; m >= 10; m /= 10)
                     ++d;
                 return d + 1;
             };
