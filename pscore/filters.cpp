@@ -20,10 +20,14 @@ T* StateOf(PSFilter* node) {
     return static_cast<T*>(node->pState);
 }
 
-template <class T>
+// A filter's state, zero-filled; or, for a state whose members all start themselves (its
+// buffers are written before they are read), only constructed.
+template <class T, bool zeroed = true>
 T* NewState() {
     void* memory = PSMemAlloc(sizeof(T));
-    return memory ? new (memory) T() : nullptr;
+    if (!memory)
+        return nullptr;
+    return zeroed ? new (memory) T() : new (memory) T;
 }
 
 BOOL CloseFree(PDEV*, PSFilter* node) {
@@ -93,8 +97,8 @@ BOOL SpoolClose(PDEV* pdev, PSFilter* node) {
 
 struct OutBuffer {
     BYTE data[kBlock];
-    DWORD fill;
-    BOOL failed;
+    DWORD fill = 0;
+    BOOL failed = FALSE;
 
     // Appends n bytes, handing the buffer on when it is full.
     void Put(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD n) {
@@ -212,9 +216,9 @@ BOOL RunLengthClose(PDEV* pdev, PSFilter* node) {
 // ---- ASCII85 ------------------------------------------------------------------------------------
 
 struct Ascii85State {
-    BYTE pending[4];
-    DWORD pendingCount;
-    DWORD lineLength;   // characters on the current line
+    BYTE pending[4] = {};
+    DWORD pendingCount = 0;
+    DWORD lineLength = 0;   // characters on the current line
     OutBuffer out;
 };
 
@@ -849,12 +853,12 @@ BOOL CallbackFlush(PDEV*, PSFilter*) { return TRUE; }
 
 // ---- setting up a node ------------------------------------------------------------------------------
 
-template <class T>
+template <class T, bool zeroed = true>
 void Setup(PSFilter* node, PSFilterWriteProc write, PSFilterFlushProc flush, PSFilterCloseProc close) {
     node->pfnWrite = write;
     node->pfnFlush = flush;
     node->pfnClose = close;
-    node->pState = NewState<T>();
+    node->pState = NewState<T, zeroed>();
 }
 
 }  // namespace
@@ -895,7 +899,7 @@ PSFilter* PSPushFilter(PDEV* pdev, USHORT type, const void* parameter) {
         Setup<RunLengthState>(node, RunLengthWrite, RunLengthFlush, RunLengthClose);
         break;
     case FILTER_ASCII85:
-        Setup<Ascii85State>(node, Ascii85Write, Ascii85Flush, Ascii85Close);
+        Setup<Ascii85State, false>(node, Ascii85Write, Ascii85Flush, Ascii85Close);
         break;
     case FILTER_TBCP:
         Setup<OutBuffer>(node, TbcpWrite, FlushNextOnly, CloseFree);

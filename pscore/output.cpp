@@ -114,8 +114,16 @@ private:
 
 enum class Flavour { Text, Binary, Plain };
 
+// The number of decimal digits of v.
+inline ULONG DecimalLength(DWORD v) {
+    ULONG n = 1;
+    for (DWORD limit = 10; v >= limit && n < 10; limit *= 10)
+        ++n;
+    return n;
+}
+
 // The decimal digits of v, ending at `end`; returns where they start. Two digits a step.
-CHAR* Decimal(CHAR* end, DWORD v) {
+inline __attribute__((always_inline)) CHAR* Decimal(CHAR* end, DWORD v) {
     static const CHAR kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                  "8081828384858687888990919293949596979899";
@@ -445,8 +453,7 @@ namespace {
 BOOL WriteInts(PDEV* pdev, const LONG* values, INT count, bool trailingSpace) {
     if (!pdev || count < 0)
         return FALSE;
-    bool binary = pdev->fBinaryTokens && pdev->fInPage;
-    if (!binary) {
+    if (PSNumbersAsText(pdev)) {
         // Decimal text in whole blocks: a number and its space take 12 bytes at most.
         CHAR block[1024];
         ULONG n = 0;
@@ -456,17 +463,7 @@ BOOL WriteInts(PDEV* pdev, const LONG* values, INT count, bool trailingSpace) {
                     return FALSE;
                 n = 0;
             }
-            LONG v = values[i];
-            DWORD magnitude = static_cast<DWORD>(v);
-            if (v < 0) {
-                block[n++] = '-';
-                magnitude = 0u - magnitude;
-            }
-            CHAR digits[10];
-            CHAR* at = Decimal(digits + 10, magnitude);
-            ULONG len = static_cast<ULONG>(digits + 10 - at);
-            memcpy(block + n, at, len);
-            n += len;
+            n += PSFormatInt(block + n, values[i]);
             if (trailingSpace || i + 1 < count)
                 block[n++] = ' ';
         }
@@ -484,6 +481,20 @@ BOOL WriteInts(PDEV* pdev, const LONG* values, INT count, bool trailingSpace) {
 }
 
 }  // namespace
+
+BOOL PSNumbersAsText(const PDEV* pdev) { return !(pdev->fBinaryTokens && pdev->fInPage); }
+
+ULONG PSFormatInt(CHAR* out, LONG v) {
+    DWORD magnitude = static_cast<DWORD>(v);
+    ULONG n = 0;
+    if (v < 0) {
+        out[n++] = '-';
+        magnitude = 0u - magnitude;
+    }
+    n += DecimalLength(magnitude);
+    Decimal(out + n, magnitude);
+    return n;
+}
 
 BOOL PSWriteIntList(PDEV* pdev, INT count, ...) {
     if (count < 0 || static_cast<ULONG>(count) > 0x3FFFFFFFu)

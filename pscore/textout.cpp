@@ -404,7 +404,10 @@ void PSReencodeDeviceFont(PDEV* pdev, FONTOBJ* font, const GLYPHPOS* glyphs, ULO
                           const WCHAR* text) {
     BOOL printable = TRUE;
     for (ULONG i = 0; i < count && printable; ++i) {
-        ULONG c = run->substituted ? (text ? AnsiByte(text[i]) : 32) : (glyphs[i].hg & 0xFF);
+        WCHAR t = run->substituted && text ? text[i] : 0;
+        if (t >= 32 && t <= 126)
+            continue;  // printable ASCII is its own byte
+        ULONG c = run->substituted ? (text ? AnsiByte(t) : 32) : (glyphs[i].hg & 0xFF);
         printable = c >= 32 && c <= 126;
     }
     if (printable)
@@ -508,34 +511,57 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
                     xy = TRUE;
             // A long string's last line leaves no room for the widths.
             PSWriteString(pdev, n > 25 ? "\n[" : "[", PSWRITE_DRIVER);
-            LONG pending[kMaxPendingNumbers + 2];
-            INT pn = 0;
-            ULONG width = 0;  // bytes the pending numbers take
-            auto digits = [](LONG v) {
-                ULONG m = v < 0 ? 0u - ULONG(v) : ULONG(v);
-                ULONG d = (v < 0 ? 2 : 1) + (m >= 10) + (m >= 100) + (m >= 1000);
-                for (m /= 1000; m >= 10; m /= 10)
-                    ++d;
-                return d + 1;
-            };
-            for (ULONG i = 0; i + 1 < n; ++i) {
-                pending[pn] = g[i + 1].ptl.x - g[i].ptl.x;
-                width += digits(pending[pn++]);
-                if (xy) {
-                    pending[pn] = g[i + 1].ptl.y - g[i].ptl.y;
+            // A group goes out when more than 61 numbers are pending, or earlier when its line
+            // would grow long (the numbers' decimal bytes, each with its space, pass 200).
+            if (PSNumbersAsText(pdev)) {
+                CHAR group[(kMaxPendingNumbers + 2) * 12 + 2];
+                ULONG fill = 0;
+                INT pn = 0;
+                for (ULONG i = 0; i + 1 < n; ++i) {
+                    fill += PSFormatInt(group + fill, g[i + 1].ptl.x - g[i].ptl.x);
+                    group[fill++] = ' ';
+                    ++pn;
+                    if (xy) {
+                        fill += PSFormatInt(group + fill, g[i + 1].ptl.y - g[i].ptl.y);
+                        group[fill++] = ' ';
+                        ++pn;
+                    }
+                    if (pn > kMaxPendingNumbers || fill > 200) {
+                        group[fill++] = '\n';
+                        PSWrite(pdev, group, fill, PSWRITE_DRIVER);
+                        fill = 0;
+                        pn = 0;
+                    }
+                }
+                if (fill)
+                    PSWrite(pdev, group, fill, PSWRITE_DRIVER);
+            } else {
+                LONG pending[kMaxPendingNumbers + 2];
+                INT pn = 0;
+                ULONG width = 0;  // bytes the pending numbers take as text
+                auto digits = [](LONG v) {
+                    ULONG d = v < 0 ? 2 : 1;
+                    for (ULONG m = v < 0 ? 0u - ULONG(v) : ULONG(v); m >= 10; m /= 10)
+                        ++d;
+                    return d + 1;
+                };
+                for (ULONG i = 0; i + 1 < n; ++i) {
+                    pending[pn] = g[i + 1].ptl.x - g[i].ptl.x;
                     width += digits(pending[pn++]);
+                    if (xy) {
+                        pending[pn] = g[i + 1].ptl.y - g[i].ptl.y;
+                        width += digits(pending[pn++]);
+                    }
+                    if (pn > kMaxPendingNumbers || width > 200) {
+                        PSWriteIntArray(pdev, pending, pn);
+                        PSWriteString(pdev, "\n", PSWRITE_DRIVER);
+                        pn = 0;
+                        width = 0;
+                    }
                 }
-                // A group goes out when more than 61 numbers are pending, or earlier when its line
-                // would grow long.
-                if (pn > kMaxPendingNumbers || width > 200) {
+                if (pn)
                     PSWriteIntArray(pdev, pending, pn);
-                    PSWriteString(pdev, "\n", PSWRITE_DRIVER);
-                    pn = 0;
-                    width = 0;
-                }
             }
-            if (pn)
-                PSWriteIntArray(pdev, pending, pn);
             PSWriteString(pdev, xy ? "0 0" : "0", PSWRITE_DRIVER);
             PSPrintf(pdev, "]%d %d M %s\n", g[0].ptl.x, g[0].ptl.y, xy ? "Txy" : "Tx");
         }

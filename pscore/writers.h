@@ -47,6 +47,10 @@ INT PSVPrintf(PDEV* pdev, const CHAR* format, va_list args);
 BOOL PSWriteHex(PDEV* pdev, DWORD length, const BYTE* bytes, INT mode);
 BOOL PSWriteIntList(PDEV* pdev, INT count, ...);
 BOOL PSWriteIntArray(PDEV* pdev, const LONG* values, INT count);
+// Numbers go out as decimal text (else as binary tokens: inside a page of a job that asked for them).
+BOOL PSNumbersAsText(const PDEV* pdev);
+// The decimal text of v at `out` (11 bytes at most); returns its length.
+ULONG PSFormatInt(CHAR* out, LONG v);
 BOOL PSFlush(PDEV* pdev);
 // The plain formatter; capacity counts the terminating zero.  Returns the length of the
 // whole result (which may exceed capacity - 1; the output is then truncated).
