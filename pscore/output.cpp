@@ -491,6 +491,16 @@ ULONG PSFormatInt(CHAR* out, LONG v) {
         out[n++] = '-';
         magnitude = 0u - magnitude;
     }
+    if (magnitude < 100) {
+        // Most numbers of a page are one or two digits.
+        if (magnitude < 10) {
+            out[n] = static_cast<CHAR>('0' + magnitude);
+            return n + 1;
+        }
+        out[n] = static_cast<CHAR>('0' + magnitude / 10);
+        out[n + 1] = static_cast<CHAR>('0' + magnitude % 10);
+        return n + 2;
+    }
     n += DecimalLength(magnitude);
     Decimal(out + n, magnitude);
     return n;

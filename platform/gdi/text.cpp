@@ -697,16 +697,35 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     const long long start_x = (long long)sx, start_y = (long long)sy;
     if (axis && 2 * reach + std::abs(start_x) + std::abs(start_y) + std::abs((long long)side) < (1LL << 28)) {
         const int ic = int(cs), is = int(sn);
-        // The first origin, doubled: the reference point, the alignment's shift and the side offset.
+        // The alignment's shift along the baseline, doubled: a centred run of odd width starts on
+        // a half pixel.
         const int shift = (align & TA_CENTER) == TA_CENTER ? int(-sum_x) : (align & TA_RIGHT) ? int(-2 * sum_x) : 0;
-        int x2 = 2 * int(start_x) + shift * ic + 2 * side * is;
-        int y2 = 2 * int(start_y) - shift * is + 2 * side * ic;
-        auto whole = [](int v2) { return LONG((v2 + (v2 & 1) * (v2 > 0 ? 1 : -1)) / 2); };  // halves away from zero
-        for (UINT i = 0; i < c; ++i) {
-            place(i, whole(x2), whole(y2));
-            int ay = pdy ? adv_y[i] : 0;
-            x2 += 2 * (adv_x[i] * ic + ay * is);
-            y2 += 2 * (ay * ic - adv_x[i] * is);
+        if (shift % 2 == 0) {
+            LONG px = LONG(start_x) + shift / 2 * ic + side * is, py = LONG(start_y) - shift / 2 * is + side * ic;
+            if (!pdy && is == 0) {
+                for (UINT i = 0; i < c; ++i) {
+                    place(i, px, py);
+                    px += adv_x[i] * ic;
+                }
+            } else {
+                for (UINT i = 0; i < c; ++i) {
+                    place(i, px, py);
+                    LONG ay = pdy ? adv_y[i] : 0;
+                    px += adv_x[i] * ic + ay * is;
+                    py += ay * ic - adv_x[i] * is;
+                }
+            }
+        } else {
+            // In half pixels; halves go away from zero.
+            int x2 = 2 * int(start_x) + shift * ic + 2 * side * is;
+            int y2 = 2 * int(start_y) - shift * is + 2 * side * ic;
+            auto whole = [](int v2) { return LONG((v2 + (v2 & 1) * (v2 > 0 ? 1 : -1)) / 2); };
+            for (UINT i = 0; i < c; ++i) {
+                place(i, whole(x2), whole(y2));
+                int ay = pdy ? adv_y[i] : 0;
+                x2 += 2 * (adv_x[i] * ic + ay * is);
+                y2 += 2 * (ay * ic - adv_x[i] * is);
+            }
         }
     } else {
         double run_x = 0, run_y = 0;
