@@ -525,8 +525,8 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
                 FreeRecord(*r);
                 return FALSE;
             }
-            for (ULONG i = 0; i < glyphs; ++i)
-                r->seqOf[i] = PS_NO_SEQUENCE;
+            static_assert(PS_NO_SEQUENCE == 0xFFFFu, "a sequence of all ones bytes");
+            memset(r->seqOf, 0xFF, glyphs * sizeof(USHORT));
         }
         ++fs.count;
         isNew = TRUE;

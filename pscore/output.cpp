@@ -114,37 +114,9 @@ private:
 
 enum class Flavour { Text, Binary, Plain };
 
-// The number of decimal digits of v.
-inline ULONG DecimalLength(DWORD v) {
-    ULONG n = 1;
-    for (DWORD limit = 10; v >= limit && n < 10; limit *= 10)
-        ++n;
-    return n;
-}
-
-// The decimal digits of v, ending at `end`; returns where they start. Two digits a step.
-inline __attribute__((always_inline)) CHAR* Decimal(CHAR* end, DWORD v) {
-    static const CHAR kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                 "8081828384858687888990919293949596979899";
-    while (v >= 100) {
-        DWORD rest = v % 100;
-        v /= 100;
-        end -= 2;
-        memcpy(end, kPairs + 2 * rest, 2);
-    }
-    if (v >= 10) {
-        end -= 2;
-        memcpy(end, kPairs + 2 * v, 2);
-    } else {
-        *--end = static_cast<CHAR>('0' + v);
-    }
-    return end;
-}
-
 void PutUnsigned(Sink& out, DWORD v) {
     CHAR digits[10];
-    CHAR* at = Decimal(digits + 10, v);
+    CHAR* at = PSDecimal(digits + 10, v);
     out.Put(at, static_cast<ULONG>(digits + 10 - at));
 }
 
@@ -483,28 +455,6 @@ BOOL WriteInts(PDEV* pdev, const LONG* values, INT count, bool trailingSpace) {
 }  // namespace
 
 BOOL PSNumbersAsText(const PDEV* pdev) { return !(pdev->fBinaryTokens && pdev->fInPage); }
-
-ULONG PSFormatInt(CHAR* out, LONG v) {
-    DWORD magnitude = static_cast<DWORD>(v);
-    ULONG n = 0;
-    if (v < 0) {
-        out[n++] = '-';
-        magnitude = 0u - magnitude;
-    }
-    if (magnitude < 100) {
-        // Most numbers of a page are one or two digits.
-        if (magnitude < 10) {
-            out[n] = static_cast<CHAR>('0' + magnitude);
-            return n + 1;
-        }
-        out[n] = static_cast<CHAR>('0' + magnitude / 10);
-        out[n + 1] = static_cast<CHAR>('0' + magnitude % 10);
-        return n + 2;
-    }
-    n += DecimalLength(magnitude);
-    Decimal(out + n, magnitude);
-    return n;
-}
 
 BOOL PSWriteIntList(PDEV* pdev, INT count, ...) {
     if (count < 0 || static_cast<ULONG>(count) > 0x3FFFFFFFu)

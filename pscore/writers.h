@@ -49,8 +49,57 @@ BOOL PSWriteIntList(PDEV* pdev, INT count, ...);
 BOOL PSWriteIntArray(PDEV* pdev, const LONG* values, INT count);
 // Numbers go out as decimal text (else as binary tokens: inside a page of a job that asked for them).
 BOOL PSNumbersAsText(const PDEV* pdev);
+
+// The number of decimal digits of v.
+inline ULONG PSDecimalLength(DWORD v) {
+    ULONG n = 1;
+    for (DWORD limit = 10; v >= limit && n < 10; limit *= 10)
+        ++n;
+    return n;
+}
+
+// The decimal digits of v, ending at `end`; returns where they start. Two digits a step.
+inline CHAR* PSDecimal(CHAR* end, DWORD v) {
+    static const CHAR kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
+    while (v >= 100) {
+        DWORD rest = v % 100;
+        v /= 100;
+        end -= 2;
+        memcpy(end, kPairs + 2 * rest, 2);
+    }
+    if (v >= 10) {
+        end -= 2;
+        memcpy(end, kPairs + 2 * v, 2);
+    } else {
+        *--end = static_cast<CHAR>('0' + v);
+    }
+    return end;
+}
+
 // The decimal text of v at `out` (11 bytes at most); returns its length.
-ULONG PSFormatInt(CHAR* out, LONG v);
+inline ULONG PSFormatInt(CHAR* out, LONG v) {
+    DWORD magnitude = static_cast<DWORD>(v);
+    ULONG n = 0;
+    if (v < 0) {
+        out[n++] = '-';
+        magnitude = 0u - magnitude;
+    }
+    if (magnitude < 100) {
+        // Most numbers of a page are one or two digits.
+        if (magnitude < 10) {
+            out[n] = static_cast<CHAR>('0' + magnitude);
+            return n + 1;
+        }
+        out[n] = static_cast<CHAR>('0' + magnitude / 10);
+        out[n + 1] = static_cast<CHAR>('0' + magnitude % 10);
+        return n + 2;
+    }
+    n += PSDecimalLength(magnitude);
+    PSDecimal(out + n, magnitude);
+    return n;
+}
 BOOL PSFlush(PDEV* pdev);
 // The plain formatter; capacity counts the terminating zero.  Returns the length of the
 // whole result (which may exceed capacity - 1; the output is then truncated).

@@ -87,6 +87,7 @@ std::shared_ptr<DC> dc_of(HDC hdc) {
 }
 
 POINTFIX fix(LONG x, LONG y) { return POINTFIX{clamp_long(x * 16LL), clamp_long(y * 16LL)}; }
+}  // namespace
 
 // target_of for a DC already found: a drawing call looks its handle up once.
 bool target_of(std::shared_ptr<DC> any, Target& t) {
@@ -105,7 +106,6 @@ bool target_of(std::shared_ptr<DC> any, Target& t) {
     t.drv = t.dc->device->driver.get();
     return true;
 }
-}  // namespace
 
 DrawState* state_of(HDC hdc) {
     auto dc = dc_of(hdc);

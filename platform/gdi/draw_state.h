@@ -111,6 +111,7 @@ struct Target {
 };
 // False, with the last error set, when the DC cannot be drawn on now.
 bool target_of(HDC hdc, Target& t);
+bool target_of(std::shared_ptr<DC> any, Target& t);  // for a DC already found
 std::vector<RECTL> visible_region(const Target& t);
 // An engine brush for a logical brush (null for BS_NULL); freed with WinLayerBrushDelete.
 BRUSHOBJ* make_brush(const Target& t, const GdiObject& b);

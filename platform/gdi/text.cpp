@@ -599,15 +599,17 @@ int font_management(HDC hdc, ULONG mode, ULONG cj_in, const void* in, ULONG cj_o
 
 WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
                                    UINT c, const INT* lpDx) {
-    if (auto d = find_display_dc(hdc)) return display_text_out(*d, x, y, options, lprect, lpString, c, lpDx);
+    std::shared_ptr<DC> any = find_dc(hdc);
+    if (auto d = std::dynamic_pointer_cast<DisplayDC>(any))
+        return display_text_out(*d, x, y, options, lprect, lpString, c, lpDx);
     Target t;
-    if (!target_of(hdc, t)) return FALSE;
+    if (!target_of(std::move(any), t)) return FALSE;
     if (c > 0x7FFFFFFF || (c && !lpString)) {
         layer::set_error(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     DcFont df;
-    if (!dc_font(hdc, df)) return FALSE;
+    if (!dc_font_of(t.dc, t.st, df)) return FALSE;
     if (!(t.so && surface_of(t.so) && (surface_of(t.so)->hooks & HOOK_TEXTOUT)) ||
         !t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut)) {
         layer::set_error(ERROR_NOT_SUPPORTED);  // the engine does not rasterize text
@@ -813,14 +815,16 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     EngineString str;
     str.font = fo;
     str.set(std::move(pos), std::move(text), accel, box);
-    BRUSHOBJ* fore = WinLayerBrushCreate(df.st->textColor & 0xFFFFFF, 0, nullptr, 0, nullptr, nullptr, t.so);
-    BRUSHOBJ* back = WinLayerBrushCreate(df.st->bkColor & 0xFFFFFF, 0, nullptr, 0, nullptr, nullptr, t.so);
+    // The text and background colours: solid brushes of the call, never realized.
+    EngineBrush fore, back;
+    fore.bo.iSolidColor = df.st->textColor & 0xFFFFFF;
+    fore.target = t.so;
+    back.bo.iSolidColor = df.st->bkColor & 0xFFFFFF;
+    back.target = t.so;
     POINTL origin{0, 0};
     auto text_out = t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut);
     BOOL ok = text_out(t.so, &str.so, &fo->fo, &clip.co, extra.empty() ? nullptr : extra.data(),
-                       has_opaque ? &opaque : nullptr, fore, back, &origin, R2_COPYPEN | (R2_COPYPEN << 8));
-    WinLayerBrushDelete(fore);
-    WinLayerBrushDelete(back);
+                       has_opaque ? &opaque : nullptr, &fore.bo, &back.bo, &origin, R2_COPYPEN | (R2_COPYPEN << 8));
     if (ok && (align & TA_UPDATECP)) {
         double px, py;
         along((align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -total_x : total_x, 0, px, py);
