@@ -182,6 +182,7 @@ TEST_F(DeviceFontText, PrinterFontsAndSubstitution) {
         Line(u"Arial", -100, 300, 1100, lines[4]);
         Line(u"Arial", -100, 300, 1300, u"Not \u0100 substituted");
         Line(u"Times New Roman", -100, 300, 1500, u"Bold Roman", FW_BOLD);
+        Line(u"Arial", -100, 300, 1700, u"Arial again");
     });
     EXPECT_EQ(Count(ps, "%%IncludeFont: Helvetica\n"), 1u);
     EXPECT_EQ(Count(ps, "%%IncludeFont: Times-Roman\n"), 1u);
@@ -190,6 +191,10 @@ TEST_F(DeviceFontText, PrinterFontsAndSubstitution) {
     EXPECT_NE(ps.find("/_Helvetica MF\n"), std::string::npos);
     EXPECT_EQ(Count(ps, "%%BeginFont: Arial"), Count(ps, "%%BeginFont:"));   // only the U+0100 line downloads
     EXPECT_GT(Count(ps, "%%BeginFont: Arial"), 0u);
+    // The same face's ANSI text after the download is substituted again.
+    size_t again = ps.find("Helvetica MF\n", ps.rfind("%%BeginFont: Arial"));
+    EXPECT_NE(again, std::string::npos);
+    EXPECT_EQ(ps.find("%%BeginFont:", again), std::string::npos);
     size_t needed = ps.find("%%DocumentNeededFonts:\n");
     ASSERT_NE(needed, std::string::npos);
     for (const char* name : {"Helvetica", "Times-Roman", "Times-Bold"})
