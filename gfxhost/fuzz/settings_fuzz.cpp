@@ -34,6 +34,9 @@ struct Setup {
 
 constexpr char kProcSetBegin[] = "%%BeginResource: procset VKM_PS_97";
 
+// Set in the environment of the child that installs the printers.
+constexpr char kInstallOnly[] = "SETTINGS_FUZZ_INSTALL_ONLY";
+
 Setup& Prepare() {
     static Setup s = [] {
         Setup r;
@@ -44,11 +47,21 @@ Setup& Prepare() {
         if (const char* dir = mkdtemp(tmpl.data())) setenv("WINLAYER_ROOT", dir, 1);
         // The printers are installed by a child process: installing loads and unloads the
         // driver's modules, and an instrumented module must not be unmapped under the fuzzer.
+        // The child runs this program again (LLVMFuzzerInitialize installs and exits): a child
+        // that only forks would inherit the locks other threads of the fuzzer hold.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.emplace_back(std::string(kInstallOnly) + "=1");
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, nullptr};
         if (pid_t child = fork(); child == 0) {
-            std::string error = testsupport::install_printers();
-            if (!error.empty()) std::fprintf(stderr, "fuzz: installing the printers failed: %s\n", error.c_str());
-            _exit(error.empty() ? 0 : 1);
+            execve(self, argv, envp.data());
+            _exit(127);
         } else if (int status = 0; child < 0 || waitpid(child, &status, 0) != child || status != 0) {
+            std::fprintf(stderr, "fuzz: installing the printers failed\n");
             return r;
         }
         // A DC for the life of the process keeps the driver's modules loaded, and one more load
@@ -80,6 +93,16 @@ Setup& Prepare() {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (std::getenv(kInstallOnly)) {
+        std::string error = testsupport::install_printers();
+        if (!error.empty()) std::fprintf(stderr, "fuzz: installing the printers failed: %s\n", error.c_str());
+        std::fflush(stderr);
+        _exit(error.empty() ? 0 : 1);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup& s = Prepare();
