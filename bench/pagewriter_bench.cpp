@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "windows.h"
+#include "win/gdi_testing.h"
 #include "win/winddi.h"
 #include "modeldata/mcb.h"
 #include "modeldata/modeldata.h"
@@ -64,17 +65,17 @@ double Document(Core& c, int pages, std::vector<double>* marks) {
     return Seconds(start, std::chrono::steady_clock::now());
 }
 
-}  // namespace
-
-WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID, DWORD cbBuf, LPDWORD pcWritten) {
-    g_bytes += cbBuf;
+// The printer: the layer's EngWritePrinter hands the job bytes here to be counted.
+BOOL WINAPI CountBytes(HANDLE, const void*, DWORD size) {
+    g_bytes += size;
     ++g_calls;
-    if (pcWritten)
-        *pcWritten = cbBuf;
     return TRUE;
 }
 
+}  // namespace
+
 int main() {
+    WinLayerSetEngWritePrinterSink(&CountBytes);
     char root[] = "/tmp/bench-pagewriter-XXXXXX";
     bool ownRoot = !getenv("WINLAYER_ROOT");
     if (ownRoot) {
