@@ -21,20 +21,30 @@ std::map<DWORD, std::weak_ptr<ThreadQueue>>& queues() {
     return m;
 }
 
-thread_local std::shared_ptr<ThreadQueue> t_queue;
+// The thread's queue; a thread that ends holds no timer message any more.
+struct QueueSlot {
+    std::shared_ptr<ThreadQueue> q;
+    ~QueueSlot() {
+        if (!q) return;
+        std::lock_guard<std::recursive_mutex> g(lock());
+        q->timer_in_hand = false;
+    }
+};
+
+thread_local QueueSlot t_queue;
 
 }  // namespace
 
 std::shared_ptr<ThreadQueue> current_queue() {
-    if (!t_queue) {
+    if (!t_queue.q) {
         auto q = std::make_shared<ThreadQueue>();
         q->thread = GetCurrentThreadId();
         q->input = std::make_shared<InputState>();
         std::lock_guard<std::recursive_mutex> g(lock());
         queues()[q->thread] = q;
-        t_queue = q;
+        t_queue.q = q;
     }
-    return t_queue;
+    return t_queue.q;
 }
 
 std::vector<std::shared_ptr<ThreadQueue>> all_queues() {
@@ -82,8 +92,6 @@ LRESULT call_window(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARA
     return r;
 }
 
-namespace {
-
 void deliver_inbox(const std::shared_ptr<ThreadQueue>& q) {
     for (;;) {
         std::shared_ptr<SentMessage> sm;
@@ -105,6 +113,8 @@ void deliver_inbox(const std::shared_ptr<ThreadQueue>& q) {
         sm->sender->cv.notify_all();
     }
 }
+
+namespace {
 
 LRESULT send_other_thread(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM lp) {
     auto me = current_queue();
@@ -375,6 +385,10 @@ std::function<void()> take_task(ThreadQueue& q) {
 
 bool next_message(MSG* out, HWND filter, UINT first, UINT last, UINT remove, bool wait) {
     auto q = current_queue();
+    if (remove & PM_REMOVE) {
+        std::lock_guard<std::recursive_mutex> g(lock());
+        q->timer_in_hand = false;
+    }
     auto started = std::chrono::steady_clock::now();
     for (;;) {
         deliver_inbox(q);
@@ -432,7 +446,10 @@ bool next_message(MSG* out, HWND filter, UINT first, UINT last, UINT remove, boo
             POINT pt;
             GetCursorPos(&pt);
             *out = MSG{due->hwnd, WM_TIMER, due->id, LPARAM(reinterpret_cast<uintptr_t>(due->fn)), t, pt};
-            if (remove & PM_REMOVE) due->due = t + due->elapse;
+            if (remove & PM_REMOVE) {
+                due->due = t + due->elapse;
+                q->timer_in_hand = true;
+            }
             q->last = *out;
             return true;
         }
@@ -528,8 +545,9 @@ WINBASEAPI BOOL WINAPI TranslateMessage(const MSG* msg) {
     return TRUE;
 }
 
-WINBASEAPI LRESULT WINAPI DispatchMessageW(const MSG* msg) {
-    if (!msg) return 0;
+namespace {
+
+LRESULT dispatch(const MSG* msg) {
     if (msg->message == WM_TIMER && msg->lParam) {
         auto fn = reinterpret_cast<TIMERPROC>(uintptr_t(uint32_t(msg->lParam)));
         if (msg->hwnd && !peek(msg->hwnd)) return 0;
@@ -549,6 +567,19 @@ WINBASEAPI LRESULT WINAPI DispatchMessageW(const MSG* msg) {
     if (msg->message == WM_PAINT && peek(msg->hwnd) && (w->update || w->nc_update)) {
         // A WM_PAINT handler that did not validate: the window stops asking.
         w->update = w->nc_update = false;
+    }
+    return r;
+}
+
+}  // namespace
+
+WINBASEAPI LRESULT WINAPI DispatchMessageW(const MSG* msg) {
+    if (!msg) return 0;
+    LRESULT r = dispatch(msg);
+    if (msg->message == WM_TIMER) {
+        auto q = current_queue();
+        std::lock_guard<std::recursive_mutex> g(lock());
+        q->timer_in_hand = false;
     }
     return r;
 }

@@ -382,7 +382,9 @@ void advance(DWORD ms) {
             pump();
             continue;
         }
-        // Another thread's timer: wake that thread and wait until its message loop took it.
+        // Another thread's timer: wake that thread and wait until its message loop took it and
+        // has handled it, so that what the handler does comes before the next timer's. Messages
+        // it sends this thread meanwhile are answered.
         owner->cv.notify_all();
         auto waited = std::chrono::steady_clock::now();
         for (;;) {
@@ -391,11 +393,13 @@ void advance(DWORD ms) {
                 std::lock_guard<std::recursive_mutex> g(lock());
                 for (auto& t : owner->timers)
                     if (t.id == id && t.hwnd == hwnd && t.due == due) pending = true;
+                pending = pending || owner->timer_in_hand;
             }
             if (!pending) break;
+            deliver_inbox(mine);
             if (std::chrono::steady_clock::now() - waited > std::chrono::seconds(5)) {
                 testing_fail("a timer of thread " + std::to_string(owner->thread) +
-                             " was due and its thread took no message for 5 s");
+                             " was due and its thread did not take and handle it within 5 s");
                 layer::set_virtual_time(target);
                 return;
             }

@@ -182,11 +182,17 @@ struct ThreadQueue {
     HCURSOR cursor = nullptr;
     int modal_depth = 0;
     std::deque<std::function<void()>> tasks;  // winlayer::post_task
+    // A WM_TIMER was retrieved and its thread has not yet come back from handling it (back to
+    // its message loop, out of DispatchMessageW, or ended).
+    bool timer_in_hand = false;
 };
 
 std::shared_ptr<ThreadQueue> current_queue();
 std::shared_ptr<ThreadQueue> queue_of(DWORD thread);  // null when the thread has none
 std::vector<std::shared_ptr<ThreadQueue>> all_queues();
+
+// Runs, on q's thread, the messages other threads sent to it.
+void deliver_inbox(const std::shared_ptr<ThreadQueue>& q);
 
 // Runs the hooks of the current thread of one kind; returns the first non-zero answer that
 // stops the chain, or 0.

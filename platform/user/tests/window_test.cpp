@@ -2,6 +2,7 @@
 // hit testing, capture, focus and activation, threads, timers and hooks.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -359,17 +360,25 @@ TEST_F(UserTest, TimersRunOnTheVirtualClock) {
 }
 
 // advance() moves other threads' timers too, each at its own time, in time order with this
-// thread's.
+// thread's. The worker's handler takes its time and reports through a message it sends to this
+// thread's window: its report still comes before the next timer's.
 TEST_F(UserTest, AdvanceFiresTimersOfOtherThreadsInTimeOrder) {
     static std::mutex mu;
     static std::vector<std::string> fired;
     static DWORD t0;
+    static HWND mine;
     fired.clear();
     WNDCLASSW wc{};
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) __attribute__((stdcall)) -> LRESULT {
-        if (m == WM_TIMER) {
+        if (m == WM_TIMER && wp == 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            SendMessageW(mine, WM_USER + 1, GetMessageTime() - t0, 0);
+            return 0;
+        }
+        if (m == WM_TIMER || m == WM_USER + 1) {
             std::lock_guard<std::mutex> g(mu);
-            fired.push_back((wp == 1 ? "main " : "worker ") + std::to_string(GetMessageTime() - t0));
+            fired.push_back(m == WM_TIMER ? "main " + std::to_string(GetMessageTime() - t0)
+                                          : "worker " + std::to_string(wp));
             return 0;
         }
         if (m == WM_USER) PostQuitMessage(0);
@@ -379,7 +388,7 @@ TEST_F(UserTest, AdvanceFiresTimersOfOtherThreadsInTimeOrder) {
     wc.hInstance = self();
     ASSERT_TRUE(RegisterClassW(&wc));
     t0 = GetTickCount();
-    HWND mine = CreateWindowExW(0, u"Ticker", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, self(), nullptr);
+    mine = CreateWindowExW(0, u"Ticker", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, self(), nullptr);
     SetTimer(mine, 1, 250, nullptr);
     std::atomic<HWND> theirs{nullptr};
     std::thread t([&] {
