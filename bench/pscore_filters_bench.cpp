@@ -15,6 +15,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "win/gdi_testing.h"
 #include "heap.h"
 #include "writers.h"
 #include "filters.h"
@@ -146,13 +147,11 @@ void JpegDirect(const BYTE* data, int quality) {
 
 }  // namespace
 
-// The printer: counts what the spool buffer hands on.
-WINBASEAPI BOOL APIENTRY EngWritePrinter(HANDLE, LPVOID pv, DWORD cbBuf, LPDWORD pcWritten) {
+// The printer: counts what the spool buffer hands on (the engine's EngWritePrinter sink).
+BOOL WINAPI CountPrinted(HANDLE, const void* pv, DWORD cbBuf) {
     g_printed += cbBuf;
     if (g_capture)
         g_capture->append(static_cast<const char*>(pv), cbBuf);
-    if (pcWritten)
-        *pcWritten = cbBuf;
     return TRUE;
 }
 
@@ -198,6 +197,7 @@ bool Wanted(int argc, char** argv, const char* name) {
 
 // Usage: pscore_filters_bench [name...]: only the rows whose name contains one of the words.
 int main(int argc, char** argv) {
+    WinLayerSetEngWritePrinterSink(&CountPrinted);
     PSHeapInit();
     std::vector<BYTE> data = MakeData();
     const size_t size = data.size();
