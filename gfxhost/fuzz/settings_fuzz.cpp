@@ -28,11 +28,19 @@ struct Setup {
     bool ok = false;
     std::vector<BYTE> block;
     std::string file;
-    std::string procset;            // the driver's procset, for jobs that expect it resident
+    std::string procset;            // the driver's procsets, for jobs that expect them resident:
+    std::string epsProcset;         // of ordinary output, and of encapsulated and form output
     std::set<std::string> passed;   // streams that ran in Ghostscript already
 };
 
 constexpr char kProcSetBegin[] = "%%BeginResource: procset VKM_PS_97";
+constexpr char kEpsProcSetBegin[] = "%%BeginResource: procset VKM_EPS_97";
+
+// The resource section that begins with `begin` in a job; empty when there is none.
+std::string Resource(const std::string& ps, const char* begin) {
+    const size_t at = ps.find(begin), end = ps.find("%%EndResource\n", at);
+    return at == std::string::npos || end == std::string::npos ? std::string() : ps.substr(at, end + 14 - at);
+}
 
 // Set in the environment of the child that installs the printers.
 constexpr char kInstallOnly[] = "SETTINGS_FUZZ_INSTALL_ONLY";
@@ -74,13 +82,17 @@ Setup& Prepare() {
         if (!keep || !spoolhost) return r;
         r.block = settingsjob::DefaultBlock();
         r.file = testsupport::layer_root() + "/settings-fuzz.prn";
-        const std::string ps = settingsjob::Print(r.file, nullptr, settingsjob::AT_CREATEDC, 1).postscript;
-        const size_t begin = ps.find(kProcSetBegin), end = ps.find("%%EndResource\n", begin);
-        if (begin == std::string::npos || end == std::string::npos) {
-            std::fprintf(stderr, "fuzz: the default job has no procset\n");
+        r.procset = Resource(settingsjob::Print(r.file, nullptr, settingsjob::AT_CREATEDC, 1).postscript, kProcSetBegin);
+        std::vector<BYTE> eps = r.block;
+        if (eps.size() >= sizeof(DriverDevmode)) {
+            settingsjob::PutInt(eps, kDocSettingsOffset + offsetof(DocSettings, iOutputDestination), 1);
+            r.epsProcset = Resource(settingsjob::Print(r.file, &eps, settingsjob::AT_CREATEDC, 1).postscript,
+                                    kEpsProcSetBegin);
+        }
+        if (r.procset.empty() || r.epsProcset.empty()) {
+            std::fprintf(stderr, "fuzz: the default jobs have no procset\n");
             return r;
         }
-        r.procset = ps.substr(begin, end + 14 - begin);
         r.ok = r.block.size() > kDocSettingsOffset + 4;
         return r;
     }();
@@ -129,9 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "pages " + std::to_string(r.pages) + ", opened " + std::to_string(r.opened) + ", ended " +
                     std::to_string(r.ended) + ", reset " + std::to_string(r.reset) + "\n" + r.postscript);
     if (s.passed.count(r.postscript)) return 0;
-    // Without the procset sent the job names the one the printer holds.
-    const bool sent = r.postscript.find(kProcSetBegin) != std::string::npos;
-    const std::string resident = sent ? std::string() : s.procset;
+    // Without the procset sent the job names the one the printer holds (that of encapsulated
+    // and form output in such a job).
+    const bool sent = r.postscript.find(kProcSetBegin) != std::string::npos ||
+                      r.postscript.find(kEpsProcSetBegin) != std::string::npos;
+    const bool eps = r.postscript.find("%%IncludeResource: procset VKM_EPS_97\n") != std::string::npos;
+    const std::string resident = sent ? std::string() : eps ? s.epsProcset : s.procset;
     gstest::GsResult gs = gstest::RunProgram(testsupport::layer_root(), "settings-fuzz.ps",
                                              gstest::AsPrinter(r.postscript, resident));
     if (!gs.ok()) Finding("a printed job does not run in Ghostscript", gs.describe());
