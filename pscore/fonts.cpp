@@ -25,7 +25,7 @@ constexpr ULONG kMaxStringBytes = 65535;
 
 PSFontState& FS(PDEV* pdev) { return pdev->fonts; }
 
-bool Large(const DownloadedFont& r) { return r.glyphCount >= PS_LARGE_FONT && r.handles != nullptr; }
+bool Large(const DownloadedFont& r) { return r.glyphCount >= PS_LARGE_FONT && !r.wholeFont; }
 
 void FreeRecord(DownloadedFont& r) {
     PSFreeType42(&r);
@@ -96,7 +96,76 @@ void PSFreeFontState(PDEV* pdev) {
     PSMemFree(fs.savedAnnounced);
     fs.savedAnnounced = nullptr;
     fs.saveOpen = FALSE;
+    for (PSFontProfile& p : fs.profiles)
+        PSMemFree(p.handles);
+    memset(fs.profiles, 0, sizeof fs.profiles);
 }
+
+// ---- realizations -------------------------------------------------------------------------------
+
+PSFontProfile* PSFontProfileOf(PDEV* pdev, FONTOBJ* font) {
+    if (!pdev || !font || !font->iUniq)
+        return nullptr;
+    PSFontProfile& p = FS(pdev).profiles[font->iUniq % PS_FONT_PROFILES];
+    if (p.uniq == font->iUniq && p.file == font->iFile && p.ttId == font->iTTUniq && p.type == font->flFontType &&
+        p.face == font->iFace)
+        return &p;
+    PSMemFree(p.handles);
+    memset(&p, 0, sizeof p);
+    p.uniq = font->iUniq;
+    p.file = font->iFile;
+    p.ttId = font->iTTUniq;
+    p.type = font->flFontType;
+    p.face = font->iFace;
+    return &p;
+}
+
+namespace {
+
+// The handles of every glyph of a realization; null in *handles when each is its glyph index.
+BOOL AskGlyphs(FONTOBJ* font, ULONG* count, HGLYPH** handles) {
+    *handles = nullptr;
+    *count = FONTOBJ_cGetAllGlyphHandles(font, nullptr);
+    if (*count == 0)
+        return FALSE;
+    HGLYPH* all = static_cast<HGLYPH*>(PSMemAlloc(*count * sizeof(HGLYPH)));
+    if (!all)
+        return FALSE;
+    FONTOBJ_cGetAllGlyphHandles(font, all);
+    for (ULONG i = 0; i < *count; ++i)
+        if (all[i] != i) {
+            *handles = all;
+            return TRUE;
+        }
+    PSMemFree(all);
+    return TRUE;
+}
+
+// A new record's glyph count and handles, asked of the engine once per realization.
+BOOL RecordGlyphs(PDEV* pdev, FONTOBJ* font, DownloadedFont& r) {
+    PSFontProfile* p = PSFontProfileOf(pdev, font);
+    if (!p) {
+        if (!AskGlyphs(font, &r.glyphCount, &r.handles))
+            return FALSE;
+        r.handlesAreIndexes = !r.handles;
+        return TRUE;
+    }
+    if (!p->glyphCount && !AskGlyphs(font, &p->glyphCount, &p->handles)) {
+        p->glyphCount = 0;
+        return FALSE;
+    }
+    r.glyphCount = p->glyphCount;
+    r.handlesAreIndexes = !p->handles;
+    if (p->handles) {
+        r.handles = static_cast<HGLYPH*>(PSMemAlloc(r.glyphCount * sizeof(HGLYPH)));
+        if (!r.handles)
+            return FALSE;
+        memcpy(r.handles, p->handles, r.glyphCount * sizeof(HGLYPH));
+    }
+    return TRUE;
+}
+
+}  // namespace
 
 ULONG PSFontVMReserve(PDEV* pdev, FONTOBJ*, ULONG bytes) {
     PSFontState& fs = FS(pdev);
@@ -495,6 +564,7 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
         r->glyphCount = glyphList[0] < 256 ? glyphList[0] : 256;
         r->latinNames = TRUE;
         r->handlesAreIndexes = TRUE;
+        r->wholeFont = TRUE;
     } else {
         r = PSFindDownloadedFont(pdev, font, !bitmap);
     }
@@ -502,23 +572,18 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
         ULONG fileSize = 0;
         FONTOBJ_pvTrueTypeFontFile(font, &fileSize);
         PSFontVMReserve(pdev, font, fileSize);
-        ULONG glyphs = FONTOBJ_cGetAllGlyphHandles(font, nullptr);
-        if (glyphs == 0)
-            return FALSE;
         r = &fs.fonts[fs.count];
         memset(r, 0, sizeof *r);
-        r->glyphCount = glyphs;
-        r->handles = static_cast<HGLYPH*>(PSMemAlloc(glyphs * sizeof(HGLYPH)));
-        r->sent = PSBitSetCreate(glyphs);
-        if (!r->handles || !r->sent) {
+        if (!RecordGlyphs(pdev, font, *r)) {
             FreeRecord(*r);
             return FALSE;
         }
-        FONTOBJ_cGetAllGlyphHandles(font, r->handles);
-        r->handlesAreIndexes = TRUE;
-        for (ULONG i = 0; i < glyphs && r->handlesAreIndexes; ++i)
-            if (r->handles[i] != i)
-                r->handlesAreIndexes = FALSE;
+        ULONG glyphs = r->glyphCount;
+        r->sent = PSBitSetCreate(glyphs);
+        if (!r->sent) {
+            FreeRecord(*r);
+            return FALSE;
+        }
         if (glyphs > PS_CHUNK_GLYPHS) {
             r->seqOf = static_cast<USHORT*>(PSMemAlloc(glyphs * sizeof(USHORT)));
             if (!r->seqOf) {
@@ -648,6 +713,8 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
     // Missing glyphs.
     BOOL open = !large && isNew;
     ULONG openChunk = 0;
+    CHAR current[PS_FONT_NAME + 8];   // the open program's name
+    ProgramName(*r, 0, current);
     BOOL ok = TRUE;
     for (ULONG i = 0; i < count && ok; ++i) {
         USHORT g = PSGlyphIndex(r, gp[i].hg);
@@ -658,9 +725,7 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
             if (r->nextSeq / PS_CHUNK_GLYPHS >= r->chunksMade)
                 continue;  // beyond the last chunk a composite can reach: shown as missing
             if (open && r->nextSeq / PS_CHUNK_GLYPHS != openChunk) {
-                CHAR nm[PS_FONT_NAME + 8];
-                ProgramName(*r, openChunk, nm);
-                PSEndFontProgram(pdev, r, !bitmap, type42, FALSE, nm, openChunk);
+                PSEndFontProgram(pdev, r, !bitmap, type42, FALSE, current, openChunk);
                 closedAny = TRUE;
                 open = FALSE;
             }
@@ -670,17 +735,14 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
         }
         if (!open) {
             openChunk = large ? r->nextSeq / PS_CHUNK_GLYPHS : 0;
-            CHAR nm[PS_FONT_NAME + 8];
-            ProgramName(*r, openChunk, nm);
-            PSBeginFont(pdev, nm);
+            ProgramName(*r, openChunk, current);
+            PSBeginFont(pdev, current);
             if (bitmap)
-                PSPrintf(pdev, "/%s $origff begin\n", nm);
+                PSPrintf(pdev, "/%s $origff begin\n", current);
             else if (!type42)
-                PSReopenType1Program(pdev, nm);
+                PSReopenType1Program(pdev, current);
             open = TRUE;
         }
-        CHAR current[PS_FONT_NAME + 8];
-        ProgramName(*r, openChunk, current);
         ok = glyph(r->handles ? r->handles[g] : g, code, current);
         if (!ok)
             break;
@@ -689,9 +751,7 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
             r->seqOf[g] = r->nextSeq++;
     }
     if (open) {
-        CHAR nm[PS_FONT_NAME + 8];
-        ProgramName(*r, openChunk, nm);
-        PSEndFontProgram(pdev, r, !bitmap, type42, !large && isNew, nm, openChunk);
+        PSEndFontProgram(pdev, r, !bitmap, type42, !large && isNew, current, openChunk);
         closedAny = TRUE;
     }
     if (large && (isNew || r->chunksMade > newChunksFrom)) {

@@ -36,6 +36,24 @@ struct DownloadedFont {
     USHORT nextSeq;
     USHORT* seqOf;          // per glyph index (large fonts)
     LONG cell;              // Type 3: em in whole device pixels
+    BOOL wholeFont;         // a whole-font download (one program, never chunks)
+};
+
+// What a font realization gives the download and the selection of its text, asked of the
+// engine once for the device's life: the FONTOBJ's identity, its glyph handles and its size at a
+// resolution.
+#define PS_FONT_PROFILES 64    // a power of 2; slot iUniq % PS_FONT_PROFILES
+struct PSFontProfile {
+    ULONG uniq;             // iUniq (0: empty)
+    ULONG_PTR file;         // iFile
+    ULONG ttId;             // iTTUniq
+    FLONG type;             // flFontType
+    ULONG face;             // iFace
+    ULONG glyphCount;       // 0: not asked yet
+    HGLYPH* handles;        // null when every handle is its glyph index
+    LONG sizeRes;           // the resolution of size and xform (0: not computed)
+    LONG size;              // PSFontSize
+    XFORML xform;
 };
 
 // A TextRun of Part text output.
@@ -84,6 +102,8 @@ struct PSFontState {
     LONG lowerThreshold;    // points
     LONG upperThreshold;
     LONG alwaysOutline;
+
+    PSFontProfile profiles[PS_FONT_PROFILES];
 };
 
 // ---- slot 6 ------------------------------------------------------------------------------------
@@ -102,6 +122,8 @@ void PSReencodeDeviceFont(PDEV* pdev, FONTOBJ* font, const GLYPHPOS* glyphs, ULO
                           const WCHAR* text);
 BOOL PSIsAnsiChar(WCHAR c);
 LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform);
+// The profile of a realization (a new one replaces the slot's); null for a FONTOBJ of iUniq 0.
+PSFontProfile* PSFontProfileOf(PDEV* pdev, FONTOBJ* font);
 
 // ---- fonts -----------------------------------------------------------------------------------------
 ULONG PSUseOutlineFont(PDEV* pdev, FONTOBJ* font);

@@ -267,6 +267,14 @@ ULONG PSFindSubstituteFont(PDEV* pdev, FONTOBJ* font, BOOL* substituted, BOOL no
 // ---- font size and selection --------------------------------------------------------------------------
 
 LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform) {
+    LONG res = PSDrawResolution(pdev);
+    // A realization's size at a resolution is computed once.
+    PSFontProfile* kept = PSFontProfileOf(pdev, font);
+    if (kept && kept->sizeRes == res) {
+        if (xform)
+            *xform = kept->xform;
+        return kept->size;
+    }
     XFORMOBJ* xo = FONTOBJ_pxoGetXform(font);
     IFIMETRICS* ifi = FONTOBJ_pifi(font);
     if (!xo || !ifi)
@@ -281,8 +289,13 @@ LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform) {
     if (!XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &in, &out))
         return -1;
     double length = std::ceil(std::sqrt(double(out.x) * out.x + double(out.y) * out.y));
-    LONG res = PSDrawResolution(pdev);
-    return LONG(length * 16 * 72 / res);
+    LONG size = LONG(length * 16 * 72 / res);
+    if (kept) {
+        kept->sizeRes = res;
+        kept->size = size;
+        kept->xform = m;
+    }
+    return size;
 }
 
 void PSWriteFontSelect(PDEV* pdev, BOOL underscorePrefix, ULONG boldSim, BOOL deviceMatrix, BOOL vertical) {

@@ -77,9 +77,32 @@ struct Inverse {
 };
 
 BOOL WriteCharString(PDEV* pdev, const PSType1Glyph* g, const BYTE* bytes, ULONG size) {
-    INT line = !g->name ? PSEexecPrintf(pdev, "/G%d %d RD ", g->code, size)
-                        : PSEexecPrintf(pdev, "%s %d RD ", g->name, size);
-    return line > 0 && PSEexecWrite(pdev, bytes, size) && PSEexecPrintf(pdev, " ND\n") > 0;
+    // The name, the charstring and its end go through the cipher in one piece.
+    CHAR text[1024];
+    ULONG n = 0;
+    if (!g->name) {
+        text[n++] = '/';
+        text[n++] = 'G';
+        n += PSFormatInt(text + n, static_cast<LONG>(g->code));
+    } else {
+        size_t length = strlen(g->name);
+        if (length > 64)
+            return PSEexecPrintf(pdev, "%s %d RD ", g->name, size) > 0 && PSEexecWrite(pdev, bytes, size) &&
+                   PSEexecPrintf(pdev, " ND\n") > 0;
+        memcpy(text, g->name, length);
+        n = static_cast<ULONG>(length);
+    }
+    text[n++] = ' ';
+    n += PSFormatInt(text + n, static_cast<LONG>(size));
+    memcpy(text + n, " RD ", 4);
+    n += 4;
+    if (size > sizeof(text) - 4 - n)
+        return PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(text), n) && PSEexecWrite(pdev, bytes, size) &&
+               PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(" ND\n"), 4);
+    memcpy(text + n, bytes, size);
+    n += size;
+    memcpy(text + n, " ND\n", 4);
+    return PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(text), n + 4);
 }
 
 // ---- charstrings kept for the next page ---------------------------------------------------------
@@ -321,15 +344,22 @@ void PSCharStringFree(PDEV* pdev) {
     pdev->type1.pCharStart = pdev->type1.pCharPos = pdev->type1.pCharEnd = nullptr;
 }
 
-USHORT PSType1Encrypt(BYTE* bytes, ULONG length, USHORT key) {
+namespace {
+
+// Type 1 encryption of `length` bytes from `in` to `out` (which may be `in`); the new key.
+inline USHORT Encrypt(BYTE* out, const BYTE* in, ULONG length, USHORT key) {
     ULONG r = key;
     for (ULONG i = 0; i < length; ++i) {
-        BYTE c = static_cast<BYTE>(bytes[i] ^ (r >> 8));
-        bytes[i] = c;
+        BYTE c = static_cast<BYTE>(in[i] ^ (r >> 8));
+        out[i] = c;
         r = ((c + r) * 52845u + 22719u) & 0xFFFF;
     }
     return static_cast<USHORT>(r);
 }
+
+}  // namespace
+
+USHORT PSType1Encrypt(BYTE* bytes, ULONG length, USHORT key) { return Encrypt(bytes, bytes, length, key); }
 
 // ---- eexec ------------------------------------------------------------------------------------------
 
@@ -346,29 +376,35 @@ BOOL PSEexecWrite(PDEV* pdev, const BYTE* bytes, ULONG length) {
     if (!pdev || (length && !bytes))
         return FALSE;
     bool binary = PSFontASCII85(pdev);
-    BYTE chunk[512];
-    CHAR hex[1100];
+    PSType1State& t = pdev->type1;
+    // Encrypted (and for hex output, spelled) straight into a block written at once.
+    BYTE out[4096];
     for (ULONG at = 0; at < length;) {
-        ULONG n = length - at < sizeof(chunk) ? length - at : sizeof(chunk);
-        memcpy(chunk, bytes + at, n);
-        pdev->type1.wEexecKey = PSType1Encrypt(chunk, n, pdev->type1.wEexecKey);
-        at += n;
-        if (binary) {
-            if (!PSWrite(pdev, chunk, n, PSWRITE_DRIVER))
-                return FALSE;
-            continue;
-        }
         ULONG fill = 0;
-        for (ULONG i = 0; i < n; ++i) {
-            if (pdev->type1.cHexColumn == 128) {
-                hex[fill++] = '\n';
-                pdev->type1.cHexColumn = 0;
+        if (binary) {
+            fill = length - at < sizeof(out) ? length - at : sizeof(out);
+            t.wEexecKey = Encrypt(out, bytes + at, fill, t.wEexecKey);
+            at += fill;
+        } else {
+            // A byte takes at most three characters: a line end and two digits.
+            ULONG n = length - at < sizeof(out) / 3 ? length - at : sizeof(out) / 3;
+            BYTE* plain = out + sizeof(out) - n;
+            t.wEexecKey = Encrypt(plain, bytes + at, n, t.wEexecKey);
+            at += n;
+            ULONG column = t.cHexColumn;
+            for (ULONG i = 0; i < n; ++i) {
+                BYTE c = plain[i];
+                if (column == 128) {
+                    out[fill++] = '\n';
+                    column = 0;
+                }
+                out[fill++] = static_cast<BYTE>(kDigits[c >> 4]);
+                out[fill++] = static_cast<BYTE>(kDigits[c & 15]);
+                column += 2;
             }
-            hex[fill++] = kDigits[chunk[i] >> 4];
-            hex[fill++] = kDigits[chunk[i] & 15];
-            pdev->type1.cHexColumn += 2;
+            t.cHexColumn = column;
         }
-        if (!PSWrite(pdev, hex, fill, PSWRITE_DRIVER))
+        if (!PSWrite(pdev, out, fill, PSWRITE_DRIVER))
             return FALSE;
     }
     return TRUE;
@@ -483,9 +519,18 @@ BOOL PSEndType1Program(PDEV* pdev, BOOL define) {
     if (define)
         ok = ok && PSEexecPrintf(pdev, "put put dup /FontName get exch definefont pop\n") > 0;
     ok = ok && PSEexecPrintf(pdev, "mark currentfile closefile\n") > 0;
-    for (int i = 0; ok && i < 8; ++i)
-        ok = PSWriteString(pdev, "\n0000000000000000000000000000000000000000000000000000000000000000", PSWRITE_DRIVER);
-    ok = ok && PSWriteString(pdev, "\ncleartomark\n", PSWRITE_DRIVER);
+    // Eight lines of 64 zeros, then cleartomark.
+    static const CHAR kTrailer[] =
+        "\n0000000000000000000000000000000000000000000000000000000000000000"
+        "\n0000000000000000000000000000000000000000000000000000000000000000"
+        "\n0000000000000000000000000000000000000000000000000000000000000000"
+        "\n0000000000000000000000000000000000000000000000000000000000000000"
+        "\n0000000000000000000000000000000000000000000000000000000000000000"
+        "\n0000000000000000000000000000000000000000000000000000000000000000"
+        "\n0000000000000000000000000000000000000000000000000000000000000000"
+        "\n0000000000000000000000000000000000000000000000000000000000000000"
+        "\ncleartomark\n";
+    ok = ok && PSWrite(pdev, kTrailer, sizeof(kTrailer) - 1, PSWRITE_DRIVER);
     if (PSFontASCII85(pdev))
         ok = PSPopFilter(pdev) && PSWriteString(pdev, "\n", PSWRITE_DRIVER) && ok;
     return ok;

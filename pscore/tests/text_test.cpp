@@ -579,3 +579,142 @@ TEST_F(OutlineText, Type42AndType1FontsPrint) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a font realization gives the download (its glyph list, its size, the charstrings of its
+// glyphs) is kept for the device's life: each page must still send what a new device sends.
+class KeptFontData : public Text {
+protected:
+    // The pages of the job, each from its "%%Page:" comment.
+    std::vector<std::string> Pages() const {
+        std::vector<std::string> pages;
+        for (size_t at = job.find("%%Page:"); at != std::string::npos;) {
+            size_t next = job.find("%%Page:", at + 1);
+            pages.push_back(job.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next;
+        }
+        return pages;
+    }
+    // The font programs and font definition lines of a page.
+    static std::string FontsOf(const std::string& page) {
+        std::string out;
+        for (size_t at = 0; (at = page.find("%%BeginFont: ", at)) != std::string::npos;) {
+            size_t end = page.find("%%EndFont\n", at);
+            if (end == std::string::npos) return out + "<unclosed font>";
+            out += page.substr(at, end + 10 - at);
+            at = end + 10;
+        }
+        for (size_t at = 0; (at = page.find(" MF\n", at)) != std::string::npos; at += 4)
+            out += page.substr(page.rfind('\n', at) + 1, at + 4 - page.rfind('\n', at) - 1);
+        return out;
+    }
+    void Show(FONTOBJ* fo) {
+        Str s(fo, {36, 68, 80, 300}, Along(300, 600, {200, 200, 200}), SO_HORIZONTAL);
+        EXPECT_TRUE(Text::Show(fo, s.so));
+    }
+    // A one-page job of a new device that shows `fo`: its fonts.
+    std::string Alone(FONTOBJ* fo, INT format, const std::function<void(DriverDevmode&)>& edit = nullptr) {
+        Open(edit, format);
+        Show(fo);
+        FinishPage();
+        host.Disable(pdev);
+        pdev = nullptr;
+        std::vector<std::string> pages = Pages();
+        return pages.size() == 1 ? FontsOf(pages[0]) : "<no page>";
+    }
+};
+
+// Two faces of one name, one after the other (the second realized after the first's file was
+// replaced), and a second size of the first: pages alternate between them.
+TEST_F(KeptFontData, EachPageSendsWhatANewDeviceSends) {
+    std::string dir = testsupport::layer_root();
+    std::u16string a = testsupport::W(dir + "/twin-a.ttf"), b = testsupport::W(dir + "/twin-b.ttf");
+    testsupport::write_file(dir + "/twin-a.ttf",
+                            fontref::renamed(testsupport::read_file(fontref::file_of("Liberation Sans")), "Twin"));
+    testsupport::write_file(dir + "/twin-b.ttf",
+                            fontref::renamed(testsupport::read_file(fontref::file_of("DejaVu Sans")), "Twin"));
+    ASSERT_EQ(AddFontResourceW(a.c_str()), 1);
+    Fo first(Font(u"Twin", -100)), larger(Font(u"Twin", -160));
+    RemoveFontResourceW(a.c_str());
+    ASSERT_EQ(AddFontResourceW(b.c_str()), 1);
+    Fo second(Font(u"Twin", -120));
+    ASSERT_NE(FONTOBJ_cGetAllGlyphHandles(first.fo, nullptr), FONTOBJ_cGetAllGlyphHandles(second.fo, nullptr));
+    FONTOBJ* order[] = {first.fo, second.fo, larger.fo, first.fo, second.fo};
+    for (INT format : {0, 1}) {  // Type 1; Type 3 below 72 points
+        SCOPED_TRACE(format);
+        Open(nullptr, format);
+        for (size_t i = 0; i < std::size(order); ++i) {
+            if (i) {
+                ASSERT_TRUE(host.SendPage(pdev));
+                ASSERT_TRUE(host.StartPage(pdev));
+            }
+            Show(order[i]);
+        }
+        FinishPage();
+        std::string why;
+        EXPECT_EQ(jobtest::GsPageCount(job, "twins.ps", &why), int(std::size(order))) << why;
+        std::vector<std::string> pages = Pages();
+        ASSERT_EQ(pages.size(), std::size(order));
+        host.Disable(pdev);
+        pdev = nullptr;
+        for (size_t i = 0; i < std::size(order); ++i) {
+            std::string alone = Alone(order[i], format);
+            EXPECT_NE(alone.find(format ? "/FontType 3 def" : "/FontType 1 def"), std::string::npos);
+            EXPECT_EQ(FontsOf(pages[i]), alone) << "page " << i + 1;
+        }
+    }
+    RemoveFontResourceW(b.c_str());
+}
+
+// A reset to a device of another resolution mid-job: the font's size there decides its kind
+// (90 pixels are 10.8 points at 600 dpi, a Type 3 font under the 12-point threshold, and 21.6
+// points at 300 dpi, an outline font).
+TEST_F(KeptFontData, AJobAfterAResetSizesItsFontsAnew) {
+    auto at300 = [](DriverDevmode& d) {
+        d.dm.dmYResolution = d.dm.dmPrintQuality = 300;
+        d.dm.dmFields |= DM_YRESOLUTION | DM_PRINTQUALITY;
+        d.doc.iResolution = 0;
+    };
+    Fo arial(Font(u"Arial", -90));
+    std::string want = Alone(arial.fo, 0, at300);
+    EXPECT_NE(want.find("/FontType 1 def"), std::string::npos);
+    Open(nullptr, 0);
+    Show(arial.fo);
+    ASSERT_TRUE(host.SendPage(pdev));
+    std::vector<BYTE> dm = host.DefaultDevmode();
+    at300(*reinterpret_cast<DriverDevmode*>(dm.data()));
+    DHPDEV next = host.Enable(reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(host.table()->pfnResetPDEV(pdev, next));
+    host.Disable(pdev);
+    pdev = next;
+    so.dhpdev = next;
+    ASSERT_TRUE(host.StartPage(pdev));
+    Show(arial.fo);
+    FinishPage();
+    std::vector<std::string> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(FontsOf(pages[0]).find("/FontType 3 def"), std::string::npos);
+    EXPECT_EQ(FontsOf(pages[1]), want);
+    std::string why;
+    EXPECT_EQ(jobtest::GsPageCount(job, "reset.ps", &why), 2) << why;
+}
+
+// The size of a realization follows the resolution the device draws at.
+TEST_F(KeptFontData, SizeFollowsThePointUnitsMode) {
+    Open();
+    Fo arial(Font(u"Arial", -100));
+    XFORML m{};
+    LONG at600 = PSFontSize(Dev(), arial.fo, &m);
+    EXPECT_EQ(at600, 12 * 256);
+    Dev()->fMode |= PSMODE_POINT_UNITS;
+    XFORML again{};
+    EXPECT_EQ(PSFontSize(Dev(), arial.fo, &again), 100 * 256);
+    EXPECT_EQ(memcmp(&m, &again, sizeof m), 0);
+    Dev()->fMode &= ~PSMODE_POINT_UNITS;
+    EXPECT_EQ(PSFontSize(Dev(), arial.fo, nullptr), at600);
+    FinishPage();
+}
+
+}  // namespace
