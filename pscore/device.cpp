@@ -629,6 +629,7 @@ BOOL WINAPI PSResetPDEV(DHPDEV oldDevice, DHPDEV newDevice) {
         }
     }
     PSSetOption(to, sid::iJobFinishType, PSGetOption(from, sid::iJobFinishType));
+    PSSettingsChanged(to);
     return TRUE;
 }
 

@@ -142,6 +142,16 @@ HSEMAPHORE PSGlyphSetLock();
 
 struct PSCharStringCache;
 
+// Settings the drawing calls read on every call, taken from the settings copy once and again
+// after the copy may have changed (options.cpp).
+struct PSDrawSettings {
+    BOOL fValid;
+    BOOL fAllColoursToBlack;
+    BOOL fColourDevice;     // a colour model on a device set to colour
+    BOOL fSubstituteFonts;
+    BOOL fSlowFonts;
+};
+
 struct PDEV : PDEVHeader {
     // ---- core state shared by the core's parts ----------------------------------------------
     HANDLE hPrinter;
@@ -190,6 +200,9 @@ struct PDEV : PDEVHeader {
 
     // ---- charstrings of outline fonts written before (type1.cpp) -------------------------------
     PSCharStringCache* pCharStrings;
+
+    // ---- settings read by every drawing call (options.cpp) ---------------------------------------
+    PSDrawSettings drawSettings;
 };
 
 // The title's place is read by the model's command programs; the record is not standard-layout

@@ -180,6 +180,7 @@ ULONG SetDevmode(PDEV* pdev, ULONG cjIn, const void* pvIn) {
     MCB* mcb = pdev->pMCB;
     if (!mcb || !mcb->pfnModelMergeEnvironment || mcb->dwRunTimeOffset > pdev->cbSettings) {
         memmove(pdev->pSettings, pvIn, pdev->cbSettings);
+        PSSettingsChanged(pdev);
         return 1;
     }
     BYTE* input = static_cast<BYTE*>(PSMemAlloc(pdev->cbSettings));
@@ -192,6 +193,7 @@ ULONG SetDevmode(PDEV* pdev, ULONG cjIn, const void* pvIn) {
     if (mcb->pfnModelDMtoUICB)
         mcb->pfnModelDMtoUICB(mcb, pdev->pSettings);
     PSMemFree(input);
+    PSSettingsChanged(pdev);
     return 1;
 }
 

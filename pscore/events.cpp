@@ -203,6 +203,7 @@ BOOL PSPageOutputStart(PDEV* pdev) {
 }
 
 BOOL PSStartPageOf(PDEV* pdev) {
+    PSSettingsChanged(pdev);
     pdev->dev.counters.iPageNumber++;
     pdev->fMode &= ~PSMODE_POSTSCRIPT_IGNORE;
     pdev->fMode |= PSMODE_IN_PAGE;

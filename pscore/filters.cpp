@@ -241,11 +241,10 @@ inline void Ascii85Digits(DWORD v, BYTE out[5]) {
     out[4] = static_cast<BYTE>('!' + low % 85);
 }
 
-// Encodes whole groups into the output block: at most (room / 6) groups, as a group gives at
-// most five characters and a newline.  A newline follows the 250th character of a line.
-const BYTE* Ascii85Groups(Ascii85State* s, const BYTE* in, DWORD groups) {
-    BYTE* o = s->out.data + s->out.fill;
-    DWORD col = s->lineLength;
+// Encodes `groups` whole groups from `in` at `o`, the line at column `col`: a group gives at
+// most five characters and a newline, which follows the 250th character of a line. Returns the
+// end of the output; `in` and `col` move on.
+BYTE* Ascii85Encode(BYTE* o, DWORD& col, const BYTE*& in, DWORD groups) {
     while (groups) {
         // Groups that fit on the line whatever they give ("z" takes one character, not five).
         DWORD fit = (kAscii85Line - col) / 5;
@@ -284,9 +283,33 @@ const BYTE* Ascii85Groups(Ascii85State* s, const BYTE* in, DWORD groups) {
             }
         }
     }
+    return o;
+}
+
+// Encodes whole groups into the output block: at most (room / 6) groups.
+const BYTE* Ascii85Groups(Ascii85State* s, const BYTE* in, DWORD groups) {
+    DWORD col = s->lineLength;
+    BYTE* o = Ascii85Encode(s->out.data + s->out.fill, col, in, groups);
     s->out.fill = static_cast<DWORD>(o - s->out.data);
     s->lineLength = col;
     return in;
+}
+
+// The final partial group (`count` bytes, fewer than four) and the end marker, outside the
+// line count: seven bytes at most at `tail`; returns their length.
+DWORD Ascii85Tail(const BYTE* pending, DWORD count, BYTE* tail) {
+    DWORD n = 0;
+    if (count) {
+        BYTE group[4] = {0, 0, 0, 0};
+        memcpy(group, pending, count);
+        BYTE digits[5];
+        Ascii85Digits(LoadBigEndian(group), digits);
+        memcpy(tail, digits, count + 1);
+        n = count + 1;
+    }
+    tail[n++] = '~';
+    tail[n++] = '>';
+    return n;
 }
 
 BOOL Ascii85Write(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
@@ -332,18 +355,8 @@ BOOL Ascii85Close(PDEV* pdev, PSFilter* node) {
     Ascii85State* s = StateOf<Ascii85State>(node);
     BOOL ok = FALSE;
     if (s && s->out.HandOn(pdev, node)) {
-        // The final partial group and the end marker go out as they are, outside the line count.
         BYTE tail[7];
-        DWORD n = 0;
-        if (s->pendingCount) {
-            BYTE group[4] = {0, 0, 0, 0};
-            memcpy(group, s->pending, s->pendingCount);
-            Ascii85Digits(LoadBigEndian(group), tail);
-            n = s->pendingCount + 1;
-        }
-        tail[n++] = '~';
-        tail[n++] = '>';
-        ok = PSFilterWriteNext(pdev, node, tail, n);
+        ok = PSFilterWriteNext(pdev, node, tail, Ascii85Tail(s->pending, s->pendingCount, tail));
     }
     CloseFree(pdev, node);
     return ok;
@@ -423,56 +436,61 @@ struct PSStringState {
     DWORD column;
 };
 
+// Encodes `length` bytes at `o`, the line at column `column`: a byte gives at most a
+// continuation and four characters. Returns the end of the output; `column` moves on.
+BYTE* PSStringEncode(BYTE* o, DWORD& column, const BYTE* bytes, DWORD length) {
+    while (length) {
+        // Bytes that cannot bring the line to 200 go without a look at the column.
+        DWORD safe = (200 - column) / 4;
+        if (safe > length)
+            safe = length;
+        if (safe) {
+            BYTE* start = o;
+            for (const BYTE* end = bytes + safe; bytes < end; ++bytes) {
+                const ByteCode& code = kTables.psString[*bytes];
+                memcpy(o, code.text, 4);
+                o += code.length;
+            }
+            length -= safe;
+            column += static_cast<DWORD>(o - start);
+            continue;
+        }
+        const ByteCode& code = kTables.psString[*bytes++];
+        --length;
+        if (column + code.length > 200) {
+            o[0] = '\\';
+            o[1] = '\n';
+            o += 2;
+            column = 0;
+        }
+        memcpy(o, code.text, 4);
+        o += code.length;
+        column += code.length;
+    }
+    return o;
+}
+
 BOOL PSStringWrite(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length) {
     PSStringState* state = StateOf<PSStringState>(node);
     if (!state)
         return FALSE;
     OutBuffer* out = &state->out;
     out->failed = FALSE;
-    DWORD column = state->column;
-    // A byte writes at most a continuation and four characters: six bytes of room each.
+    // Six bytes of room for each byte taken, the most one can write.
     constexpr DWORD kMost = 6;
     while (length && !out->failed) {
-        if (kBlock - out->fill < kMost) {
+        DWORD take = (kBlock - out->fill) / kMost;
+        if (take == 0) {
             out->HandOn(pdev, node);
             continue;
         }
-        BYTE* o = out->data + out->fill;
-        const BYTE* limit = out->data + kBlock - kMost;
-        while (length && o <= limit) {
-            // Bytes that cannot bring the line to 200 go without a look at the column.
-            DWORD safe = (200 - column) / 4;
-            DWORD room = static_cast<DWORD>(limit - o) / 4 + 1;
-            if (safe > room)
-                safe = room;
-            if (safe > length)
-                safe = length;
-            if (safe) {
-                BYTE* start = o;
-                for (const BYTE* end = bytes + safe; bytes < end; ++bytes) {
-                    const ByteCode& code = kTables.psString[*bytes];
-                    memcpy(o, code.text, 4);
-                    o += code.length;
-                }
-                length -= safe;
-                column += static_cast<DWORD>(o - start);
-                continue;
-            }
-            const ByteCode& code = kTables.psString[*bytes++];
-            --length;
-            if (column + code.length > 200) {
-                o[0] = '\\';
-                o[1] = '\n';
-                o += 2;
-                column = 0;
-            }
-            memcpy(o, code.text, 4);
-            o += code.length;
-            column += code.length;
-        }
+        if (take > length)
+            take = length;
+        BYTE* o = PSStringEncode(out->data + out->fill, state->column, bytes, take);
+        bytes += take;
+        length -= take;
         out->fill = static_cast<DWORD>(o - out->data);
     }
-    state->column = column;
     return out->HandOn(pdev, node);
 }
 
@@ -862,6 +880,20 @@ void Setup(PSFilter* node, PSFilterWriteProc write, PSFilterFlushProc flush, PSF
 }
 
 }  // namespace
+
+// ---- strings encoded whole ------------------------------------------------------------------------------
+
+DWORD PSEncodeASCII85(const BYTE* bytes, DWORD length, BYTE* out) {
+    DWORD col = 0;
+    BYTE* o = Ascii85Encode(out, col, bytes, length / 4);
+    o += Ascii85Tail(bytes, length % 4, o);
+    return static_cast<DWORD>(o - out);
+}
+
+DWORD PSEncodePSString(const BYTE* bytes, DWORD length, BYTE* out) {
+    DWORD column = 0;
+    return static_cast<DWORD>(PSStringEncode(out, column, bytes, length) - out);
+}
 
 // ---- the stack ------------------------------------------------------------------------------------------
 

@@ -53,6 +53,12 @@ BOOL PSPopAllFilters(PDEV* pdev);
 // Writes into the filter below `node` (a filter's own output path).
 BOOL PSFilterWriteNext(PDEV* pdev, PSFilter* node, const BYTE* bytes, DWORD length);
 BOOL PSFilterFlushNext(PDEV* pdev, PSFilter* node);
+// What a new FILTER_ASCII85 or FILTER_PSSTRING node writes for `length` bytes up to its close
+// (ASCII85 with its "~>"), at `out`, which holds PSEncodedBound(length) bytes; returns its length.
+DWORD PSEncodeASCII85(const BYTE* bytes, DWORD length, BYTE* out);
+DWORD PSEncodePSString(const BYTE* bytes, DWORD length, BYTE* out);
+#define PS_MAX_ENCODED_INPUT 0x10000000u
+constexpr DWORD PSEncodedBound(DWORD length) { return 6 * length + 8; }
 BOOL PSBeginCompressedSection(PDEV* pdev);
 BOOL PSEndCompressedSection(PDEV* pdev);
 // True when the DCT filter node has failed (size mismatch or library error).

@@ -422,36 +422,28 @@ BOOL PSWriteBitmapData(PDEV* pdev, const GLYPHBITS* bits) {
     return ok;
 }
 
-BOOL PSWriteCodes(PDEV* pdev, ULONG count, const USHORT* codes, ULONG kind, const DownloadedFont* record,
-                  ULONG deviceFlags) {
-    // Staged 255 bytes at a time; a wide code takes up to three, so the stage is flushed before it
-    // could overflow.
-    BYTE stage[255];
-    ULONG n = 0;
+ULONG PSCodeBytes(ULONG count, const USHORT* codes, ULONG kind, const DownloadedFont* record, ULONG deviceFlags,
+                  BYTE* out) {
+    BYTE* o = out;
+    if (kind == PSCODES_BYTES) {
+        for (ULONG i = 0; i < count; ++i)
+            o[i] = BYTE(codes[i]);
+        return count;
+    }
     ULONG chunk = 0;
-    BOOL ok = TRUE;
-    auto flush = [&] {
-        if (n)
-            ok = PSWrite(pdev, stage, n, PSWRITE_DRIVER) && ok;
-        n = 0;
-    };
     for (ULONG i = 0; i < count; ++i) {
-        if (n + 3 > sizeof stage)
-            flush();
         USHORT c = codes[i];
-        if (kind == PSCODES_BYTES) {
-            stage[n++] = BYTE(c);
-        } else if (kind == PSCODES_LARGE) {
+        if (kind == PSCODES_LARGE) {
             USHORT s = record && record->seqOf && c < record->glyphCount ? record->seqOf[c] : PS_NO_SEQUENCE;
             if (s == PS_NO_SEQUENCE)
                 s = 0;  // never an index into the table; the caller shows such glyphs otherwise
             ULONG ch = s / PS_CHUNK_GLYPHS;
             if (ch != chunk) {
-                stage[n++] = 255;
-                stage[n++] = BYTE(ch);
+                *o++ = 255;
+                *o++ = BYTE(ch);
                 chunk = ch;
             }
-            stage[n++] = BYTE(s % PS_CHUNK_GLYPHS + 4);
+            *o++ = BYTE(s % PS_CHUNK_GLYPHS + 4);
         } else {
             if (deviceFlags & 0x40) {
                 if (c > 60223)
@@ -464,12 +456,11 @@ BOOL PSWriteCodes(PDEV* pdev, ULONG count, const USHORT* codes, ULONG kind, cons
                 }
             }
             if (c > 255)
-                stage[n++] = BYTE(c >> 8);
-            stage[n++] = BYTE(c);
+                *o++ = BYTE(c >> 8);
+            *o++ = BYTE(c);
         }
     }
-    flush();
-    return ok;
+    return ULONG(o - out);
 }
 
 // ---- Type 3 fonts ---------------------------------------------------------------------------------------

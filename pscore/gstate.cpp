@@ -58,12 +58,6 @@ BOOL CopyDash(const PSLineState& from, PSLineState& to) {
 
 LONG Component24_8(ULONG c) { return static_cast<LONG>(c > 128 ? c + 1 : c); }
 
-// The settings copy starts with the DEVMODE.
-BOOL ColourDevice(PDEV* pdev) {
-    return pdev->pSettings && PSGetOption(pdev, sid::iColourModel) != 0 &&
-           reinterpret_cast<const DEVMODEW*>(pdev->pSettings)->dmColor == DMCOLOR_COLOR;
-}
-
 }  // namespace
 
 PSGState* PSCurrentGState(PDEV* pdev) { return &State(pdev); }
@@ -173,7 +167,8 @@ void PSSetColor(PDEV* pdev, ULONG rgb) {
     PSGState& g = State(pdev);
     rgb &= 0x00FFFFFF;
     BOOL watermark = pdev->esc.fWatermarkTransparent;
-    if (pdev->pSettings && PSGetOption(pdev, sid::fAllColoursToBlack)) {
+    const PSDrawSettings& settings = PSGetDrawSettings(pdev);
+    if (settings.fAllColoursToBlack) {
         // Not cached: the cache keeps the colours asked for.
         PSWriteString(pdev, rgb == 0xFFFFFF ? "1" : "0", PSWRITE_DRIVER);
         PSWriteString(pdev, watermark ? " mypattern setcolor\n" : " g\n", PSWRITE_DRIVER);
@@ -186,18 +181,26 @@ void PSSetColor(PDEV* pdev, ULONG rgb) {
         return;
     g.ulColour = rgb;
     LONG r = Component24_8(rgb & 0xFF), gr = Component24_8((rgb >> 8) & 0xFF), b = Component24_8((rgb >> 16) & 0xFF);
-    if (ColourDevice(pdev)) {
-        if (r == gr && gr == b)
-            PSPrintf(pdev, watermark ? "%f dup dup" : "%f g\n", r);
-        else
-            PSPrintf(pdev, watermark ? "%f %f %f" : "%f %f %f r\n", r, gr, b);
-    } else {
+    PSLine line(pdev);
+    if (!settings.fColourDevice) {
         DWORD w = pdev->dev.dwGreyWeights ? pdev->dev.dwGreyWeights : 0x1C974D;
-        LONG grey = static_cast<LONG>((b * ((w >> 16) & 0xFF) + gr * ((w >> 8) & 0xFF) + r * (w & 0xFF)) >> 8);
-        PSPrintf(pdev, watermark ? "%f" : "%f g\n", grey);
+        line.Fixed(static_cast<LONG>((b * ((w >> 16) & 0xFF) + gr * ((w >> 8) & 0xFF) + r * (w & 0xFF)) >> 8));
+        if (!watermark)
+            line.Put(" g\n");
+    } else if (r == gr && gr == b) {
+        line.Fixed(r);
+        if (watermark)
+            line.Put(" dup dup");
+        else
+            line.Put(" g\n");
+    } else {
+        line.Fixed(r).Char(' ').Fixed(gr).Char(' ').Fixed(b);
+        if (!watermark)
+            line.Put(" r\n");
     }
     if (watermark)
-        PSWriteString(pdev, " mypattern setcolor\n", PSWRITE_DRIVER);
+        line.Put(" mypattern setcolor\n");
+    line.Write();
 }
 
 void PSSetLineWidth(PDEV* pdev, LONG width) {
@@ -369,9 +372,13 @@ void PSWriteClipOp(PDEV* pdev, BOOL winding) { PSWriteString(pdev, winding ? "cl
 BOOL PSWriteRectPath(PDEV* pdev, const RECTL* rect, BOOL asClip) {
     if (!rect)
         return FALSE;
-    BOOL ok = PSWriteIntList(pdev, 4, PSSpan(rect->left, rect->right), PSSpan(rect->top, rect->bottom), rect->left,
-                             rect->top);
-    return PSWriteString(pdev, asClip ? " CB\n" : " B\n", PSWRITE_DRIVER) && ok;
+    PSLine line(pdev);
+    line.Item(PSSpan(rect->left, rect->right)).Item(PSSpan(rect->top, rect->bottom)).Item(rect->left).Item(rect->top);
+    if (asClip)
+        line.Put("CB\n");
+    else
+        line.Put("B\n");
+    return line.Write();
 }
 
 BOOL PSSetClip(PDEV* pdev, CLIPOBJ* clip, RECTL* clipBounds, const RECTL* drawBounds) {

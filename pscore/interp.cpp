@@ -616,6 +616,7 @@ void PSRunActList(PDEV* pdev, const ActStep* program, BYTE* block) {
         return;
     Run r{pdev, block, PSGetOptionOf(pdev, block, sid::fDSC) != 0, PSEncapsulatedOrForm(pdev, block)};
     RunList(r, program, 0);
+    PSSettingsChanged(pdev);   // the model's steps may store settings
 }
 
 void PSRunProgram(PDEV* pdev, const ActStep* program) {

@@ -104,7 +104,28 @@ BOOL PSSetOption(PDEV* pdev, DWORD id, INT value) {
     if (at < 0)
         return FALSE;
     memcpy(pdev->pSettings + at, &value, sizeof(value));
+    PSSettingsChanged(pdev);
     return TRUE;
+}
+
+const PSDrawSettings& PSGetDrawSettings(PDEV* pdev) {
+    PSDrawSettings& d = pdev->drawSettings;
+    if (!d.fValid) {
+        const BYTE* block = pdev->pSettings;
+        d.fAllColoursToBlack = block && PSGetOption(pdev, sid::fAllColoursToBlack) != 0;
+        // The settings copy starts with the DEVMODE.
+        d.fColourDevice = block && PSGetOption(pdev, sid::iColourModel) != 0 &&
+                          reinterpret_cast<const DEVMODEW*>(block)->dmColor == DMCOLOR_COLOR;
+        d.fSubstituteFonts = PSGetOption(pdev, sid::fSubstituteFonts) != 0;
+        d.fSlowFonts = PSGetOption(pdev, sid::fSlowFonts) != 0;
+        d.fValid = TRUE;
+    }
+    return d;
+}
+
+void PSSettingsChanged(PDEV* pdev) {
+    if (pdev)
+        pdev->drawSettings.fValid = FALSE;
 }
 
 INT PSGetDownloadingFont(const MCB* mcb, const BYTE* block) {

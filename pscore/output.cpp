@@ -145,49 +145,14 @@ void PutHex(Sink& out, DWORD v) {
     out.Put(text, static_cast<ULONG>(n));
 }
 
-// A signed 24.8 fixed-point value, the fraction rounded to thousandths.
 void PutFixed(Sink& out, LONG v) {
-    DWORD magnitude = static_cast<DWORD>(v);
-    if (v < 0) {
-        out.Put('-');
-        magnitude = 0u - magnitude;
-    }
-    PutUnsigned(out, magnitude >> 8);
-    DWORD fraction = magnitude & 0xFF;
-    if (!fraction)
-        return;
-    DWORD thousandths = (fraction * 100000u / 256u + 50u) / 100u;
-    CHAR digits[4] = {static_cast<CHAR>('0' + thousandths / 100), static_cast<CHAR>('0' + thousandths / 10 % 10),
-                      static_cast<CHAR>('0' + thousandths % 10), 0};
-    int n = 3;
-    while (n > 0 && digits[n - 1] == '0')
-        --n;
-    if (n == 0)
-        return;
-    out.Put('.');
-    out.Put(digits, n);
+    CHAR text[24];
+    out.Put(text, PSFormatFixed(text, v));
 }
 
-// A binary integer token: 136 and one byte, 135 and two bytes, or 133 and four bytes,
-// low byte first.
 void PutToken(Sink& out, LONG v) {
-    CHAR bytes[5];
-    DWORD u = static_cast<DWORD>(v);
-    if (v > -128 && v < 128) {
-        bytes[0] = static_cast<CHAR>(136);
-        bytes[1] = static_cast<CHAR>(u & 0xFF);
-        out.Put(bytes, 2);
-    } else if (v > -32768 && v < 32768) {
-        bytes[0] = static_cast<CHAR>(135);
-        bytes[1] = static_cast<CHAR>(u & 0xFF);
-        bytes[2] = static_cast<CHAR>((u >> 8) & 0xFF);
-        out.Put(bytes, 3);
-    } else {
-        bytes[0] = static_cast<CHAR>(133);
-        for (int i = 0; i < 4; ++i)
-            bytes[1 + i] = static_cast<CHAR>((u >> (8 * i)) & 0xFF);
-        out.Put(bytes, 5);
-    }
+    CHAR bytes[8];
+    out.Put(bytes, PSFormatToken(bytes, v));
 }
 
 void Format(Sink& out, const CHAR* format, va_list args, Flavour flavour) {
@@ -259,6 +224,53 @@ void Format(Sink& out, const CHAR* format, va_list args, Flavour flavour) {
 }
 
 }  // namespace
+
+// ---- numbers --------------------------------------------------------------------------------
+
+ULONG PSFormatFixed(CHAR* out, LONG v) {
+    DWORD magnitude = static_cast<DWORD>(v);
+    ULONG n = 0;
+    if (v < 0) {
+        out[n++] = '-';
+        magnitude = 0u - magnitude;
+    }
+    n += PSFormatInt(out + n, static_cast<LONG>(magnitude >> 8));
+    DWORD fraction = magnitude & 0xFF;
+    if (!fraction)
+        return n;
+    DWORD thousandths = (fraction * 100000u / 256u + 50u) / 100u;
+    CHAR digits[3] = {static_cast<CHAR>('0' + thousandths / 100), static_cast<CHAR>('0' + thousandths / 10 % 10),
+                      static_cast<CHAR>('0' + thousandths % 10)};
+    int d = 3;
+    while (d > 0 && digits[d - 1] == '0')
+        --d;
+    if (d == 0)
+        return n;
+    out[n++] = '.';
+    for (int i = 0; i < d; ++i)
+        out[n++] = digits[i];
+    return n;
+}
+
+// 136 and one byte, 135 and two bytes, or 133 and four bytes, low byte first.
+ULONG PSFormatToken(CHAR* out, LONG v) {
+    DWORD u = static_cast<DWORD>(v);
+    if (v > -128 && v < 128) {
+        out[0] = static_cast<CHAR>(136);
+        out[1] = static_cast<CHAR>(u & 0xFF);
+        return 2;
+    }
+    if (v > -32768 && v < 32768) {
+        out[0] = static_cast<CHAR>(135);
+        out[1] = static_cast<CHAR>(u & 0xFF);
+        out[2] = static_cast<CHAR>((u >> 8) & 0xFF);
+        return 3;
+    }
+    out[0] = static_cast<CHAR>(133);
+    for (int i = 0; i < 4; ++i)
+        out[1 + i] = static_cast<CHAR>((u >> (8 * i)) & 0xFF);
+    return 5;
+}
 
 // ---- PSWrite and friends ------------------------------------------------------------------------
 

@@ -155,12 +155,13 @@ void PSFontRestore(PDEV* pdev);
 void PSFlushFonts(PDEV* pdev);
 void PSForgetFonts(PDEV* pdev);
 void PSWriteFontComments(PDEV* pdev);
-// Kinds of PSWriteCodes.
+// Kinds of PSCodeBytes.
 #define PSCODES_BYTES 0
 #define PSCODES_LARGE 1
 #define PSCODES_DBCS 2
-BOOL PSWriteCodes(PDEV* pdev, ULONG count, const USHORT* codes, ULONG kind, const DownloadedFont* record,
-                  ULONG deviceFlags);
+// The bytes of a string of glyph codes at `out` (three a code at most); returns their count.
+ULONG PSCodeBytes(ULONG count, const USHORT* codes, ULONG kind, const DownloadedFont* record, ULONG deviceFlags,
+                  BYTE* out);
 BOOL PSWriteBitmapData(PDEV* pdev, const GLYPHBITS* bits);
 void PSEndFontProgram(PDEV* pdev, DownloadedFont* record, BOOL outline, BOOL type42, BOOL define, const CHAR* name,
                       ULONG chunk);

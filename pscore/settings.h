@@ -28,6 +28,11 @@ INT PSGetOptionOf(const MCB* mcb, const BYTE* block, DWORD cbBlock, DWORD id);
 INT PSGetOption(PDEV* pdev, DWORD id);
 // Stores a (not remapped) value; FALSE when the id has no place in the copy.
 BOOL PSSetOption(PDEV* pdev, DWORD id, INT value);
+// The settings the drawing calls read on every call, as the copy holds them.
+const PSDrawSettings& PSGetDrawSettings(PDEV* pdev);
+// The settings copy may have changed (a setting stored, a block taken in, the model's programs
+// run): the drawing settings are read again.
+void PSSettingsChanged(PDEV* pdev);
 // fDownloadingFont of any settings block of the model.
 INT PSGetDownloadingFont(const MCB* mcb, const BYTE* block);
 

@@ -2,7 +2,6 @@
 // the glyph codes and their show forms, glyphs drawn as image masks, and the extra rectangles.
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "heap.h"
 #include "convert.h"
@@ -17,7 +16,7 @@
 
 namespace {
 
-constexpr ULONG kFixedCodes = 64;
+constexpr ULONG kFixedCodes = 256;
 constexpr INT kMaxPendingNumbers = 61;
 
 PSFontState& FS(PDEV* pdev) { return pdev->fonts; }
@@ -105,38 +104,108 @@ const CHAR* ShowOperator(PDEV* pdev, ULONG boldSim) {
     return boldSim ? "BT" : "_T";
 }
 
-void ShowLine(PDEV* pdev, LONG x, LONG y, ULONG boldSim, BOOL newPath) {
-    if (LONG w = OutlineWidth(pdev))
-        PSPrintf(pdev, newPath ? "n %d %d M %d %s\n" : "%d %d M %d %s\n", x, y, w, ShowOperator(pdev, boldSim));
-    else
-        PSPrintf(pdev, "%d %d M %s\n", x, y, ShowOperator(pdev, boldSim));
+void ShowLine(PDEV* pdev, PSLine& line, LONG x, LONG y, ULONG boldSim, BOOL newPath) {
+    LONG w = OutlineWidth(pdev);
+    if (w && newPath)
+        line.Put("n ");
+    line.Int(x).Int(y).Put("M ");
+    if (w)
+        line.Int(w);
+    line.Str(ShowOperator(pdev, boldSim)).Char('\n');
 }
 
-// An open string: ASCII85 when the device allows it and the string has more than one glyph,
-// else a PostScript string.
-struct OpenString {
-    PDEV* pdev;
-    BOOL a85 = FALSE;
+// A string of glyph codes: ASCII85 when the device allows it and the string has more than one
+// glyph, else a PostScript string. Its code bytes are gathered and go out encoded at its end.
+class OpenString {
+public:
+    explicit OpenString(PDEV* p) : m_pdev(p) {}
+    ~OpenString() {
+        if (m_bytes != m_fixed)
+            PSMemFree(m_bytes);
+    }
+    OpenString(const OpenString&) = delete;
+    OpenString& operator=(const OpenString&) = delete;
+
     BOOL open = FALSE;
-    explicit OpenString(PDEV* p) : pdev(p) {}
-    ULONG count = 0;
-    BOOL Begin(ULONG glyphs) {
-        count = glyphs;
-        a85 = PSFontASCII85(pdev) && glyphs > 1;
-        PSWriteString(pdev, a85 ? (glyphs > 40 ? "<~\n" : "<~") : "(", PSWRITE_DRIVER);
-        open = PSPushFilter(pdev, a85 ? FILTER_ASCII85 : FILTER_PSSTRING, nullptr) != nullptr;
-        return open;
+    void Begin(ULONG glyphs) {
+        m_count = glyphs;
+        m_a85 = PSFontASCII85(m_pdev) && glyphs > 1;
+        m_fill = 0;
+        open = TRUE;
     }
-    void End() {
+    BOOL Add(ULONG n, const USHORT* codes, ULONG kind, const DownloadedFont* r, ULONG deviceFlags) {
+        if (n > (PS_MAX_ENCODED_INPUT - m_fill) / 3 || !Reserve(m_fill + 3 * n)) {
+            m_failed = TRUE;
+            return FALSE;
+        }
+        m_fill += PSCodeBytes(n, codes, kind, r, deviceFlags, m_bytes + m_fill);
+        return TRUE;
+    }
+    // The string, encoded, onto `line`; FALSE when its codes could not be gathered or encoded.
+    BOOL End(PSLine& line) {
         if (!open)
-            return;
-        PSPopFilter(pdev);
-        if (!a85)
-            PSWriteString(pdev, ")", PSWRITE_DRIVER);
-        else if (count > 40)
-            PSWriteString(pdev, "\n", PSWRITE_DRIVER);  // the encoder's last line may be full
+            return TRUE;
         open = FALSE;
+        BYTE fixedText[PSEncodedBound(kFixedBytes)];
+        BYTE* text = fixedText;
+        DWORD bound = PSEncodedBound(m_fill);
+        if (bound > sizeof fixedText) {
+            text = static_cast<BYTE*>(PSMemAlloc(bound));
+            if (!text)
+                m_failed = TRUE;
+        }
+        if (m_failed) {
+            m_failed = FALSE;
+            return FALSE;
+        }
+        DWORD n = m_a85 ? PSEncodeASCII85(m_bytes, m_fill, text) : PSEncodePSString(m_bytes, m_fill, text);
+        if (m_a85)
+            line.Str(m_count > 40 ? "<~\n" : "<~");
+        else
+            line.Char('(');
+        line.Text(reinterpret_cast<const CHAR*>(text), n);
+        if (!m_a85)
+            line.Char(')');
+        else if (m_count > 40)
+            line.Char('\n');  // the encoder's last line may be full
+        if (text != fixedText)
+            PSMemFree(text);
+        return TRUE;
     }
+    // The string written now.
+    BOOL End() {
+        PSLine line(m_pdev);
+        BOOL ok = End(line);
+        return line.Write() && ok;
+    }
+
+private:
+    static constexpr ULONG kFixedBytes = 3 * kFixedCodes;
+    BOOL Reserve(ULONG need) {
+        if (need <= m_capacity)
+            return TRUE;
+        ULONG capacity = m_capacity;
+        while (capacity < need)
+            capacity *= 2;
+        auto* grown = static_cast<BYTE*>(PSMemAlloc(capacity));
+        if (!grown)
+            return FALSE;
+        memcpy(grown, m_bytes, m_fill);
+        if (m_bytes != m_fixed)
+            PSMemFree(m_bytes);
+        m_bytes = grown;
+        m_capacity = capacity;
+        return TRUE;
+    }
+
+    PDEV* m_pdev;
+    BOOL m_a85 = FALSE;
+    BOOL m_failed = FALSE;
+    ULONG m_count = 0;
+    ULONG m_fill = 0;
+    ULONG m_capacity = kFixedBytes;
+    BYTE* m_bytes = m_fixed;
+    BYTE m_fixed[kFixedBytes];
 };
 
 // A glyph drawn from its bitmap as an image mask at the current point.
@@ -301,25 +370,35 @@ LONG PSFontSize(PDEV* pdev, FONTOBJ* font, XFORML* xform) {
 void PSWriteFontSelect(PDEV* pdev, BOOL underscorePrefix, ULONG boldSim, BOOL deviceMatrix, BOOL vertical) {
     PSFontState& fs = FS(pdev);
     LONG res = PSDrawResolution(pdev);
+    LONG m[4];
     if (deviceMatrix) {
         LONG d = LONG(LONGLONG(res) * fs.emSize / 72);
-        PSPrintf(pdev, "[%f %f %f %f %f %f]", d, 0, 0, -d, 0, 0);
+        m[0] = d;
+        m[1] = m[2] = 0;
+        m[3] = -d;
     } else {
-        const XFORML& m = fs.xform;
+        const XFORML& x = fs.xform;
         double em = fs.emUnits;
-        PSPrintf(pdev, "[%f %f %f %f %f %f]", Fixed24_8(m.eM11 * em), Fixed24_8(m.eM12 * em), Fixed24_8(-m.eM21 * em),
-                 Fixed24_8(-m.eM22 * em), 0, 0);
+        m[0] = Fixed24_8(x.eM11 * em);
+        m[1] = Fixed24_8(x.eM12 * em);
+        m[2] = Fixed24_8(-x.eM21 * em);
+        m[3] = Fixed24_8(-x.eM22 * em);
     }
+    PSLine line(pdev);
+    line.Char('[');
+    for (LONG v : m)
+        line.Fixed(v).Char(' ');
+    line.Put("0 0]/");
     DerivedName(fs);
     // The name goes out in parts: prefix, name and suffix together may pass the 80-byte field.
-    PSWriteString(pdev, "/", PSWRITE_DRIVER);
     if (underscorePrefix || vertical)
-        PSWriteString(pdev, "_", PSWRITE_DRIVER);
-    PSWriteString(pdev, fs.derivedName, PSWRITE_DRIVER);
+        line.Char('_');
+    line.Str(fs.derivedName);
     if (vertical)
-        PSWriteString(pdev, "-V", PSWRITE_DRIVER);
+        line.Put("-V");
     // The mark text is always empty.
-    PSWriteString(pdev, " MF\n", PSWRITE_DRIVER);
+    line.Put(" MF\n");
+    line.Write();
     if (boldSim) {
         // resolution x size / 3000, to the thousandth.
         LONGLONG t = (LONGLONG(res) * fs.emSize * 1000 + 3000LL * 128) / (3000LL * 256);
@@ -445,20 +524,23 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
     const PSDeviceFontEntry* dev = RunFont(pdev, run);
     if (dev && run->latinReencode)
         PSReencodeDeviceFont(pdev, font, gp, count, run, text);
+    // Each glyph's code and whether its font lacks it.
     USHORT fixedCodes[kFixedCodes];
+    bool fixedAbsent[kFixedCodes];
     USHORT* codes = fixedCodes;
+    bool* absent = fixedAbsent;
     if (count > kFixedCodes) {
-        if (count > 0x7FFFFFFFu / sizeof(USHORT))
+        if (count > 0x7FFFFFFFu / (sizeof(USHORT) + sizeof(bool)))
             return FALSE;
-        codes = static_cast<USHORT*>(PSMemAlloc(ULONG(count * sizeof(USHORT))));
+        codes = static_cast<USHORT*>(PSMemAlloc(ULONG(count * (sizeof(USHORT) + sizeof(bool)))));
         if (!codes)
             return FALSE;
+        absent = reinterpret_cast<bool*>(codes + count);
     }
     BOOL bitmap = !dev && BitmapFont(pdev, font);
     DownloadedFont* r = dev ? nullptr : PSFindDownloadedFont(pdev, font, bitmap ? 0 : 1);
     BOOL wide = r && r->glyphCount >= PS_LARGE_FONT;
     BOOL missing = FALSE;
-    std::unique_ptr<bool[]> absent(new bool[count]);
     ULONG kind = wide ? PSCODES_LARGE : PSCODES_BYTES;
     ULONG deviceFlags = 0;
     BOOL subRuns = FALSE;
@@ -489,7 +571,7 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
         }
     }
     BOOL explicitPos = (count >= 2 && !(run->accel & SO_FLAG_DEFAULT_PLACEMENT)) ||
-                       (run->substituted && PSGetOption(pdev, sid::fSlowFonts));
+                       (run->substituted && PSGetDrawSettings(pdev).fSlowFonts);
     // A bitmap font's glyphs advance along x only: a run that is not horizontal is placed
     // glyph by glyph.
     if (count >= 2 && bitmap && !(run->accel & SO_HORIZONTAL))
@@ -502,83 +584,60 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
         USHORT* c = codes + first;
         BOOL ok = TRUE;
         OpenString s(pdev);
+        PSLine line(pdev);
         if (!explicitPos) {
             s.Begin(n);
-            ok = PSWriteCodes(pdev, n, c, kind, r, deviceFlags);
-            s.End();
-            ShowLine(pdev, g[0].ptl.x, g[0].ptl.y, run->boldSim, FALSE);
+            ok = s.Add(n, c, kind, r, deviceFlags) && s.End(line);
+            ShowLine(pdev, line, g[0].ptl.x, g[0].ptl.y, run->boldSim, FALSE);
         } else if (styled || n == 1) {
             for (ULONG i = 0; i < n && ok; ++i) {
                 s.Begin(1);
-                ok = PSWriteCodes(pdev, 1, &c[i], kind, r, deviceFlags);
-                s.End();
-                ShowLine(pdev, g[i].ptl.x, g[i].ptl.y, run->boldSim, TRUE);
+                ok = s.Add(1, &c[i], kind, r, deviceFlags) && s.End(line);
+                ShowLine(pdev, line, g[i].ptl.x, g[i].ptl.y, run->boldSim, TRUE);
             }
         } else {
             s.Begin(n);
-            ok = PSWriteCodes(pdev, n, c, kind, r, deviceFlags);
-            s.End();
+            ok = s.Add(n, c, kind, r, deviceFlags) && s.End(line);
             BOOL xy = FALSE;
             for (ULONG i = 1; i < n; ++i)
                 if (g[i].ptl.y != g[i - 1].ptl.y)
                     xy = TRUE;
             // A long string's last line leaves no room for the widths.
-            PSWriteString(pdev, n > 25 ? "\n[" : "[", PSWRITE_DRIVER);
-            // A group goes out when more than 61 numbers are pending, or earlier when its line
+            if (n > 25)
+                line.Put("\n[");
+            else
+                line.Char('[');
+            // A group ends its line when more than 61 numbers are pending, or earlier when the line
             // would grow long (the numbers' decimal bytes, each with its space, pass 200).
-            if (PSNumbersAsText(pdev)) {
-                CHAR group[(kMaxPendingNumbers + 2) * 12 + 2];
-                ULONG fill = 0;
-                INT pn = 0;
-                for (ULONG i = 0; i + 1 < n; ++i) {
-                    fill += PSFormatInt(group + fill, g[i + 1].ptl.x - g[i].ptl.x);
-                    group[fill++] = ' ';
-                    ++pn;
-                    if (xy) {
-                        fill += PSFormatInt(group + fill, g[i + 1].ptl.y - g[i].ptl.y);
-                        group[fill++] = ' ';
-                        ++pn;
-                    }
-                    if (pn > kMaxPendingNumbers || fill > 200) {
-                        group[fill++] = '\n';
-                        PSWrite(pdev, group, fill, PSWRITE_DRIVER);
-                        fill = 0;
-                        pn = 0;
-                    }
+            INT pn = 0;
+            ULONG width = 0;
+            auto item = [&](LONG v) {
+                line.Item(v);
+                DWORD m = v < 0 ? 0u - DWORD(v) : DWORD(v);
+                width += (v < 0 ? 2 : 1) + (m < 10 ? 1 : m < 100 ? 2 : PSDecimalLength(m));
+                ++pn;
+            };
+            for (ULONG i = 0; i + 1 < n; ++i) {
+                item(g[i + 1].ptl.x - g[i].ptl.x);
+                if (xy)
+                    item(g[i + 1].ptl.y - g[i].ptl.y);
+                if (pn > kMaxPendingNumbers || width > 200) {
+                    line.Char('\n');
+                    pn = 0;
+                    width = 0;
                 }
-                if (fill)
-                    PSWrite(pdev, group, fill, PSWRITE_DRIVER);
-            } else {
-                LONG pending[kMaxPendingNumbers + 2];
-                INT pn = 0;
-                ULONG width = 0;  // bytes the pending numbers take as text
-                auto digits = [](LONG v) {
-                    ULONG d = v < 0 ? 2 : 1;
-                    for (ULONG m = v < 0 ? 0u - ULONG(v) : ULONG(v); m >= 10; m /= 10)
-                        ++d;
-                    return d + 1;
-                };
-                for (ULONG i = 0; i + 1 < n; ++i) {
-                    pending[pn] = g[i + 1].ptl.x - g[i].ptl.x;
-                    width += digits(pending[pn++]);
-                    if (xy) {
-                        pending[pn] = g[i + 1].ptl.y - g[i].ptl.y;
-                        width += digits(pending[pn++]);
-                    }
-                    if (pn > kMaxPendingNumbers || width > 200) {
-                        PSWriteIntArray(pdev, pending, pn);
-                        PSWriteString(pdev, "\n", PSWRITE_DRIVER);
-                        pn = 0;
-                        width = 0;
-                    }
-                }
-                if (pn)
-                    PSWriteIntArray(pdev, pending, pn);
             }
-            PSWriteString(pdev, xy ? "0 0" : "0", PSWRITE_DRIVER);
-            PSPrintf(pdev, "]%d %d M %s\n", g[0].ptl.x, g[0].ptl.y, xy ? "Txy" : "Tx");
+            if (xy)
+                line.Put("0 0]");
+            else
+                line.Put("0]");
+            line.Int(g[0].ptl.x).Int(g[0].ptl.y).Put("M ");
+            if (xy)
+                line.Put("Txy\n");
+            else
+                line.Put("Tx\n");
         }
-        return ok;
+        return line.Write() && ok;
     };
     BOOL ok = TRUE;
     OpenString s(pdev);
@@ -589,7 +648,7 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
             if (!absent[i]) {
                 if (!s.open)
                     s.Begin(1);
-                PSWriteCodes(pdev, 1, &codes[i], kind, r, 0);
+                s.Add(1, &codes[i], kind, r, 0);
                 if (explicitPos || i + 1 == count) {
                     s.End();
                     PaintText(pdev);
@@ -666,7 +725,7 @@ BOOL WINAPI PSTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* cli
     run.deviceFont = (font->flFontType & FO_TYPE_DEVICE) != 0;
     if (!run.deviceFont && (font->flFontType & FO_TYPE_TRUETYPE) && !(run.accel & SO_GLYPHINDEX_TEXT) &&
         pdev->devFonts.cResident) {
-        BOOL ansi = PSGetOption(pdev, sid::fSubstituteFonts) && PSIsAnsiText(str);
+        BOOL ansi = PSGetDrawSettings(pdev).fSubstituteFonts && PSIsAnsiText(str);
         BOOL substituted = FALSE;
         ULONG n = PSFindSubstituteFont(pdev, font, &substituted, !ansi);
         if (n && n <= pdev->devFonts.cResident) {

@@ -101,6 +101,97 @@ inline ULONG PSFormatInt(CHAR* out, LONG v) {
     return n;
 }
 BOOL PSFlush(PDEV* pdev);
+// A signed 24.8 fixed-point value as "%f" writes it (the fraction rounded to thousandths) at
+// `out` (12 bytes at most); returns its length.
+ULONG PSFormatFixed(CHAR* out, LONG v);
+// A binary integer token as "%d" writes it in a page of a job that asked for them (5 bytes at most).
+ULONG PSFormatToken(CHAR* out, LONG v);
+
+// A piece of the job stream built in place and handed on with one PSWrite when Write is called
+// (in parts when it outgrows its buffer). Its numbers come out as PSPrintf gives them: Int(v) is
+// "%d " (a binary token takes no space after it), Fixed(v) is "%f"; Item(v) is a number of a
+// list as PSWriteIntArray gives it.
+class PSLine {
+public:
+    explicit PSLine(PDEV* pdev) : m_pdev(pdev), m_text(PSNumbersAsText(pdev)) {}
+    PSLine(const PSLine&) = delete;
+    PSLine& operator=(const PSLine&) = delete;
+
+    PSLine& Text(const CHAR* s, ULONG n) {
+        if (n > kSize - m_fill)
+            return Long(s, n);
+        PSCopyBytes(m_data + m_fill, s, n);
+        m_fill += n;
+        return *this;
+    }
+    // A literal or other text of known length.
+    template <ULONG N>
+    PSLine& Put(const CHAR (&s)[N]) {
+        return Text(s, N - 1);
+    }
+    PSLine& Str(const CHAR* s) { return Text(s, static_cast<ULONG>(strlen(s))); }
+    PSLine& Char(CHAR c) {
+        Room(1);
+        m_data[m_fill++] = c;
+        return *this;
+    }
+    PSLine& Int(LONG v) {
+        Room(12);
+        if (m_text) {
+            m_fill += PSFormatInt(m_data + m_fill, v);
+            m_data[m_fill++] = ' ';
+        } else {
+            m_fill += PSFormatToken(m_data + m_fill, v);
+        }
+        return *this;
+    }
+    // A number of a list, as PSWriteIntArray writes it: followed by a space in either form.
+    PSLine& Item(LONG v) {
+        Room(12);
+        m_fill += m_text ? PSFormatInt(m_data + m_fill, v) : PSFormatToken(m_data + m_fill, v);
+        m_data[m_fill++] = ' ';
+        return *this;
+    }
+    PSLine& Fixed(LONG v) {
+        Room(16);
+        m_fill += PSFormatFixed(m_data + m_fill, v);
+        return *this;
+    }
+    BOOL NumbersAsText() const { return m_text; }
+    // Hands the bytes on; FALSE when a write of this line failed.
+    BOOL Write() {
+        Spill();
+        return m_ok;
+    }
+
+private:
+    static constexpr ULONG kSize = 480;
+    void Room(ULONG n) {
+        if (n > kSize - m_fill)
+            Spill();
+    }
+    void Spill() {
+        if (m_fill && !PSWrite(m_pdev, m_data, m_fill, PSWRITE_DRIVER))
+            m_ok = FALSE;
+        m_fill = 0;
+    }
+    PSLine& Long(const CHAR* s, ULONG n) {
+        Spill();
+        if (n > kSize) {
+            if (!PSWrite(m_pdev, s, n, PSWRITE_DRIVER))
+                m_ok = FALSE;
+            return *this;
+        }
+        return Text(s, n);
+    }
+
+    PDEV* m_pdev;
+    BOOL m_text;
+    BOOL m_ok = TRUE;
+    ULONG m_fill = 0;
+    CHAR m_data[kSize];
+};
+
 // The plain formatter; capacity counts the terminating zero.  Returns the length of the
 // whole result (which may exceed capacity - 1; the output is then truncated).
 INT PSSprintf(CHAR* buffer, ULONG capacity, const CHAR* format, ...);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "printed_page.h"
+#include "modeldata/uicb.h"
+#include "printui/escapes.h"
 #include "test_support.h"
 
 using testsupport::W;
@@ -214,6 +216,59 @@ TEST_F(GdiDrawing, CoordinatesAtTheEndsOfTheRange) {
     PrintPage("Overflow", [&] {
         for (const Case& c : cases) EXPECT_TRUE(c.draw()) << c.what;
     });
+}
+
+// The settings the drawing calls keep follow the settings copy: a block taken in half-way through
+// a page, and the block a ResetDC brings.
+TEST_F(GdiDrawing, ColoursFollowChangedSettings) {
+    int size = ExtEscape(dc, ESCAPE_GET_DEVMODE_SIZE, 0, nullptr, 0, nullptr);
+    ASSERT_GT(size, int(sizeof(DriverDevmode)));
+    std::vector<char> block(size_t(size), 0);
+    ASSERT_EQ(ExtEscape(dc, ESCAPE_GET_DEVMODE, 0, nullptr, size, block.data()), 1);
+    auto* settings = reinterpret_cast<DriverDevmode*>(block.data());
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    auto fill = [&](int y) { EXPECT_TRUE(PatBlt(dc, 100, y, 200, 50, PATCOPY)); };
+    const std::string file = testsupport::layer_root() + "/settings-colours.prn";
+    std::u16string out = W(file);
+    DOCINFOW di{sizeof di, u"Colours", out.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    SelectObject(dc, red);
+    fill(100);
+    settings->doc.fAllColoursToBlack = 1;
+    ASSERT_EQ(ExtEscape(dc, ESCAPE_SET_DEVMODE, size, block.data(), 0, nullptr), 1);
+    fill(200);
+    ASSERT_GT(EndPage(dc), 0);
+    settings->doc.fAllColoursToBlack = 0;
+    ASSERT_NE(ResetDCW(dc, &settings->dm), nullptr);
+    ASSERT_GT(StartPage(dc), 0);
+    SelectObject(dc, red);
+    fill(300);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+
+    std::string bytes, error;
+    ASSERT_TRUE(jobstream::ReadFile(file, bytes));
+    jobstream::Job job;
+    ASSERT_TRUE(jobstream::Parse(bytes, job, error)) << error;
+    const std::string& ps = job.postscript;
+    size_t first = ps.find("%%Page:1 1\n"), second = ps.find("%%Page:2 2\n");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    // The colour of each fill: the red's grey, black, the red's grey again.
+    std::vector<std::string> colours;
+    for (size_t at = first; (at = ps.find(" g\n", at)) != std::string::npos; at += 3) {
+        size_t start = ps.rfind('\n', at) + 1;
+        colours.push_back(ps.substr(start, at - start) + (at > second ? " on page 2" : ""));
+    }
+    ASSERT_EQ(colours.size(), 3u) << ps.substr(first);
+    EXPECT_NE(colours[0], "0");
+    EXPECT_EQ(colours[1], "0");
+    EXPECT_EQ(colours[2], colours[0] + " on page 2");
+    gstest::GsResult r = gstest::RunProgram(testsupport::layer_root(), "settings-colours.ps", ps);
+    EXPECT_TRUE(r.ok()) << r.describe();
 }
 
 }  // namespace

@@ -67,6 +67,33 @@ TEST(Filters, Ascii85ExactBytes) {
     EXPECT_EQ(out.substr(251), "~>");
 }
 
+// A string encoded whole gives what a new filter node writes up to its close, within the bound:
+// partial groups, zero groups, the 250-character lines of ASCII85 and the continued lines of a
+// PostScript string.
+TEST(Filters, WholeStringEncodersMatchTheFilters) {
+    std::vector<std::string> inputs;
+    for (size_t n = 0; n <= 12; ++n)
+        inputs.push_back(Random(n, unsigned(n)));
+    for (size_t n : {196u, 199u, 200u, 201u, 250u, 1000u, 5000u})
+        inputs.push_back(Random(n, unsigned(n)));
+    inputs.push_back(std::string(9, '\0'));
+    inputs.push_back(std::string(203, '\0') + "\x01\x02");
+    inputs.push_back(std::string(300, '('));
+    inputs.push_back(std::string(120, 'a') + std::string(120, '\n'));
+    for (const std::string& in : inputs) {
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(in.data());
+        DWORD n = DWORD(in.size());
+        std::vector<BYTE> out(PSEncodedBound(n) + 1, 0xEE);
+        DWORD a85 = PSEncodeASCII85(bytes, n, out.data());
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data()), a85), Encode({FILTER_ASCII85}, in)) << n;
+        EXPECT_EQ(out[PSEncodedBound(n)], 0xEE);
+        DWORD str = PSEncodePSString(bytes, n, out.data());
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data()), str), Encode({FILTER_PSSTRING}, in)) << n;
+        EXPECT_LE(str, PSEncodedBound(n));
+        EXPECT_EQ(out[PSEncodedBound(n)], 0xEE);
+    }
+}
+
 TEST(Filters, RunLengthExactBytes) {
     EXPECT_EQ(Encode({FILTER_RUNLENGTH}, std::string(200, 'a')), Bytes({129, 'a', 185, 'a', 128}));
     EXPECT_EQ(Encode({FILTER_RUNLENGTH}, "abbcccd"), Bytes({2, 'a', 'b', 'b', 254, 'c', 0, 'd', 128}));

@@ -217,6 +217,28 @@ TEST_F(Text, ShowFormsAndNumberGroups) {
     ExpectPrints("showforms");
 }
 
+// Runs longer than the show's own buffers go whole: every code in its string, the widths in lines.
+TEST_F(Text, LongRunsGoWhole) {
+    for (size_t n : {257u, 1000u}) {
+        Open();
+        Fo arial(Font(u"Arial", -100));
+        std::vector<HGLYPH> g;
+        for (size_t i = 0; i < n; ++i) g.push_back(i % 2 ? 68 : 36);
+        const bool placed = n == 257;
+        Str s(arial.fo, g, Along(100, 300, std::vector<LONG>(n - 1, 9)),
+              placed ? SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL : SO_HORIZONTAL);
+        EXPECT_TRUE(Show(arial.fo, s.so)) << n;
+        std::string page = FinishPage();
+        std::string shown = ShownBytes(page, placed ? "_T" : "Tx");
+        ASSERT_EQ(shown.size(), n);
+        for (size_t i = 2; i < n; ++i) ASSERT_EQ(shown[i], shown[i % 2]) << n << " " << i;
+        EXPECT_NE(shown[0], shown[1]);
+        ExpectPrints("longrun" + std::to_string(n));
+        host.Disable(pdev);
+        pdev = nullptr;
+    }
+}
+
 TEST_F(Text, BoldPatternBrushAndType3Lines) {
     Open();
     Fo bold(Font(u"MS Gothic", -100, FW_BOLD, SHIFTJIS_CHARSET));

@@ -84,6 +84,39 @@ TEST(Formatter, BinaryTokens) {
     EXPECT_EQ(dev.Output(), "4 -5 6 ");
 }
 
+// A line built in place gives the bytes of the formatter and the list writers, numbers as text
+// and as binary tokens, however long it grows.
+TEST(Formatter, LineGivesTheFormattersBytes) {
+    const LONG numbers[] = {0, 7, -7, 99, 100, -128, 127, 32767, -32768, 70000, 0x7FFFFFFF, LONG(0x80000000u)};
+    const LONG fixed[] = {0, 1, 0x80, 0x1A0, -0x80, 0xFF, 0x7FFFFFFF, LONG(0x80000001u)};
+    const std::string big(1000, 'q');
+    for (BOOL tokens : {FALSE, TRUE}) {
+        Device dev;
+        dev->fBinaryTokens = tokens;
+        dev->fInPage = TRUE;
+        PSLine line(dev.get());
+        for (int round = 0; round < 40; ++round) {   // far past the line's own buffer
+            for (LONG v : numbers)
+                line.Int(v).Put("M ").Item(v);
+            for (LONG v : fixed)
+                line.Fixed(v).Put(" g\n");
+        }
+        line.Str(big.c_str()).Char(')');
+        EXPECT_TRUE(line.Write());
+        std::string built = dev.Output();
+        for (int round = 0; round < 40; ++round) {
+            for (LONG v : numbers) {
+                PSPrintf(dev.get(), "%d M ", v);
+                PSWriteIntArray(dev.get(), &v, 1);
+            }
+            for (LONG v : fixed)
+                PSPrintf(dev.get(), "%f g\n", v);
+        }
+        PSWriteString(dev.get(), (big + ")").c_str(), PSWRITE_DRIVER);
+        EXPECT_EQ(built, dev.Output()) << "tokens " << tokens;
+    }
+}
+
 TEST(Writers, HexAndHexText) {
     Device dev;
     BYTE bytes[65];
