@@ -451,12 +451,14 @@ WINBASEAPI BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read,
         set_error(ERROR_NOACCESS);
         return FALSE;
     }
-    off_t pos = overlapped ? off_t((uint64_t(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset)
-                           : lseek(f->fd, 0, SEEK_CUR);
+    // Without an OVERLAPPED the read is at the file pointer and moves it; with one, at its offset,
+    // and the file pointer ends after what was read.
+    const off_t pos = overlapped ? off_t((uint64_t(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset) : 0;
     DWORD total = 0;
     char* p = static_cast<char*>(buffer);
     while (total < bytes_to_read) {
-        ssize_t n = pread(f->fd, p + total, bytes_to_read - total, pos + total);
+        ssize_t n = overlapped ? pread(f->fd, p + total, bytes_to_read - total, pos + total)
+                               : ::read(f->fd, p + total, bytes_to_read - total);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             set_error(error_from_errno(errno));
@@ -465,7 +467,7 @@ WINBASEAPI BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read,
         if (n == 0) break;
         total += DWORD(n);
     }
-    lseek(f->fd, pos + total, SEEK_SET);
+    if (overlapped) lseek(f->fd, pos + total, SEEK_SET);
     if (bytes_read) *bytes_read = total;
     if (overlapped) overlapped->InternalHigh = total;
     return TRUE;
@@ -484,22 +486,24 @@ WINBASEAPI BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_wri
         set_error(ERROR_NOACCESS);
         return FALSE;
     }
-    off_t pos = overlapped ? off_t((uint64_t(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset)
-                           : lseek(f->fd, 0, SEEK_CUR);
+    // As ReadFile: at the file pointer, or at the OVERLAPPED's offset; the pointer ends after what
+    // was written, also when a write fails part-way.
+    const off_t pos = overlapped ? off_t((uint64_t(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset) : 0;
     DWORD total = 0;
     const char* p = static_cast<const char*>(buffer);
     while (total < bytes_to_write) {
-        ssize_t n = pwrite(f->fd, p + total, bytes_to_write - total, pos + total);
+        ssize_t n = overlapped ? pwrite(f->fd, p + total, bytes_to_write - total, pos + total)
+                               : ::write(f->fd, p + total, bytes_to_write - total);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            lseek(f->fd, pos + total, SEEK_SET);
+            if (overlapped) lseek(f->fd, pos + total, SEEK_SET);
             if (bytes_written) *bytes_written = total;
             set_error(n < 0 ? error_from_errno(errno) : ERROR_WRITE_FAULT);
             return FALSE;
         }
         total += DWORD(n);
     }
-    lseek(f->fd, pos + total, SEEK_SET);
+    if (overlapped) lseek(f->fd, pos + total, SEEK_SET);
     if (bytes_written) *bytes_written = total;
     if (overlapped) overlapped->InternalHigh = total;
     return TRUE;

@@ -109,10 +109,10 @@ int write_job(int fd, const char* p, DWORD left, bool direct, DWORD& written) {
 
 DWORD write_error(int err) { return err == EIO ? DWORD(ERROR_WRITE_FAULT) : layer::error_from_errno(err); }
 
-// Writes a device job's spooled bytes to the device in order; the spool file is removed.
-DWORD copy_to_port(Job& job) {
+// Writes a device job's bytes (the file delivered) to the device in order; the file is removed.
+DWORD copy_to_port(Job& job, const std::string& delivered) {
     DWORD error = ERROR_SUCCESS;
-    int in = open(job.temp_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(delivered.c_str(), O_RDONLY | O_CLOEXEC);
     int out = in < 0 ? -1 : open(job.final_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (in < 0 || out < 0) error = file_error(errno);
     char buf[65536];
@@ -129,7 +129,7 @@ DWORD copy_to_port(Job& job) {
         error = layer::error_from_errno(errno);
     if (out >= 0 && close(out) != 0 && !error) error = layer::error_from_errno(errno);
     if (in >= 0) close(in);
-    if (!error) unlink(job.temp_path.c_str());
+    if (!error) unlink(delivered.c_str());
     return error;
 }
 
@@ -240,23 +240,26 @@ WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
     DWORD error = job.error;
     if (close(job.fd) != 0 && !error) error = layer::error_from_errno(errno);
     job.fd = -1;
-    if (!error) error = hand_over_to_module(hPrinter, job);
+    std::string delivered = job.temp_path;
+    if (!error) error = hand_over_to_module(hPrinter, job, delivered);
     // What the module made of the spool file is what replaces the port's file: that is synced.
-    if (!error && !job.direct) error = sync_file(job.temp_path);
-    struct stat delivered, existing;
-    if (!error && !job.direct && stat(job.temp_path.c_str(), &delivered) == 0 && delivered.st_size == 0 &&
+    if (!error && !job.direct) error = sync_file(delivered);
+    struct stat made, existing;
+    if (!error && !job.direct && stat(delivered.c_str(), &made) == 0 && made.st_size == 0 &&
         stat(job.final_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_size > 0) {
-        unlink(job.temp_path.c_str());
-        h->job.reset();
+        if (delivered != job.temp_path) unlink(delivered.c_str());
+        abort_job(*h);
         return TRUE;
     }
-    if (!error) error = job.direct ? copy_to_port(job) : rename(job.temp_path.c_str(), job.final_path.c_str()) != 0
-                                                              ? layer::error_from_errno(errno)
-                                                              : ERROR_SUCCESS;
+    if (!error) error = job.direct ? copy_to_port(job, delivered)
+                                   : rename(delivered.c_str(), job.final_path.c_str()) != 0 ? layer::error_from_errno(errno)
+                                                                                           : ERROR_SUCCESS;
     if (error) {
+        if (delivered != job.temp_path) unlink(delivered.c_str());
         abort_job(*h);
         return fail_bool(error);
     }
+    if (delivered != job.temp_path) unlink(job.temp_path.c_str());  // the module's file went in its place
     h->job.reset();
     return TRUE;
 }

@@ -40,9 +40,10 @@ void abort_job(PrinterHandle& h);
 void set_next_write_failure(DWORD error);
 
 // Hands a finished job's spool file (closed, at job.temp_path) to the user-mode driver module the
-// printer names, which replaces it with the printer's stream; ERROR_SUCCESS when the printer
-// names none, else the module's error (the spool file is then left as it was).
-DWORD hand_over_to_module(HANDLE printer, Job& job);
+// printer names, which writes the printer's stream to a file beside it; delivered is what is to
+// go to the port: that file, or the spool file itself when the printer names no module. The
+// spool file is left as it was; on the module's error no file of its is left.
+DWORD hand_over_to_module(HANDLE printer, Job& job, std::string& delivered);
 
 // The printer's interface DLL: a printer event, DrvUpgradePrinter(1) for each printer of a
 // driver installed again, and the driver's default DEVMODE (false when the DLL gives none).

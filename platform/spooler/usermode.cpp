@@ -32,7 +32,8 @@ std::u16string module_of(HANDLE printer) {
 
 }  // namespace
 
-DWORD hand_over_to_module(HANDLE printer, Job& job) {
+DWORD hand_over_to_module(HANDLE printer, Job& job, std::string& delivered) {
+    delivered = job.temp_path;
     const std::u16string name = module_of(printer);
     if (name.empty())
         return ERROR_SUCCESS;
@@ -47,14 +48,15 @@ DWORD hand_over_to_module(HANDLE printer, Job& job) {
     const std::string raw = job.temp_path + ".raw";
     if (deliver) {
         SetLastError(0);
-        error = deliver(layer::from_utf8(job.temp_path).c_str(), layer::from_utf8(raw).c_str()) ? ERROR_SUCCESS
-                                                                                               : GetLastError();
-        if (error == ERROR_SUCCESS && rename(raw.c_str(), job.temp_path.c_str()) != 0)
-            error = layer::error_from_errno(errno);
-        if (error != ERROR_SUCCESS && error == 0)
-            error = ERROR_INVALID_DATA;
+        if (deliver(layer::from_utf8(job.temp_path).c_str(), layer::from_utf8(raw).c_str()))
+            error = ERROR_SUCCESS;
+        else if ((error = GetLastError()) == ERROR_SUCCESS)
+            error = ERROR_INVALID_DATA;  // a failure that names no error is still a failure
     }
-    unlink(raw.c_str());
+    if (error == ERROR_SUCCESS)
+        delivered = raw;
+    else
+        unlink(raw.c_str());
     FreeLibrary(module);
     return error;
 }

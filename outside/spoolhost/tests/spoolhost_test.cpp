@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <csignal>
 #include <dirent.h>
 #include <set>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 
@@ -146,6 +148,37 @@ TEST_F(SpoolHost, DamagedFramesFailTheJobAndLeaveNothing) {
         EXPECT_EQ(error, DWORD(ERROR_INVALID_DATA));
         EXPECT_EQ(Files(dir), std::set<std::string>{});
     }
+}
+
+// A write that fails part-way (the file size limit here) fails the job: the port keeps the file
+// it had and no part of the new one is left beside it.
+TEST_F(SpoolHost, FailedWriteLeavesThePortAsItWas) {
+    NameModule(u"spoolhost.DLL");
+    testsupport::write_file(dir + "/job.prn", "old job\n");
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, nullptr));
+    std::u16string out = W(dir + "/job.prn");
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Job"), out.data(), const_cast<LPWSTR>(u"RAW")};
+    ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    const std::string stream = Data(std::string(300000, 'p'));
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(h, const_cast<char*>(stream.data()), DWORD(stream.size()), &written));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 100000;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SetLastError(0);
+    BOOL ok = EndDocPrinter(h);
+    DWORD error = GetLastError();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    ClosePrinter(h);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error, DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(testsupport::read_file(dir + "/job.prn"), "old job\n");
+    EXPECT_EQ(Files(dir), std::set<std::string>{"job.prn"});
 }
 
 TEST_F(SpoolHost, MissingOrMisnamedModuleFailsTheJob) {

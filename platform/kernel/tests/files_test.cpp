@@ -351,6 +351,8 @@ TEST_F(Files, ReadWriteSeekAndSize) {
     ov.u.s.Offset = 1;
     ASSERT_TRUE(ReadFile(h, buf, 4, &n, &ov));
     EXPECT_EQ(std::string(buf, n), "ello");
+    ASSERT_TRUE(ReadFile(h, buf, 3, &n, nullptr));  // on from where the offset read ended
+    EXPECT_EQ(std::string(buf, n), " wo");
     ASSERT_TRUE(CloseHandle(h));
     EXPECT_FALSE(CloseHandle(h));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
