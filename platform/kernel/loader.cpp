@@ -119,7 +119,11 @@ Module* exe_module() {
     }
     m->dl = dlopen(nullptr, RTLD_NOW);
     if (m->dl) bind(*m);
-    if (read_module_file(m->path, false, m->res_bytes) == 0) parse_resources(*m);
+    if (read_module_file(m->path, false, m->res_bytes) == 0) {
+        m->res_data = m->res_bytes.data();
+        m->res_size = m->res_bytes.size();
+        parse_resources(*m);
+    }
     g_exe = m;
     return m;
 }
@@ -225,8 +229,9 @@ Module* find(HMODULE h) {
     return nullptr;
 }
 
-DWORD read_module_file(const std::string& path, bool want_shared, std::vector<uint8_t>& res) {
+DWORD read_module_file(const std::string& path, bool want_shared, std::vector<uint8_t>& res, ImageSpan* in_image) {
     res.clear();
+    if (in_image) *in_image = ImageSpan{};
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_MOD_NOT_FOUND : error_from_errno(errno);
     std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
@@ -273,6 +278,23 @@ DWORD read_module_file(const std::string& path, bool want_shared, std::vector<ui
         if (sh.sh_name >= strtab.sh_size || std::strcmp(names.data() + sh.sh_name, kName) != 0) continue;
         if (sh.sh_type == SHT_NOBITS || sh.sh_size == 0) return 0;
         if (sh.sh_offset > file_size || sh.sh_size > file_size - sh.sh_offset) return ERROR_BAD_EXE_FORMAT;
+        if (in_image && (sh.sh_flags & SHF_ALLOC) && eh.e_phoff && eh.e_phentsize >= sizeof(Elf32_Phdr) &&
+            eh.e_phnum > 0) {
+            std::vector<uint8_t> phdrs(size_t(eh.e_phnum) * eh.e_phentsize);
+            if (read_at(eh.e_phoff, phdrs.data(), phdrs.size())) {
+                for (size_t k = 0; k < eh.e_phnum; ++k) {
+                    Elf32_Phdr ph;
+                    std::memcpy(&ph, phdrs.data() + k * eh.e_phentsize, sizeof ph);
+                    // A segment that maps the section's bytes from the file as they are.
+                    if (ph.p_type == PT_LOAD && sh.sh_addr >= ph.p_vaddr &&
+                        uint64_t(sh.sh_addr) + sh.sh_size <= uint64_t(ph.p_vaddr) + ph.p_filesz &&
+                        uint64_t(sh.sh_offset) == uint64_t(ph.p_offset) + (sh.sh_addr - ph.p_vaddr)) {
+                        *in_image = ImageSpan{sh.sh_addr, sh.sh_size};
+                        return 0;
+                    }
+                }
+            }
+        }
         res.resize(sh.sh_size);
         if (!read_at(sh.sh_offset, res.data(), res.size())) {
             res.clear();
@@ -316,13 +338,25 @@ HMODULE load(LPCWSTR name, DWORD flags, const void* caller) {
     m->dev = st.st_dev;
     m->ino = st.st_ino;
     m->data_file = data_file;
-    if (DWORD err = read_module_file(path, true, m->res_bytes)) return fail(err);
-    parse_resources(*m);
+    // A code module's resources are read where its image maps them.
+    ImageSpan span;
+    if (DWORD err = read_module_file(path, true, m->res_bytes, data_file ? nullptr : &span)) return fail(err);
+    m->res_data = m->res_bytes.data();
+    m->res_size = m->res_bytes.size();
     if (!data_file) {
         m->dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m->dl) return fail(ERROR_MOD_NOT_FOUND);
         bind(*m);
+        if (span.size) {
+            if (!m->link_map) {
+                dlclose(m->dl);
+                return fail(ERROR_BAD_EXE_FORMAT);
+            }
+            m->res_data = reinterpret_cast<const uint8_t*>(static_cast<const link_map*>(m->link_map)->l_addr) + span.addr;
+            m->res_size = span.size;
+        }
     }
+    parse_resources(*m);
     m->refs = 1;
     Module* rec = m.release();
     modules().push_back(rec);

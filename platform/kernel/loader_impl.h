@@ -43,7 +43,10 @@ struct Module {
     const void* link_map = nullptr;
     const WinExportEntry* exports = nullptr;
     WinEntryProc entry = nullptr;
-    std::vector<uint8_t> res_bytes;  // the ".winres" section
+    // The ".winres" section: in the mapped image of a code module, else read into res_bytes.
+    const uint8_t* res_data = nullptr;
+    size_t res_size = 0;
+    std::vector<uint8_t> res_bytes;
     std::vector<ResEntry> resources;
     // The resources of each integer type and integer name (key type << 16 | name), in order,
     // and the integer types present: most lookups are by number.
@@ -58,11 +61,20 @@ std::recursive_mutex& lock();
 // The record of a module handle (null: the executable); nullptr when the handle is not loaded.
 Module* find(HMODULE h);
 
-// Validates the ELF header of a 32-bit x86 object and reads its ".winres" section.
-// Returns 0, or ERROR_BAD_EXE_FORMAT / an error of opening the file.
-DWORD read_module_file(const std::string& path, bool want_shared, std::vector<uint8_t>& res);
+// Where a section lies in the image a file is mapped to: its address there and its size.
+struct ImageSpan {
+    uint32_t addr = 0;
+    uint32_t size = 0;
+};
 
-// Parses the .res records of res_bytes into resources (empty records are skipped).
+// Validates the ELF header of a 32-bit x86 object and reads its ".winres" section into res.
+// With in_image, a section that a loaded segment maps from the file is not read: in_image gets
+// where it lies in the image instead. Returns 0, or ERROR_BAD_EXE_FORMAT / an error of opening
+// the file.
+DWORD read_module_file(const std::string& path, bool want_shared, std::vector<uint8_t>& res,
+                       ImageSpan* in_image = nullptr);
+
+// Parses the .res records of res_data into resources (empty records are skipped).
 void parse_resources(Module& m);
 
 }  // namespace layer::loader

@@ -119,7 +119,7 @@ Module* owner_of(HMODULE module, HRSRC res) {
     return holds(m) ? m : nullptr;
 }
 
-const uint8_t* data_of(const Module& m, const ResEntry& e) { return m.res_bytes.data() + e.offset; }
+const uint8_t* data_of(const Module& m, const ResEntry& e) { return m.res_data + e.offset; }
 
 }  // namespace
 
@@ -127,8 +127,8 @@ void parse_resources(Module& m) {
     m.resources.clear();
     m.by_number.clear();
     m.number_types.clear();
-    const uint8_t* b = m.res_bytes.data();
-    const size_t size = m.res_bytes.size();
+    const uint8_t* b = m.res_data;
+    const size_t size = b ? m.res_size : 0;
     size_t pos = 0;
     while (pos + 8 <= size) {
         DWORD data_size = rd32(b + pos);

@@ -1,6 +1,7 @@
 // Modules and resources: loading, binding, reference counts, the search for bare names, and
 // the resources compiled from loadtest_a.rc.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -349,6 +350,35 @@ TEST_F(KernelLoader, DataFileServesResourcesOnly) {
     EXPECT_EQ(LoadStringW(d, 17, buf, 32), 9);  // still held once
     EXPECT_TRUE(FreeLibrary(d));
     EXPECT_EQ(LoadStringW(d, 17, buf, 32), 0);
+}
+
+// A code load's resources are where its image maps them: the same bytes as a data-file load's,
+// inside the module's own image, and found again at the new image after a reload.
+TEST_F(KernelLoader, CodeLoadServesResourcesFromItsImage) {
+    HMODULE d = LoadLibraryExW(a_path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(d, nullptr);
+    auto bytes = [](HMODULE m, HRSRC r) {
+        const void* p = r ? LockResource(LoadResource(m, r)) : nullptr;
+        return p ? std::string(static_cast<const char*>(p), SizeofResource(m, r)) : std::string("<none>");
+    };
+    for (int round = 0; round < 2; ++round) {
+        HMODULE a = LoadLibraryW(a_path_.c_str());
+        ASSERT_NE(a, nullptr);
+        HRSRC r = FindResourceW(a, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(259));
+        EXPECT_EQ(bytes(a, r), std::string("\x0D\x0A\x25\x00\x11\x22\x33\x44", 8));
+        EXPECT_EQ(bytes(a, r), bytes(d, FindResourceW(d, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(259))));
+        EXPECT_EQ(bytes(a, FindResourceW(a, MAKEINTRESOURCEW(100), RT_DIALOG)),
+                  bytes(d, FindResourceW(d, MAKEINTRESOURCEW(100), RT_DIALOG)));
+        EXPECT_EQ(GetModuleHandleW(u"LoadTestA.DLL"), a);
+        Dl_info info{};
+        ASSERT_NE(dladdr(LockResource(LoadResource(a, r)), &info), 0);
+        EXPECT_EQ(fs::path(info.dli_fname).filename(), "LoadTestA.DLL");
+        WCHAR buf[32];
+        EXPECT_EQ(LoadStringW(a, 17, buf, 32), 9);
+        EXPECT_EQ(std::u16string(buf), u"seventeen");
+        EXPECT_TRUE(FreeLibrary(a));
+    }
+    EXPECT_TRUE(FreeLibrary(d));
 }
 
 class KernelResources : public ::testing::Test {
