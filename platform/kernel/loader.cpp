@@ -63,17 +63,18 @@ bool is_regular(const std::string& path, struct stat* out = nullptr) {
     return true;
 }
 
-// The regular file in dir named like name, ignoring case; empty when there is none.
-std::string find_in_dir(const std::string& dir, const std::u16string& name) {
+// The regular file in dir named like name, ignoring case (st gets what lies there); empty when
+// there is none.
+std::string find_in_dir(const std::string& dir, const std::u16string& name, struct stat* st) {
     std::string exact = dir + "/" + to_utf8(name);
-    if (is_regular(exact)) return exact;
+    if (is_regular(exact, st)) return exact;
     DIR* d = opendir(dir.c_str());
     if (!d) return {};
     std::string found;
     while (dirent* e = readdir(d)) {
         if (!equal_ci(from_utf8(e->d_name), name)) continue;
         std::string candidate = dir + "/" + e->d_name;
-        if (is_regular(candidate)) {
+        if (is_regular(candidate, st)) {
             found = std::move(candidate);
             break;
         }
@@ -175,15 +176,15 @@ std::string system_module_dir() {
     return dir_of(rp) + "/system";
 }
 
-// Finds the file a module name stands for.
-DWORD resolve(std::u16string_view name, const void* caller, std::string& out) {
+// Finds the file a module name stands for; st gets what lies there.
+DWORD resolve(std::u16string_view name, const void* caller, std::string& out, struct stat& st) {
     if (has_dir_part(name)) {
-        if (!map_path(name, out) || !is_regular(out)) return ERROR_MOD_NOT_FOUND;
+        if (!map_path(name, out) || !is_regular(out, &st)) return ERROR_MOD_NOT_FOUND;
         return 0;
     }
     if (const char16_t* system = system_module_name(name)) {
         out = system_module_dir() + "/" + to_utf8(system);
-        return is_regular(out) ? 0 : ERROR_MOD_NOT_FOUND;
+        return is_regular(out, &st) ? 0 : ERROR_MOD_NOT_FOUND;
     }
     std::u16string file(name);
     std::string system_dir;
@@ -191,7 +192,7 @@ DWORD resolve(std::u16string_view name, const void* caller, std::string& out) {
     const std::string dirs[] = {caller_dir(caller), dir_of(exe_module()->path), system_dir, current_dir()};
     for (const std::string& dir : dirs) {
         if (dir.empty()) continue;
-        out = find_in_dir(dir, file);
+        out = find_in_dir(dir, file, &st);
         if (!out.empty()) return 0;
     }
     return ERROR_MOD_NOT_FOUND;
@@ -322,9 +323,8 @@ HMODULE load(LPCWSTR name, DWORD flags, const void* caller) {
         }
     }
     std::string path;
-    if (DWORD err = resolve(n, caller, path)) return fail(err);
     struct stat st;
-    if (!is_regular(path, &st)) return fail(ERROR_MOD_NOT_FOUND);
+    if (DWORD err = resolve(n, caller, path, st)) return fail(err);
     Module* same = loaded_by_file(st, false);
     if (!same && data_file) same = loaded_by_file(st, true);
     if (same && same->refs > 0) {

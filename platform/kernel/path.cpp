@@ -133,18 +133,18 @@ bool map_path(std::u16string_view p, std::string& native) {
     const std::string root = root_dir();
     std::string base;
     std::vector<std::u16string> comps;
+    std::string made;  // the root's folder of the drive (or of UNC names), made when missing
 
     if (p.size() >= 2 && is_sep(p[0]) && is_sep(p[1])) {
         // UNC: \\server\share[\...]
         if (!split_components(p.substr(2), comps) || comps.size() < 2) return false;
-        base = root + "/unc";
-        mkdir(base.c_str(), 0755);
+        base = made = root + "/unc";
     } else if (p.size() >= 2 && p[1] == u':') {
         char16_t d = p[0];
         if (d >= u'A' && d <= u'Z') d = char16_t(d - u'A' + u'a');
         if (d < u'a' || d > u'z') return false;
         base = d == u'z' ? std::string("/") : root + "/" + char(d);
-        if (d == u'c') mkdir(base.c_str(), 0755);
+        if (d == u'c') made = base;
         std::u16string_view rest = p.substr(2);
         if (rest.empty() || !is_sep(rest[0])) {
             // "X:name": relative to the current directory when it lies on that drive.
@@ -154,8 +154,7 @@ bool map_path(std::u16string_view p, std::string& native) {
         if (!split_components(rest, comps)) return false;
     } else if (is_sep(p[0])) {
         std::string cwd = current_dir();
-        base = root + "/" + current_drive(root, cwd);
-        mkdir(base.c_str(), 0755);
+        base = made = root + "/" + current_drive(root, cwd);
         if (!split_components(p, comps)) return false;
     } else {
         base = current_dir();
@@ -163,6 +162,17 @@ bool map_path(std::u16string_view p, std::string& native) {
         if (comps.empty()) return false;
     }
 
+    // Most names are spelled as on disk: when the whole path exists, so does each component.
+    std::string exact = base;
+    for (const auto& c : comps) {
+        if (exact != "/") exact.push_back('/');
+        exact += to_utf8(c);
+    }
+    if (exists(exact)) {
+        native = std::move(exact);
+        return true;
+    }
+    if (!made.empty()) mkdir(made.c_str(), 0755);
     resolve(base, comps);
     native = std::move(base);
     return true;

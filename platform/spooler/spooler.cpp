@@ -294,7 +294,8 @@ bool handle_info(HANDLE printer, std::u16string& name, std::vector<uint8_t>* ope
 
 std::u16string driver_directory() {
     std::string native;
-    if (layer::map_path(kDriverDir, native)) {
+    struct stat st;
+    if (layer::map_path(kDriverDir, native) && (stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
         std::string cur;
         for (size_t i = 0; i <= native.size(); ++i) {
             if (i == native.size() || native[i] == '/') {
