@@ -656,6 +656,19 @@ bool file_id(const std::string& path, int lock_fd, FileId& id, int& err) {
     return true;
 }
 
+// Whether the cached tree is still the file's, checked without the file lock. A writer renames
+// its new file into place and only then, still holding the lock, writes the new generation to
+// the lock file; this reads the generation first and the file's identity after it. A read that
+// matches the cache on both saw neither step of any write that completed before it began, so
+// the cache holds what a locked read would have found; any step seen is a mismatch, and the
+// caller then refreshes under the lock.
+bool unchanged(const HiveState& h, HiveId hive, const std::string& dir) {
+    if (!h.loaded || h.dir != dir) return false;
+    FileId id;
+    int err = 0;
+    return file_id(dir + "/" + kFileNames[hive], h.lock_fd, id, err) && id == h.id;
+}
+
 // Brings the cached tree up to date with the file (the caller holds the file lock).
 LONG refresh(HiveState& h, HiveId hive, const std::string& dir) {
     std::string path = dir + "/" + kFileNames[hive];
@@ -734,7 +747,7 @@ LONG read(HiveId hive, const std::function<LONG(const Key& root)>& fn) {
     if (g_memory_only) return fn(h.root);
     std::string dir = layer::root_dir() + "/registry";
     if (!open_lock(h, hive, dir)) return ERROR_REGISTRY_IO_FAILED;
-    {
+    if (!unchanged(h, hive, dir)) {
         Lock lock(h.lock_fd, LOCK_SH);
         if (!lock.ok()) return ERROR_REGISTRY_IO_FAILED;
         LONG rc = refresh(h, hive, dir);

@@ -3,6 +3,7 @@
 //   registry_peer get <hive> <key> <value>               prints "<type> <data>" or "error <code>"
 //   registry_peer set <hive> <key> <value> <type> <data>
 //   registry_peer crash-set <hive> <key> <value> <type> <data>   dies in the middle of the save
+//   registry_peer count <hive> <key> <value> <n>         sets the REG_DWORD value to 1, 2, ... n
 //   registry_peer printer-data <printer> <prefix> <count>        count SetPrinterDataW calls
 // <hive> is HKLM, HKCU or HKCR; <printer> and <prefix> are plain text.
 #include <cstdio>
@@ -80,6 +81,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (cmd == "set" && argc == 7) return set(argv);
+    if (cmd == "count" && argc == 6) {
+        HKEY key;
+        std::u16string k = name(argv[3]), v = name(argv[4]);
+        LONG rc = RegCreateKeyExW(hive(argv[2]), k.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        for (DWORD i = 1, n = DWORD(std::strtoul(argv[5], nullptr, 10)); rc == ERROR_SUCCESS && i <= n; ++i)
+            rc = RegSetValueExW(key, v.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), sizeof i);
+        if (rc == ERROR_SUCCESS) RegCloseKey(key);
+        std::printf("%ld\n", long(rc));
+        return rc == ERROR_SUCCESS ? 0 : 1;
+    }
     if (cmd == "crash-set" && argc == 7) {
         layer::reg::test_crash_in_next_save();
         return set(argv);

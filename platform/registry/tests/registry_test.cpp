@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -336,6 +337,30 @@ TEST_F(RegistryTest, ValueWrittenByAnotherProcessIsSeen) {
     std::string out;
     ASSERT_EQ(peer::run("get HKCU " + path + " " + peer::hex_units(u"Other"), &out), 0);
     EXPECT_EQ(out, "1 41000000\n");
+}
+
+// Reads while another process writes, one save after another: every read finds a whole state,
+// none goes back to an older one, and the last write is seen once it is done.
+TEST_F(RegistryTest, ReadsDuringAnotherProcesssWritesSeeEachStateInOrder) {
+    const DWORD kWrites = 40;
+    peer::Running writer =
+        peer::start("count HKCU " + peer::hex_units(u"Software\\Vantor\\Test") + " " + peer::hex_units(u"Counter") + " " +
+                    std::to_string(kWrites));
+    DWORD last = 0, reads = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a writer that died
+    while (last < kWrites && std::chrono::steady_clock::now() < give_up) {
+        DWORD v = 0, size = 4;
+        LONG rc = RegQueryValueExW(key, u"Counter", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+        if (rc == ERROR_FILE_NOT_FOUND && last == 0) continue;  // not written yet
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        ASSERT_GE(v, last);
+        ASSERT_LE(v, kWrites);
+        last = v;
+        ++reads;
+    }
+    EXPECT_EQ(peer::finish(writer), 0);
+    EXPECT_EQ(last, kWrites);
+    EXPECT_GT(reads, 1u);
 }
 
 TEST_F(RegistryTest, CrashInTheMiddleOfASaveKeepsThePreviousState) {
