@@ -58,7 +58,11 @@ std::vector<BYTE> copy_glyphset(const FD_GLYPHSET* gs, std::vector<std::pair<WCH
             map.emplace_back(WCHAR(run.wcLow + i), h);
         }
     }
-    std::sort(map.begin(), map.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    // A glyph set's runs come in ascending order: the map is then sorted already.
+    auto before = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::adjacent_find(map.begin(), map.end(), [&](const auto& a, const auto& b) { return !before(a, b); }) !=
+        map.end())
+        std::sort(map.begin(), map.end(), before);
     return out;
 }
 

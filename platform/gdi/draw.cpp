@@ -116,9 +116,16 @@ bool target_of(HDC hdc, Target& t) {
     return target_of(find_dc(hdc), t);
 }
 
-std::vector<RECTL> visible_region(const Target& t) {
+std::span<const RECTL> visible_rects(const Target& t, RECTL& whole) {
     if (t.st->hasClip) return t.st->clip;
-    return {RECTL{0, 0, t.so->sizlBitmap.cx, t.so->sizlBitmap.cy}};
+    whole = RECTL{0, 0, t.so->sizlBitmap.cx, t.so->sizlBitmap.cy};
+    return {&whole, 1};
+}
+
+std::vector<RECTL> visible_region(const Target& t) {
+    RECTL whole;
+    std::span<const RECTL> r = visible_rects(t, whole);
+    return {r.begin(), r.end()};
 }
 
 // An engine brush for a logical brush (null for BS_NULL); freed with WinLayerBrushDelete.

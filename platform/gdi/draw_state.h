@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "dc.h"
@@ -72,6 +73,18 @@ struct ChosenFont {
     const void* device = nullptr;
     std::shared_ptr<fonts::Realization> font;
     std::shared_ptr<DeviceRealization> dev;
+    // What the text calls ask of the realization every time (it does not change).
+    TEXTMETRICW tm{};
+    double cos_a = 1, sin_a = 0;  // the escapement's, snapped to 0 and 1 near them
+};
+
+// The arrays of one text call, kept by the DC so that the next call reuses their storage.
+struct TextScratch {
+    std::vector<GLYPHPOS> pos;
+    std::vector<WCHAR> text;
+    std::vector<LONG> adv_x, adv_y;
+    std::vector<RECTL> region, clip;
+    bool busy = false;  // a call is using them
 };
 
 struct DrawState {
@@ -97,6 +110,8 @@ struct DrawState {
     std::map<ULONG, std::unique_ptr<EngineFont>> fonts;  // the DC's FONTOBJs by realization
     std::vector<ChosenFont> chosen;  // the last few, forgotten when the DC's device is reset
     size_t next_chosen = 0;          // the one a new choice replaces when all are taken
+    size_t last_chosen = 0;          // the one the last text call took
+    TextScratch text_scratch;
     std::vector<SavedState> saved;                        // SaveDC's levels, the last on top
 };
 
@@ -113,6 +128,8 @@ struct Target {
 bool target_of(HDC hdc, Target& t);
 bool target_of(std::shared_ptr<DC> any, Target& t);  // for a DC already found
 std::vector<RECTL> visible_region(const Target& t);
+// The same without a copy: the DC's clip, or `whole` set to the surface's rectangle.
+std::span<const RECTL> visible_rects(const Target& t, RECTL& whole);
 // An engine brush for a logical brush (null for BS_NULL); freed with WinLayerBrushDelete.
 BRUSHOBJ* make_brush(const Target& t, const GdiObject& b);
 

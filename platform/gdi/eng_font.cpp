@@ -77,8 +77,13 @@ WINBASEAPI ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg)
         return ULONG(map.size());
     }
     ULONG n = f->font->glyph_count;
-    if (phg)
-        for (ULONG i = 0; i < n; ++i) phg[i] = i;
+    if (phg) {
+        ULONG i = 0;
+        for (; i + 8 <= n; i += 8)
+#pragma GCC unroll 8
+            for (ULONG k = 0; k < 8; ++k) phg[i + k] = i + k;
+        for (; i < n; ++i) phg[i] = i;
+    }
     return n;
 }
 

@@ -187,6 +187,21 @@ ULONG Realization::glyph_of(char32_t ch) const {
 
 bool Realization::has_char(char32_t ch) const { return glyph_of(ch) != 0; }
 
+void Realization::glyph_run(const WCHAR* text, ULONG count, GLYPHPOS* pos, LONG* adv) const {
+    const auto& chars = impl->char_slots;
+    const auto& advances = impl->advance_slots;
+    for (ULONG i = 0; i < count; ++i) {
+        const uint32_t ch = text[i];
+        const uint32_t kept = chars[ch % Impl::kSlots].load(std::memory_order_relaxed);
+        const ULONG g = (kept & ~0xFFFFu) == (((ch >> kSlotBits) << 17) | (1u << 16)) ? kept & 0xFFFF : glyph_of(ch);
+        pos[i].hg = g;
+        pos[i].pgdf = nullptr;
+        if (!adv) continue;
+        const uint32_t a = advances[g % Impl::kSlots].load(std::memory_order_relaxed);
+        adv[i] = (a & ~0x7FFFu) == (((g >> kSlotBits) << 16) | (1u << 15)) && g <= 0xFFFF ? LONG(a & 0x7FFF) : advance(g);
+    }
+}
+
 const std::vector<Realization::Run>& Realization::unicode_runs() const {
     std::lock_guard<std::recursive_mutex> g(ft_lock());
     if (impl->runs_made) return impl->runs;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "display.h"
 #include "draw_state.h"
@@ -40,7 +41,7 @@ LOGFONTW make_logfont(LONG height, LONG weight, BYTE pitch_family, const char16_
 // The resolution fonts are realized at on a DC.
 void dc_resolution(const std::shared_ptr<DC>& dc, LONG& dx, LONG& dy) {
     dx = dy = 96;
-    if (auto* p = dynamic_cast<PrinterDC*>(dc.get()))
+    if (auto* p = dc->as_printer())
         if (p->device) {
             dx = LONG(p->device->gdiinfo.ulLogPixelsX);
             dy = LONG(p->device->gdiinfo.ulLogPixelsY);
@@ -51,7 +52,7 @@ void dc_resolution(const std::shared_ptr<DC>& dc, LONG& dx, LONG& dy) {
 
 // The DC's default font: the device's default when it names one, else a TrueType face at 10 points.
 LOGFONTW default_logfont(const std::shared_ptr<DC>& dc, LONG dpi_y) {
-    if (auto* p = dynamic_cast<PrinterDC*>(dc.get()))
+    if (auto* p = dc->as_printer())
         if (p->device && p->device->devinfo.lfDefaultFont.lfFaceName[0]) return p->device->devinfo.lfDefaultFont;
     return make_logfont(-((10 * dpi_y + 36) / 72), FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"Arial");
 }
@@ -62,6 +63,8 @@ struct DcFont {
     DrawState* st = nullptr;
     std::shared_ptr<fonts::Realization> font;
     std::shared_ptr<DeviceRealization> dev;
+    TEXTMETRICW tm{};             // text_metrics()
+    double cos_a = 1, sin_a = 0;  // the baseline's direction
 
     ULONG glyph_of(char32_t c) const { return dev ? ULONG(dev->glyph_of(c)) : font->glyph_of(c); }
     LONG advance(ULONG g) const { return dev ? dev->advance(g) : font->advance(g); }
@@ -88,26 +91,55 @@ bool dc_font_of(const std::shared_ptr<DC>& dc, DrawState* st, DcFont& out) {
     out.st = st;
     LONG dx, dy;
     dc_resolution(dc, dx, dy);
-    LOGFONTW lf = st->font ? st->font->font : default_logfont(dc, dy);
-    auto* p = dynamic_cast<PrinterDC*>(dc.get());
+    LOGFONTW dflt;
+    const LOGFONTW& lf = st->font ? st->font->font : (dflt = default_logfont(dc, dy));
+    auto* p = dc->as_printer();
     const void* device = p ? p->device.get() : nullptr;
-    for (const ChosenFont& kept : st->chosen)
-        if (kept.lf.lfHeight == lf.lfHeight && kept.lf.lfFaceName[0] == lf.lfFaceName[0] && kept.device == device &&
-            kept.dpi_x == dx && kept.dpi_y == dy && !std::memcmp(&kept.lf, &lf, sizeof lf)) {
-            out.font = kept.font;
-            out.dev = kept.dev;
+    auto take = [&](const ChosenFont& kept) {
+        out.font = kept.font;
+        out.dev = kept.dev;
+        out.tm = kept.tm;
+        out.cos_a = kept.cos_a;
+        out.sin_a = kept.sin_a;
+    };
+    auto same = [&](const ChosenFont& kept) {
+        return kept.lf.lfHeight == lf.lfHeight && kept.lf.lfFaceName[0] == lf.lfFaceName[0] &&
+               kept.device == device && kept.dpi_x == dx && kept.dpi_y == dy &&
+               !std::memcmp(&kept.lf, &lf, sizeof lf);
+    };
+    // Text often comes in the font of the call before.
+    if (st->last_chosen < st->chosen.size() && same(st->chosen[st->last_chosen])) {
+        take(st->chosen[st->last_chosen]);
+        return true;
+    }
+    for (size_t i = 0; i < st->chosen.size(); ++i)
+        if (same(st->chosen[i])) {
+            st->last_chosen = i;
+            take(st->chosen[i]);
             return true;
         }
-    if (p && p->device && p->device->devinfo.cFonts) out.dev = realize_device_font(*p->device, lf, dx, dy);
-    if (!out.dev) {
-        out.font = fonts::realize(lf, dx, dy);
-        if (!out.font) return false;
+    ChosenFont chosen{lf, dx, dy, device, nullptr, nullptr};
+    if (p && p->device && p->device->devinfo.cFonts) chosen.dev = realize_device_font(*p->device, lf, dx, dy);
+    if (!chosen.dev) {
+        chosen.font = fonts::realize(lf, dx, dy);
+        if (!chosen.font) return false;
     }
+    chosen.tm = chosen.dev ? chosen.dev->tm : chosen.font->text_metrics();
+    double angle = chosen.dev ? chosen.dev->angle : chosen.font->angle;
+    double cs = std::cos(angle), sn = std::sin(angle);
+    if (std::fabs(cs) < 1e-12) cs = 0;
+    if (std::fabs(sn) < 1e-12) sn = 0;
+    if (std::fabs(cs) > 1 - 1e-12) cs = cs > 0 ? 1 : -1;
+    if (std::fabs(sn) > 1 - 1e-12) sn = sn > 0 ? 1 : -1;
+    chosen.cos_a = cs;
+    chosen.sin_a = sn;
+    take(chosen);
     constexpr size_t kKept = 32;
-    ChosenFont chosen{lf, dx, dy, device, out.font, out.dev};
     if (st->chosen.size() < kKept) {
+        st->last_chosen = st->chosen.size();
         st->chosen.push_back(std::move(chosen));
     } else {
+        st->last_chosen = st->next_chosen;
         st->chosen[st->next_chosen] = std::move(chosen);
         st->next_chosen = (st->next_chosen + 1) % kKept;
     }
@@ -138,17 +170,6 @@ EngineFont* engine_font(const Target& t, const DcFont& df) {
         slot->glyph_mode = mode(t.so->dhpdev, &slot->fo);
     slot->mode_asked = true;
     return slot.get();
-}
-
-RECTL bounds_of(const std::vector<POINTL>& pts) {
-    RECTL r{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-    for (const POINTL& p : pts) {
-        r.left = std::min(r.left, p.x);
-        r.top = std::min(r.top, p.y);
-        r.right = std::max(r.right, p.x);
-        r.bottom = std::max(r.bottom, p.y);
-    }
-    return r;
 }
 
 void unite(RECTL& a, const RECTL& b) {
@@ -600,7 +621,7 @@ int font_management(HDC hdc, ULONG mode, ULONG cj_in, const void* in, ULONG cj_o
 WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
                                    UINT c, const INT* lpDx) {
     std::shared_ptr<DC> any = find_dc(hdc);
-    if (auto d = std::dynamic_pointer_cast<DisplayDC>(any))
+    if (DisplayDC* d = any ? any->as_display() : nullptr)
         return display_text_out(*d, x, y, options, lprect, lpString, c, lpDx);
     Target t;
     if (!target_of(std::move(any), t)) return FALSE;
@@ -610,46 +631,76 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     }
     DcFont df;
     if (!dc_font_of(t.dc, t.st, df)) return FALSE;
-    if (!(t.so && surface_of(t.so) && (surface_of(t.so)->hooks & HOOK_TEXTOUT)) ||
-        !t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut)) {
+    const Surface* surface = t.so ? surface_of(t.so) : nullptr;
+    if (!(surface && (surface->hooks & HOOK_TEXTOUT)) || !t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut)) {
         layer::set_error(ERROR_NOT_SUPPORTED);  // the engine does not rasterize text
         return FALSE;
     }
     if (c == 0 && !(options & ETO_OPAQUE)) return TRUE;
 
+    // The DC's arrays, unless a call on it is running (then the call's own).
+    TextScratch own;
+    TextScratch& sc = t.st->text_scratch.busy ? own : t.st->text_scratch;
+    struct Hold {
+        TextScratch& sc;
+        explicit Hold(TextScratch& s) : sc(s) { sc.busy = true; }
+        ~Hold() { sc.busy = false; }
+    } hold(sc);
+
     bool glyph_index = options & ETO_GLYPH_INDEX;
     bool pdy = (options & ETO_PDY) && lpDx;
-    double cs = std::cos(df.angle()), sn = std::sin(df.angle());
-    if (std::fabs(cs) < 1e-12) cs = 0;
-    if (std::fabs(sn) < 1e-12) sn = 0;
-    if (std::fabs(cs) > 1 - 1e-12) cs = cs > 0 ? 1 : -1;
-    if (std::fabs(sn) > 1 - 1e-12) sn = sn > 0 ? 1 : -1;
+    const double cs = df.cos_a, sn = df.sin_a;
 
     // Glyphs and their advances along the baseline (dx) and across it (dy, device y down).
-    std::vector<GLYPHPOS> pos(c);
-    std::vector<LONG> adv_x(c), adv_y(pdy ? c : 0);
-    long long sum_x = 0, reach = 0;  // the advances' sum, and the sum of their sizes
-    double total_x = 0;
-    for (UINT i = 0; i < c; ++i) {
-        HGLYPH g = glyph_index ? (df.has_glyph(lpString[i]) ? lpString[i] : 0) : df.glyph_of(lpString[i]);
-        pos[i].hg = g;
-        pos[i].pgdf = nullptr;
-        LONG ax;
-        if (lpDx) {
-            ax = lpDx[pdy ? 2 * i : i];
-            if (pdy) {
-                adv_y[i] = lpDx[2 * i + 1];
-                reach += std::abs((long long)adv_y[i]);
-            }
-        } else {
-            ax = df.advance(g) + df.st->charExtra;
+    std::vector<GLYPHPOS>& pos = sc.pos;
+    std::vector<LONG>& adv_x = sc.adv_x;
+    std::vector<LONG>& adv_y = sc.adv_y;
+    pos.resize(c);
+    adv_x.resize(c);
+    adv_y.resize(pdy ? c : 0);
+    if (!glyph_index && !df.dev) {
+        df.font->glyph_run(lpString, c, pos.data(), lpDx ? nullptr : adv_x.data());
+    } else {
+        for (UINT i = 0; i < c; ++i) {
+            HGLYPH g = glyph_index ? (df.has_glyph(lpString[i]) ? lpString[i] : 0) : df.glyph_of(lpString[i]);
+            pos[i].hg = g;
+            pos[i].pgdf = nullptr;
+            if (!lpDx) adv_x[i] = df.advance(g);
         }
-        adv_x[i] = ax;
-        sum_x += ax;
-        reach += std::abs((long long)ax);
-        total_x += ax;
     }
-    TEXTMETRICW tm = df.text_metrics();
+    long long sum_x = 0, reach = 0;  // the advances' sum, and the sum of their sizes
+    if (!lpDx) {
+        const int extra = df.st->charExtra;
+        for (UINT i = 0; i < c; ++i) {
+            LONG ax = adv_x[i] + extra;
+            adv_x[i] = ax;
+            sum_x += ax;
+            reach += std::abs((long long)ax);
+        }
+    } else if (!pdy) {
+        for (UINT i = 0; i < c; ++i) {
+            LONG ax = lpDx[i];
+            adv_x[i] = ax;
+            sum_x += ax;
+            reach += std::abs((long long)ax);
+        }
+    } else {
+        for (UINT i = 0; i < c; ++i) {
+            LONG ax = lpDx[2 * i], ay = lpDx[2 * i + 1];
+            adv_x[i] = ax;
+            adv_y[i] = ay;
+            sum_x += ax;
+            reach += std::abs((long long)ax) + std::abs((long long)ay);
+        }
+    }
+    // The run's length as the sum of the advances in floating point, which is the whole sum
+    // while every partial sum is exact.
+    double total_x = double(sum_x);
+    if (reach >= (1LL << 53)) {
+        total_x = 0;
+        for (UINT i = 0; i < c; ++i) total_x += adv_x[i];
+    }
+    const TEXTMETRICW& tm = df.tm;
     // Baseline direction (cs, -sn) and side (down) direction (sn, cs) in device space.
     auto along = [&](double a, double b, double& px, double& py) {
         px = a * cs + b * sn;
@@ -675,70 +726,105 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     along(0, side, vx, vy);
     double bx = sx + ox + vx, by = sy + oy + vy;  // the first glyph's origin on the baseline
 
-    std::vector<WCHAR> text;
+    std::vector<WCHAR>& text = sc.text;
     if (!glyph_index && c) text.assign(lpString, lpString + c);
-    bool same_y = true, same_x = true;
+    else text.clear();
     LONG min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-    auto place = [&](UINT i, LONG px, LONG py) {
-        pos[i].ptl = POINTL{px, py};
-        if (i == 0) {
-            min_x = max_x = px;
-            min_y = max_y = py;
-            return;
+    auto bounds_of_positions = [&] {
+        if (!c) return;
+        min_x = max_x = pos[0].ptl.x;
+        min_y = max_y = pos[0].ptl.y;
+        for (UINT i = 1; i < c; ++i) {
+            min_x = std::min(min_x, pos[i].ptl.x);
+            max_x = std::max(max_x, pos[i].ptl.x);
+            min_y = std::min(min_y, pos[i].ptl.y);
+            max_y = std::max(max_y, pos[i].ptl.y);
         }
-        same_y = same_y && py == pos[0].ptl.y;
-        same_x = same_x && px == pos[0].ptl.x;
-        min_x = std::min(min_x, px);
-        max_x = std::max(max_x, px);
-        min_y = std::min(min_y, py);
-        max_y = std::max(max_y, py);
+    };
+    // The text box's corners: from ascent above to descent below the baseline over the run.
+    RECTL box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    bool boxed = false;  // the corners are in it
+    auto corner = [&box](LONG px, LONG py) {
+        box.left = std::min(box.left, px);
+        box.top = std::min(box.top, py);
+        box.right = std::max(box.right, px);
+        box.bottom = std::max(box.bottom, py);
     };
     // Along a page axis, with whole advances, every position is a whole or half pixel: it is
     // found in whole numbers of half pixels, as exactly as in floating point.
     const bool axis = (cs == 0 || cs == 1 || cs == -1) && (sn == 0 || sn == 1 || sn == -1);
     const long long start_x = (long long)sx, start_y = (long long)sy;
+    const long long cell = std::abs((long long)tm.tmAscent) + std::abs((long long)tm.tmDescent);
     if (axis && 2 * reach + std::abs(start_x) + std::abs(start_y) + std::abs((long long)side) < (1LL << 28)) {
         const int ic = int(cs), is = int(sn);
         // The alignment's shift along the baseline, doubled: a centred run of odd width starts on
         // a half pixel.
         const int shift = (align & TA_CENTER) == TA_CENTER ? int(-sum_x) : (align & TA_RIGHT) ? int(-2 * sum_x) : 0;
+        // The first origin on the baseline in half pixels; halves go away from zero.
+        const long long x2 = 2 * start_x + shift * ic + 2 * side * is;
+        const long long y2 = 2 * start_y - shift * is + 2 * side * ic;
+        auto whole = [](long long v2) { return LONG((v2 + (v2 & 1) * (v2 > 0 ? 1 : -1)) / 2); };
         if (shift % 2 == 0) {
-            LONG px = LONG(start_x) + shift / 2 * ic + side * is, py = LONG(start_y) - shift / 2 * is + side * ic;
+            LONG px = LONG(x2 / 2), py = LONG(y2 / 2);
             if (!pdy && is == 0) {
+                GLYPHPOS* p = pos.data();
+                const LONG* a = adv_x.data();
+                LONG lo = px, hi = px;
                 for (UINT i = 0; i < c; ++i) {
-                    place(i, px, py);
-                    px += adv_x[i] * ic;
+                    p[i].ptl = POINTL{px, py};
+                    lo = std::min(lo, px);
+                    hi = std::max(hi, px);
+                    px += a[i] * ic;
+                }
+                if (c) {
+                    min_x = lo;
+                    max_x = hi;
+                    min_y = max_y = py;
                 }
             } else {
                 for (UINT i = 0; i < c; ++i) {
-                    place(i, px, py);
+                    pos[i].ptl = POINTL{px, py};
                     LONG ay = pdy ? adv_y[i] : 0;
                     px += adv_x[i] * ic + ay * is;
                     py += ay * ic - adv_x[i] * is;
                 }
+                bounds_of_positions();
             }
         } else {
-            // In half pixels; halves go away from zero.
-            int x2 = 2 * int(start_x) + shift * ic + 2 * side * is;
-            int y2 = 2 * int(start_y) - shift * is + 2 * side * ic;
-            auto whole = [](int v2) { return LONG((v2 + (v2 & 1) * (v2 > 0 ? 1 : -1)) / 2); };
+            int px2 = int(x2), py2 = int(y2);
             for (UINT i = 0; i < c; ++i) {
-                place(i, whole(x2), whole(y2));
+                pos[i].ptl = POINTL{whole(px2), whole(py2)};
                 int ay = pdy ? adv_y[i] : 0;
-                x2 += 2 * (adv_x[i] * ic + ay * is);
-                y2 += 2 * (ay * ic - adv_x[i] * is);
+                px2 += 2 * (adv_x[i] * ic + ay * is);
+                py2 += 2 * (ay * ic - adv_x[i] * is);
             }
+            bounds_of_positions();
+        }
+        if (cell < (1LL << 28)) {
+            for (long long a : {0LL, sum_x})
+                for (long long b : {-(long long)tm.tmAscent, (long long)tm.tmDescent})
+                    corner(whole(x2 + 2 * (a * ic + b * is)), whole(y2 + 2 * (b * ic - a * is)));
+            boxed = true;
         }
     } else {
         double run_x = 0, run_y = 0;
         for (UINT i = 0; i < c; ++i) {
             double px, py;
             along(run_x, run_y, px, py);
-            place(i, round_away(bx + px), round_away(by + py));
+            pos[i].ptl = POINTL{round_away(bx + px), round_away(by + py)};
             run_x += adv_x[i];
             if (pdy) run_y += adv_y[i];
         }
+        bounds_of_positions();
     }
+    if (!boxed)
+        for (double a : {0.0, total_x})
+            for (double b : {double(-tm.tmAscent), double(tm.tmDescent)}) {
+                double px, py;
+                along(a, b, px, py);
+                corner(LONG(std::lround(bx + px)), LONG(std::lround(by + py)));
+            }
+    const bool same_x = min_x == max_x, same_y = min_y == max_y;
     FLONG accel = 0;
     if (!lpDx) accel |= SO_FLAG_DEFAULT_PLACEMENT;
     if (glyph_index) accel |= SO_GLYPHINDEX_TEXT;
@@ -746,26 +832,19 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     if (sn == 0 && same_y) accel |= SO_HORIZONTAL | (cs < 0 ? SO_REVERSED : 0);
     else if (cs == 0 && same_x) accel |= SO_VERTICAL | (sn > 0 ? SO_REVERSED : 0);
 
-    // The text box: from ascent above to descent below the baseline over the run.
-    std::vector<POINTL> corners;
-    for (double a : {0.0, total_x})
-        for (double b : {double(-tm.tmAscent), double(tm.tmDescent)}) {
-            double px, py;
-            along(a, b, px, py);
-            corners.push_back(POINTL{LONG(std::lround(bx + px)), LONG(std::lround(by + py))});
-        }
-    RECTL box = bounds_of(corners);
-
     // Underline and strike-out.
-    std::vector<RECTL> extra;
-    LONG up, us, sp, ss;
-    df.decoration(up, us, sp, ss);
-    RECTL band;
-    if (df.logfont().lfUnderline && c && baseline_band(bx, by, total_x, cs, sn, up, us, band)) extra.push_back(band);
-    if (df.logfont().lfStrikeOut && c && baseline_band(bx, by, total_x, cs, sn, sp, ss, band)) extra.push_back(band);
+    RECTL extra[3];
+    size_t extras = 0;
+    const LOGFONTW& lf = df.logfont();
+    if ((lf.lfUnderline || lf.lfStrikeOut) && c) {
+        LONG up, us, sp, ss;
+        df.decoration(up, us, sp, ss);
+        if (lf.lfUnderline && baseline_band(bx, by, total_x, cs, sn, up, us, extra[extras])) ++extras;
+        if (lf.lfStrikeOut && baseline_band(bx, by, total_x, cs, sn, sp, ss, extra[extras])) ++extras;
+    }
     RECTL bounds = box;
-    for (const RECTL& e : extra) unite(bounds, e);
-    if (!extra.empty()) extra.push_back(RECTL{0, 0, 0, 0});
+    for (size_t i = 0; i < extras; ++i) unite(bounds, extra[i]);
+    if (extras) extra[extras++] = RECTL{0, 0, 0, 0};
 
     bool has_opaque = false;
     RECTL opaque{};
@@ -781,17 +860,18 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
     if (c == 0 && !has_opaque) return TRUE;
 
     // The clip: the DC's region, cut to ETO_CLIPPED's rectangle.
-    std::vector<RECTL> region = visible_region(t);
+    RECTL whole_surface;
+    std::span<const RECTL> region = visible_rects(t, whole_surface);
     if ((options & ETO_CLIPPED) && lprect) {
         RECTL cr{std::min(lprect->left, lprect->right), std::min(lprect->top, lprect->bottom),
                  std::max(lprect->left, lprect->right), std::max(lprect->top, lprect->bottom)};
-        std::vector<RECTL> cut;
+        sc.region.clear();
         for (const RECTL& v : region) {
             RECTL q{std::max(v.left, cr.left), std::max(v.top, cr.top), std::min(v.right, cr.right),
                     std::min(v.bottom, cr.bottom)};
-            if (q.right > q.left && q.bottom > q.top) cut.push_back(q);
+            if (q.right > q.left && q.bottom > q.top) sc.region.push_back(q);
         }
-        region = cut;
+        region = sc.region;
         if (has_opaque) {
             opaque = RECTL{std::max(opaque.left, cr.left), std::max(opaque.top, cr.top),
                            std::min(opaque.right, cr.right), std::min(opaque.bottom, cr.bottom)};
@@ -808,23 +888,29 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
             unite(draw, near);
     }
     EngineClip clip;
-    clip.set(region, draw);
-    if (clip.rects.empty()) return TRUE;
-
-    EngineFont* fo = engine_font(t, df);
-    EngineString str;
-    str.font = fo;
-    str.set(std::move(pos), std::move(text), accel, box);
-    // The text and background colours: solid brushes of the call, never realized.
-    EngineBrush fore, back;
-    fore.bo.iSolidColor = df.st->textColor & 0xFFFFFF;
-    fore.target = t.so;
-    back.bo.iSolidColor = df.st->bkColor & 0xFFFFFF;
-    back.target = t.so;
-    POINTL origin{0, 0};
-    auto text_out = t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut);
-    BOOL ok = text_out(t.so, &str.so, &fo->fo, &clip.co, extra.empty() ? nullptr : extra.data(),
-                       has_opaque ? &opaque : nullptr, &fore.bo, &back.bo, &origin, R2_COPYPEN | (R2_COPYPEN << 8));
+    clip.rects.swap(sc.clip);
+    clip.set(region.data(), region.size(), draw);
+    EngineFont* fo = clip.rects.empty() ? nullptr : engine_font(t, df);
+    BOOL ok = TRUE;
+    if (fo) {
+        EngineString str;
+        str.font = fo;
+        str.set(std::move(pos), std::move(text), accel, box);
+        // The text and background colours: solid brushes of the call, never realized.
+        EngineBrush fore, back;
+        fore.bo.iSolidColor = df.st->textColor & 0xFFFFFF;
+        fore.target = t.so;
+        back.bo.iSolidColor = df.st->bkColor & 0xFFFFFF;
+        back.target = t.so;
+        POINTL origin{0, 0};
+        auto text_out = t.drv->hook<PFN_DrvTextOut>(INDEX_DrvTextOut);
+        ok = text_out(t.so, &str.so, &fo->fo, &clip.co, extras ? extra : nullptr, has_opaque ? &opaque : nullptr,
+                      &fore.bo, &back.bo, &origin, R2_COPYPEN | (R2_COPYPEN << 8));
+        pos = std::move(str.glyphs);
+        text = std::move(str.text);
+    }
+    sc.clip.swap(clip.rects);
+    if (!fo) return TRUE;
     if (ok && (align & TA_UPDATECP)) {
         double px, py;
         along((align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -total_x : total_x, 0, px, py);

@@ -96,6 +96,9 @@ public:
     // The glyph of a character (0, the default glyph, when the face lacks it).
     ULONG glyph_of(char32_t ch) const;
     bool has_char(char32_t ch) const;
+    // The glyphs of a run of characters into pos[i].hg (pgdf null) and, when adv is not null,
+    // their advances: glyph_of and advance of each, without a call for those asked for lately.
+    void glyph_run(const WCHAR* text, ULONG count, GLYPHPOS* pos, LONG* adv) const;
     // The characters mapped to glyphs, as runs (for FD_GLYPHSET): pairs of first character and
     // the glyphs of consecutive characters.
     struct Run {

@@ -549,6 +549,111 @@ TEST_F(TextDc, DrvTextOutGetsGlyphsPositionsAndObjects) {
     DeleteObject(under);
 }
 
+// Every call sees its own run, font and clip, whatever the calls before it on the DC were: runs
+// of different lengths and kinds, fonts taken in turn, characters and glyphs that share the
+// font's places for recent answers, the character extra and a clip that comes and goes.
+TEST_F(TextDc, EachCallSeesItsOwnRunFontAndClip) {
+    Open();
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_TOP);
+    fontref::Face ref(fontref::file_of("Liberation Sans"));
+    // Two characters whose glyphs are 256 apart (their advances differ), besides 'A' and U+0141,
+    // which are 256 apart themselves.
+    char16_t near1 = 0, near2 = 0;
+    for (char16_t a = 0x21; a < 0x250 && !near2; ++a)
+        for (char16_t b = a + 1; b < 0x250 && !near2; ++b) {
+            FT_UInt ga = FT_Get_Char_Index(ref.face, a), gb = FT_Get_Char_Index(ref.face, b);
+            if (ga && gb && ga != gb && ga % 256 == gb % 256 && ref.advance(ga, 100) != ref.advance(gb, 100))
+                near1 = a, near2 = b;
+        }
+    ASSERT_NE(near2, 0);
+    std::u16string longer;
+    while (longer.size() < 90) longer += std::u16string(u"A\u0141b") + near1 + near2 + u'c';
+    const std::u16string shorter = std::u16string(u"\u0141") + near2 + u"A" + near1;
+
+    LOGFONTW big = LogFont(u"Arial", -100), small = LogFont(u"Arial", -60);
+    HFONT fonts[2] = {CreateFontIndirectW(&big), CreateFontIndirectW(&small)};
+    TEXTMETRICW tm[2];
+    for (int f = 0; f < 2; ++f) {
+        SelectObject(dc, fonts[f]);
+        GetTextMetricsW(dc, &tm[f]);
+    }
+    ASSERT_NE(tm[0].tmAscent, tm[1].tmAscent);
+    // What the call must give, from the measuring calls (one character at a time).
+    auto expect = [&](const std::u16string& s, double em, int extra) {
+        std::vector<WORD> glyphs(s.size());
+        std::vector<INT> ends(s.size());
+        SIZE size;
+        GetGlyphIndicesW(dc, reinterpret_cast<LPCWSTR>(s.data()), int(s.size()), glyphs.data(), 0);
+        GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(s.data()), int(s.size()), -1, nullptr, ends.data(), &size);
+        TEXTMETRICW m;
+        GetTextMetricsW(dc, &m);
+        std::string g;
+        for (size_t i = 0; i < s.size(); ++i) {
+            long x = 1000 + (i ? ends[i - 1] : 0);
+            EXPECT_EQ(ends[i] - (i ? ends[i - 1] : 0), ref.advance(FT_Get_Char_Index(ref.face, s[i]), em) + extra);
+            g += (i ? ";" : "") + std::to_string(glyphs[i]) + "@" + std::to_string(x) + "," +
+                 std::to_string(2000 + m.tmAscent);
+        }
+        return g;
+    };
+    auto text_of = [](const std::u16string& s) {
+        std::string t;
+        for (char16_t c : s) t += c < 0x80 ? char(c) : '?';
+        return t;
+    };
+    std::string uniq[2];
+    const struct Step {
+        int font;
+        const std::u16string* run;
+        int extra;
+    } steps[] = {{0, &longer, 0}, {1, &shorter, 0}, {0, &shorter, 0}, {1, &longer, 3}, {1, &shorter, 0}, {0, &longer, 0}};
+    for (int round = 0; round < 2; ++round)
+        for (const Step& st : steps) {
+            SelectObject(dc, fonts[st.font]);
+            SetTextCharacterExtra(dc, st.extra);
+            const std::u16string& s = *st.run;
+            std::string want = expect(s, st.font ? 60 : 100, st.extra);
+            auto calls = Calls([&] { TextOutW(dc, 1000, 2000, reinterpret_cast<LPCWSTR>(s.data()), int(s.size())); });
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(field(calls[0], "n"), std::to_string(s.size()));
+            EXPECT_EQ(field(calls[0], "g"), want) << st.font << " " << s.size();
+            EXPECT_EQ(field(calls[0], "text"), text_of(s));
+            if (uniq[st.font].empty()) uniq[st.font] = field(calls[0], "uniq");
+            EXPECT_EQ(field(calls[0], "uniq"), uniq[st.font]);
+        }
+    EXPECT_NE(uniq[0], uniq[1]);
+    SetTextCharacterExtra(dc, 0);
+
+    // Glyph-index text after Unicode text has no text; Unicode text after it has its own again.
+    SelectObject(dc, fonts[0]);
+    WORD idx[2] = {WORD(FT_Get_Char_Index(ref.face, 'b')), WORD(FT_Get_Char_Index(ref.face, 'A'))};
+    auto calls = Calls([&] {
+        ExtTextOutW(dc, 1000, 2000, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(idx), 2, nullptr);
+        TextOutW(dc, 1000, 2000, u"Ab", 2);
+    });
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(field(calls[0], "text"), "(null)");
+    EXPECT_EQ(field(calls[0], "n"), "2");
+    EXPECT_EQ(field(calls[1], "text"), "Ab");
+
+    // A clip of ETO_CLIPPED holds for its call only.
+    RECT box{1000, 2000, 1040, 2040};
+    calls = Calls([&] {
+        TextOutW(dc, 1000, 2000, u"Abc", 3);
+        ExtTextOutW(dc, 1000, 2000, ETO_CLIPPED, &box, u"Abc", 3, nullptr);
+        TextOutW(dc, 1000, 2000, u"Abc", 3);
+    });
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(field(calls[1], "clip"), "1000,2000,1040,2040");
+    EXPECT_EQ(field(calls[2], "clip"), field(calls[0], "clip"));
+    EXPECT_NE(field(calls[0], "clip"), field(calls[1], "clip"));
+
+    SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT));
+    DeleteObject(fonts[0]);
+    DeleteObject(fonts[1]);
+}
+
 TEST_F(TextDc, WithoutTheTextHookTextFails) {
     proc<PFN_RecGfxOmit>(gfx_, "RecGfxOmit")(INDEX_DrvTextOut);
     Open();
