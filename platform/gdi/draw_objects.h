@@ -85,6 +85,11 @@ struct Driver;
 // false, with the last error set, when the DC cannot be drawn on.
 bool drawing_target(HDC hdc, std::vector<RECTL>& region, SURFOBJ*& so, const Driver*& drv);
 
+// LONG(std::lround(v)) without the library's call, for the positions of every text call and
+// transformed point: the value comes as a double (not inlined, so held at double precision as
+// lround's argument is), its whole part and the rest are exact, and halves go away from zero.
+LONG round_half_away(double v);
+
 // A sum or difference of the caller's coordinates, computed wide and held to the 32-bit range.
 inline LONG clamp_long(long long v) {
     return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : v < -0x80000000LL ? LONG(-0x7FFFFFFF - 1) : LONG(v);

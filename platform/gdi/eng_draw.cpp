@@ -92,11 +92,22 @@ private:
     std::vector<const void*> slots_;
     size_t count_ = 0;
 };
-Live& live() {
-    static Live* l = new Live;
-    return *l;
-}
+// Made before any code runs and never destroyed: objects may be dropped during exit.
+union LiveHolder {
+    Live set;
+    constexpr LiveHolder() : set() {}
+    ~LiveHolder() {}
+};
+constinit LiveHolder g_live;
+Live& live() { return g_live.set; }
 }  // namespace
+
+__attribute__((noinline)) LONG round_half_away(double v) {
+    if (!(std::fabs(v) < 2147483647.0)) return LONG(std::lround(v));
+    LONG whole = LONG(v);
+    double rest = v - double(whole);
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
 
 void add_live(const void* p) { live().insert(p); }
 void drop_live(const void* p) { live().erase(p); }
@@ -372,7 +383,7 @@ WINBASEAPI BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG 
     for (ULONG i = 0; i < cPoints; ++i) {
         double px = src[i].x * in_scale, py = src[i].y * in_scale;
         double qx = (px * a + py * c + ex) * out_scale, qy = (px * b + py * d + ey) * out_scale;
-        dst[i] = POINTL{LONG(std::lround(qx)), LONG(std::lround(qy))};
+        dst[i] = POINTL{round_half_away(qx), round_half_away(qy)};
     }
     return TRUE;
 }

@@ -63,6 +63,9 @@ struct Realization::Impl {
     static constexpr size_t kSlots = 256;
     mutable std::array<std::atomic<uint32_t>, kSlots> char_slots{};
     mutable std::array<std::atomic<uint32_t>, kSlots> advance_slots{};
+    // The characters below 256 with both answers in one word: 1 valid bit, the advance (15
+    // bits) and the glyph (16); 0 until asked, or when the advance does not fit.
+    mutable std::array<std::atomic<uint32_t>, 256> low_chars{};
 };
 
 Realization::~Realization() {
@@ -190,8 +193,29 @@ bool Realization::has_char(char32_t ch) const { return glyph_of(ch) != 0; }
 void Realization::glyph_run(const WCHAR* text, ULONG count, GLYPHPOS* pos, LONG* adv) const {
     const auto& chars = impl->char_slots;
     const auto& advances = impl->advance_slots;
+    auto& low = impl->low_chars;
     for (ULONG i = 0; i < count; ++i) {
         const uint32_t ch = text[i];
+        if (ch < 256) {
+            uint32_t both = low[ch].load(std::memory_order_relaxed);
+            if (!both) {
+                const ULONG g = glyph_of(ch);
+                const LONG a = advance(g);
+                if (g <= 0xFFFF && a >= 0 && a <= 0x7FFF) {
+                    both = 0x80000000u | (uint32_t(a) << 16) | g;
+                    low[ch].store(both, std::memory_order_relaxed);
+                } else {
+                    pos[i].hg = g;
+                    pos[i].pgdf = nullptr;
+                    if (adv) adv[i] = a;
+                    continue;
+                }
+            }
+            pos[i].hg = both & 0xFFFF;
+            pos[i].pgdf = nullptr;
+            if (adv) adv[i] = LONG((both >> 16) & 0x7FFF);
+            continue;
+        }
         const uint32_t kept = chars[ch % Impl::kSlots].load(std::memory_order_relaxed);
         const ULONG g = (kept & ~0xFFFFu) == (((ch >> kSlotBits) << 17) | (1u << 16)) ? kept & 0xFFFF : glyph_of(ch);
         pos[i].hg = g;

@@ -18,16 +18,6 @@ namespace gdi {
 
 namespace {
 
-// std::lround, for the glyph positions of every text call, without the library's call: the
-// value comes as a double (as lround's argument does: not inlined), its whole part and the rest
-// are exact, and halves go away from zero.
-__attribute__((noinline)) LONG round_away(double v) {
-    if (!(std::fabs(v) < 2147483647.0)) return LONG(std::lround(v));
-    LONG whole = LONG(v);
-    double rest = v - double(whole);
-    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
-}
-
 LOGFONTW make_logfont(LONG height, LONG weight, BYTE pitch_family, const char16_t* face) {
     LOGFONTW lf{};
     lf.lfHeight = height;
@@ -769,17 +759,30 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
             if (!pdy && is == 0) {
                 GLYPHPOS* p = pos.data();
                 const LONG* a = adv_x.data();
-                LONG lo = px, hi = px;
-                for (UINT i = 0; i < c; ++i) {
-                    p[i].ptl = POINTL{px, py};
-                    lo = std::min(lo, px);
-                    hi = std::max(hi, px);
-                    px += a[i] * ic;
-                }
-                if (c) {
-                    min_x = lo;
-                    max_x = hi;
-                    min_y = max_y = py;
+                if (reach == (sum_x < 0 ? -sum_x : sum_x)) {
+                    // Advances of one sign: the first and the last origin are the outermost.
+                    for (UINT i = 0; i < c; ++i) {
+                        p[i].ptl = POINTL{px, py};
+                        px += a[i] * ic;
+                    }
+                    if (c) {
+                        min_x = std::min(p[0].ptl.x, p[c - 1].ptl.x);
+                        max_x = std::max(p[0].ptl.x, p[c - 1].ptl.x);
+                        min_y = max_y = py;
+                    }
+                } else {
+                    LONG lo = px, hi = px;
+                    for (UINT i = 0; i < c; ++i) {
+                        p[i].ptl = POINTL{px, py};
+                        lo = std::min(lo, px);
+                        hi = std::max(hi, px);
+                        px += a[i] * ic;
+                    }
+                    if (c) {
+                        min_x = lo;
+                        max_x = hi;
+                        min_y = max_y = py;
+                    }
                 }
             } else {
                 for (UINT i = 0; i < c; ++i) {
@@ -811,7 +814,7 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
         for (UINT i = 0; i < c; ++i) {
             double px, py;
             along(run_x, run_y, px, py);
-            pos[i].ptl = POINTL{round_away(bx + px), round_away(by + py)};
+            pos[i].ptl = POINTL{round_half_away(bx + px), round_half_away(by + py)};
             run_x += adv_x[i];
             if (pdy) run_y += adv_y[i];
         }

@@ -649,6 +649,22 @@ TEST_F(TextDc, EachCallSeesItsOwnRunFontAndClip) {
     EXPECT_EQ(field(calls[2], "clip"), field(calls[0], "clip"));
     EXPECT_NE(field(calls[0], "clip"), field(calls[1], "clip"));
 
+    // Advances of both signs: the drawing reaches a cell around the outermost origins, which
+    // are not the first and the last; with one sign they are.
+    INT both[3] = {50, -80, 10}, one[3] = {-50, -30, -10};
+    calls = Calls([&] {
+        ExtTextOutW(dc, 1000, 2000, 0, nullptr, u"Abc", 3, both);
+        ExtTextOutW(dc, 1000, 2000, 0, nullptr, u"Abc", 3, one);
+    });
+    ASSERT_EQ(calls.size(), 2u);
+    const LONG y = 2000 + tm[0].tmAscent, w = LONG(tm[0].tmMaxCharWidth) + 2, h = tm[0].tmHeight + 2;
+    auto cell = [&](LONG lo, LONG hi) {
+        return std::to_string(lo - w) + "," + std::to_string(y - h) + "," + std::to_string(hi + w) + "," +
+               std::to_string(y + h);
+    };
+    EXPECT_EQ(field(calls[0], "clip"), cell(970, 1050));
+    EXPECT_EQ(field(calls[1], "clip"), cell(920, 1000));
+
     SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT));
     DeleteObject(fonts[0]);
     DeleteObject(fonts[1]);
