@@ -1,4 +1,7 @@
 // Engine services: memory, semaphores and the last error.
+#include <pthread.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -42,22 +45,48 @@ WINBASEAPI VOID APIENTRY EngFreeMem(PVOID Mem) {
     std::free(static_cast<BlockHeader*>(Mem) - 1);
 }
 
+namespace {
+
+// A semaphore its owner may take again: the owner's nested takes only count, without the lock.
+// Only the owner stores its own id, so a thread finds its id there exactly when it holds it.
+struct Semaphore {
+    std::mutex lock;
+    std::atomic<pthread_t> owner{0};
+    ULONG depth = 0;
+};
+
+}  // namespace
+
 WINBASEAPI HSEMAPHORE APIENTRY EngCreateSemaphore(VOID) {
-    auto* m = new (std::nothrow) std::recursive_mutex;
-    if (!m) layer::set_error(ERROR_NOT_ENOUGH_MEMORY);
-    return reinterpret_cast<HSEMAPHORE>(m);
+    auto* s = new (std::nothrow) Semaphore;
+    if (!s) layer::set_error(ERROR_NOT_ENOUGH_MEMORY);
+    return reinterpret_cast<HSEMAPHORE>(s);
 }
 
 WINBASEAPI VOID APIENTRY EngAcquireSemaphore(HSEMAPHORE hsem) {
-    if (hsem) reinterpret_cast<std::recursive_mutex*>(hsem)->lock();
+    if (!hsem) return;
+    auto* s = reinterpret_cast<Semaphore*>(hsem);
+    const pthread_t self = pthread_self();
+    if (s->owner.load(std::memory_order_relaxed) == self) {
+        ++s->depth;
+        return;
+    }
+    s->lock.lock();
+    s->owner.store(self, std::memory_order_relaxed);
+    s->depth = 1;
 }
 
 WINBASEAPI VOID APIENTRY EngReleaseSemaphore(HSEMAPHORE hsem) {
-    if (hsem) reinterpret_cast<std::recursive_mutex*>(hsem)->unlock();
+    if (!hsem) return;
+    auto* s = reinterpret_cast<Semaphore*>(hsem);
+    if (s->owner.load(std::memory_order_relaxed) != pthread_self()) return;  // not held by this thread
+    if (--s->depth) return;
+    s->owner.store(0, std::memory_order_relaxed);
+    s->lock.unlock();
 }
 
 WINBASEAPI VOID APIENTRY EngDeleteSemaphore(HSEMAPHORE hsem) {
-    delete reinterpret_cast<std::recursive_mutex*>(hsem);
+    delete reinterpret_cast<Semaphore*>(hsem);
 }
 
 WINBASEAPI VOID APIENTRY EngSetLastError(ULONG iError) { layer::set_error(iError); }

@@ -750,12 +750,13 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
         // The alignment's shift along the baseline, doubled: a centred run of odd width starts on
         // a half pixel.
         const int shift = (align & TA_CENTER) == TA_CENTER ? int(-sum_x) : (align & TA_RIGHT) ? int(-2 * sum_x) : 0;
-        // The first origin on the baseline in half pixels; halves go away from zero.
-        const long long x2 = 2 * start_x + shift * ic + 2 * side * is;
-        const long long y2 = 2 * start_y - shift * is + 2 * side * ic;
-        auto whole = [](long long v2) { return LONG((v2 + (v2 & 1) * (v2 > 0 ? 1 : -1)) / 2); };
+        // The first origin on the baseline in half pixels (below 2^29 in size); halves go away
+        // from zero.
+        const int x2 = 2 * int(start_x) + shift * ic + 2 * side * is;
+        const int y2 = 2 * int(start_y) - shift * is + 2 * side * ic;
+        auto whole = [](int v2) { return LONG((v2 + (v2 & 1) * (v2 > 0 ? 1 : -1)) / 2); };
         if (shift % 2 == 0) {
-            LONG px = LONG(x2 / 2), py = LONG(y2 / 2);
+            LONG px = x2 / 2, py = y2 / 2;
             if (!pdy && is == 0) {
                 GLYPHPOS* p = pos.data();
                 const LONG* a = adv_x.data();
@@ -794,7 +795,7 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
                 bounds_of_positions();
             }
         } else {
-            int px2 = int(x2), py2 = int(y2);
+            int px2 = x2, py2 = y2;
             for (UINT i = 0; i < c; ++i) {
                 pos[i].ptl = POINTL{whole(px2), whole(py2)};
                 int ay = pdy ? adv_y[i] : 0;
@@ -804,8 +805,9 @@ WINBASEAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RE
             bounds_of_positions();
         }
         if (cell < (1LL << 28)) {
-            for (long long a : {0LL, sum_x})
-                for (long long b : {-(long long)tm.tmAscent, (long long)tm.tmDescent})
+            // Each corner is below 2^29 + 2^28 + 2^29 in size.
+            for (int a : {0, int(sum_x)})
+                for (int b : {-int(tm.tmAscent), int(tm.tmDescent)})
                     corner(whole(x2 + 2 * (a * ic + b * is)), whole(y2 + 2 * (b * ic - a * is)));
             boxed = true;
         }
