@@ -10,9 +10,12 @@ if(BUILD_TESTING)
     RC ${CMAKE_CURRENT_SOURCE_DIR}/tests/loadtest_a.rc)
   add_win_module(loadtest_b FILE loadtestb.dll
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/loadtest_b.cpp)
+  add_win_module(loadtest_c FILE LoadTestC.DLL
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/loadtest_c.cpp
+    LIBS JPEG::JPEG)
   add_unit_test(kernel_loader_test
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/loader_test.cpp
-    DEPENDS loadtest_a loadtest_b)
+    DEPENDS loadtest_a loadtest_b loadtest_c)
 endif()
 
 if(BUILD_TESTING)

@@ -101,6 +101,22 @@ void bind(Module& m) {
     if (auto* e = static_cast<const WinEntryProc*>(own_symbol(m, "win_module_entry"))) m.entry = *e;
 }
 
+Module* exe_module();
+
+// Keeps loaded the system libraries (file names "lib*.so*") that a module pulled in: they hold
+// nothing of the module's, and finding, mapping and relocating them again at every load of the
+// module is much of its cost. The module itself still unloads at its last FreeLibrary.
+void keep_libraries() {
+    static auto* kept = new std::unordered_set<const void*>;  // never unloaded, so never reused
+    for (auto* lm = static_cast<const link_map*>(exe_module()->link_map); lm; lm = lm->l_next) {
+        if (kept->count(lm) || !lm->l_name || !lm->l_name[0]) continue;
+        const char* slash = std::strrchr(lm->l_name, '/');
+        const char* file = slash ? slash + 1 : lm->l_name;
+        if (std::strncmp(file, "lib", 3) != 0 || !std::strstr(file, ".so")) continue;
+        if (dlopen(lm->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) kept->insert(lm);
+    }
+}
+
 Module* exe_module() {
     if (g_exe) return g_exe;
     auto* m = new Module;
@@ -347,6 +363,7 @@ HMODULE load(LPCWSTR name, DWORD flags, const void* caller) {
         m->dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m->dl) return fail(ERROR_MOD_NOT_FOUND);
         bind(*m);
+        keep_libraries();
         if (span.size) {
             if (!m->link_map) {
                 dlclose(m->dl);

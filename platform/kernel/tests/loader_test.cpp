@@ -381,6 +381,26 @@ TEST_F(KernelLoader, CodeLoadServesResourcesFromItsImage) {
     EXPECT_TRUE(FreeLibrary(d));
 }
 
+// A system library that a module pulled in stays loaded when the module goes; the module itself
+// is unloaded, and loads again with the library in place.
+TEST_F(KernelLoader, ModuleUnloadsButKeepsTheSystemLibraryItPulledIn) {
+    const std::string c_path = test_path("LoadTestC.DLL");
+    for (int round = 0; round < 2; ++round) {
+        HMODULE c = LoadLibraryW(W(c_path).c_str());
+        ASSERT_NE(c, nullptr);
+        using VersionFn = int(WINAPI*)();
+        auto version = proc<VersionFn>(c, "JpegVersion");
+        ASSERT_NE(version, nullptr);
+        EXPECT_GE(version(), 62);
+        EXPECT_TRUE(FreeLibrary(c));
+        EXPECT_EQ(GetModuleHandleW(u"LoadTestC.DLL"), nullptr);
+        EXPECT_EQ(dlopen(c_path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module's image is gone";
+        void* jpeg = dlopen("libjpeg.so.62", RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(jpeg, nullptr);
+        if (jpeg) dlclose(jpeg);
+    }
+}
+
 class KernelResources : public ::testing::Test {
 protected:
     void SetUp() override {
