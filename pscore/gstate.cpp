@@ -369,15 +369,19 @@ void PSSetPenTransform(PDEV* pdev, const LINEATTRS* attrs, XFORMOBJ* xform) {
 
 void PSWriteClipOp(PDEV* pdev, BOOL winding) { PSWriteString(pdev, winding ? "clip\n" : "eoclip\n", PSWRITE_DRIVER); }
 
-BOOL PSWriteRectPath(PDEV* pdev, const RECTL* rect, BOOL asClip) {
-    if (!rect)
-        return FALSE;
-    PSLine line(pdev);
-    line.Item(PSSpan(rect->left, rect->right)).Item(PSSpan(rect->top, rect->bottom)).Item(rect->left).Item(rect->top);
+void PSRectPath(PSLine& line, const RECTL& rect, BOOL asClip) {
+    line.Item(PSSpan(rect.left, rect.right)).Item(PSSpan(rect.top, rect.bottom)).Item(rect.left).Item(rect.top);
     if (asClip)
         line.Put("CB\n");
     else
         line.Put("B\n");
+}
+
+BOOL PSWriteRectPath(PDEV* pdev, const RECTL* rect, BOOL asClip) {
+    if (!rect)
+        return FALSE;
+    PSLine line(pdev);
+    PSRectPath(line, *rect, asClip);
     return line.Write();
 }
 

@@ -6,6 +6,7 @@
 #include "win/winddi.h"
 
 struct PDEV;
+class PSLine;
 
 // State flags (PSGState::fFlags).
 #define GSF_GSAVE         0x001u  // this level is a graphics state ("gs")
@@ -63,6 +64,8 @@ BOOL WINAPI PSStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, 
 // Writers.
 BOOL PSWritePath(PDEV* pdev, PATHOBJ* path, BOOL forStroke, BOOL* hadPoints, XFORMOBJ* xform, LINEATTRS* attrs);
 BOOL PSWriteRectPath(PDEV* pdev, const RECTL* rect, BOOL asClip);
+// The same path onto a line being built.
+void PSRectPath(PSLine& line, const RECTL& rect, BOOL asClip);
 void PSWriteClipOp(PDEV* pdev, BOOL winding);
 void PSWriteFillOp(PDEV* pdev, FLONG options);
 void PSSetColor(PDEV* pdev, ULONG rgb);

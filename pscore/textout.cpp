@@ -90,7 +90,19 @@ void SetCurrentName(PSFontState& fs, const CHAR* name) {
     }
 }
 
-LONG Fixed24_8(double v) { return LONG(std::lround(v * 256)); }
+// v in 24.8, rounded as lround rounds (halves away from zero).
+LONG Fixed24_8(double v) {
+    double x = v * 256;
+    if (!(std::fabs(x) < 2147483647.0))
+        return LONG(std::lround(x));
+    LONG t = LONG(x);  // toward zero; the fraction left is exact
+    double fraction = x - t;
+    if (fraction >= 0.5)
+        ++t;
+    else if (fraction <= -0.5)
+        --t;
+    return t;
+}
 
 // The outline-text stroke width and the watermark-text mode of the watermark bracket.
 LONG OutlineWidth(PDEV* pdev) { return pdev->esc.fWatermark ? pdev->esc.iWatermarkPenWidth : 0; }
@@ -208,6 +220,56 @@ private:
     BYTE m_fixed[kFixedBytes];
 };
 
+// The advances of a run's glyphs (and the y steps when the run is not level) for "Tx" and "Txy".
+// A group ends its line when more than 61 numbers are pending, or earlier when the line would
+// grow long (the numbers' decimal bytes, each with its space, pass 200).
+__attribute__((noinline)) void WriteWidths(PSLine& line, const GLYPHPOS* g, ULONG n, BOOL xy) {
+    auto full = [](INT pending, ULONG width) { return pending > kMaxPendingNumbers || width > 200; };
+    const GLYPHPOS* end = g + n - 1;
+    if (line.NumbersAsText()) {
+        // The group's text is its width.
+        CHAR group[(kMaxPendingNumbers + 2) * 12 + 2];
+        CHAR* o = group;
+        const INT step = xy ? 2 : 1;
+        INT pn = 0;
+        for (const GLYPHPOS* p = g; p < end; ++p) {
+            o += PSFormatInt(o, p[1].ptl.x - p[0].ptl.x);
+            *o++ = ' ';
+            if (xy) {
+                o += PSFormatInt(o, p[1].ptl.y - p[0].ptl.y);
+                *o++ = ' ';
+            }
+            pn += step;
+            if (__builtin_expect(full(pn, ULONG(o - group)), 0)) {
+                *o++ = '\n';
+                line.Text(group, ULONG(o - group));
+                o = group;
+                pn = 0;
+            }
+        }
+        line.Text(group, ULONG(o - group));
+        return;
+    }
+    INT pn = 0;
+    ULONG width = 0;  // bytes the pending numbers would take as text
+    auto item = [&](LONG v) {
+        line.Item(v);
+        DWORD m = v < 0 ? 0u - DWORD(v) : DWORD(v);
+        width += (v < 0 ? 2 : 1) + PSDecimalLength(m);
+        ++pn;
+    };
+    for (const GLYPHPOS* p = g; p < end; ++p) {
+        item(p[1].ptl.x - p[0].ptl.x);
+        if (xy)
+            item(p[1].ptl.y - p[0].ptl.y);
+        if (full(pn, width)) {
+            line.Char('\n');
+            pn = 0;
+            width = 0;
+        }
+    }
+}
+
 // A glyph drawn from its bitmap as an image mask at the current point.
 BOOL DrawGlyphMask(PDEV* pdev, FONTOBJ* font, HGLYPH handle) {
     GLYPHDATA* gd = nullptr;
@@ -264,10 +326,17 @@ BOOL PSIsAnsiChar(WCHAR c) {
 BOOL PSIsAnsiText(STROBJ* str) {
     if (DWORD cp = STROBJ_dwGetCodePage(str))
         return cp == 1252;
-    if (!str->pwszOrg)
+    const WCHAR* text = str->pwszOrg;
+    if (!text)
         return TRUE;
-    for (ULONG i = 0; i < str->cGlyphs; ++i)
-        if (str->pwszOrg[i] >= 0x80 && !PSIsAnsiChar(str->pwszOrg[i]))
+    const ULONG n = str->cGlyphs;
+    WCHAR any = 0;
+    for (ULONG i = 0; i < n; ++i)
+        any |= text[i];
+    if (any < 0x80)
+        return TRUE;  // plain ASCII
+    for (ULONG i = 0; i < n; ++i)
+        if (text[i] >= 0x80 && !PSIsAnsiChar(text[i]))
             return FALSE;
     return TRUE;
 }
@@ -494,13 +563,19 @@ BOOL PSSelectFont(PDEV* pdev, FONTOBJ* font, STROBJ* str, TextRun* run) {
 // Latin re-encoding of a device font before its codes are shown: nothing for printable ASCII.
 void PSReencodeDeviceFont(PDEV* pdev, FONTOBJ* font, const GLYPHPOS* glyphs, ULONG count, TextRun* run,
                           const WCHAR* text) {
+    // Printable ASCII is its own byte; a substituted run's other characters go as their code
+    // page 1252 bytes.
+    auto printableByte = [](ULONG c) { return c - 32 <= 126 - 32; };
     BOOL printable = TRUE;
-    for (ULONG i = 0; i < count && printable; ++i) {
-        WCHAR t = run->substituted && text ? text[i] : 0;
-        if (t >= 32 && t <= 126)
-            continue;  // printable ASCII is its own byte
-        ULONG c = run->substituted ? (text ? AnsiByte(t) : 32) : (glyphs[i].hg & 0xFF);
-        printable = c >= 32 && c <= 126;
+    if (!run->substituted) {
+        for (ULONG i = 0; i < count && printable; ++i)
+            printable = printableByte(glyphs[i].hg & 0xFF);
+    } else if (text) {
+        ULONG i = 0;
+        while (i < count && printableByte(text[i]))
+            ++i;
+        for (; i < count && printable; ++i)
+            printable = printableByte(AnsiByte(text[i]));
     }
     if (printable)
         return;
@@ -550,12 +625,16 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
         subRuns = dbcs && (deviceFlags & 0x30) == 0x30;
         if (dbcs)
             kind = PSCODES_DBCS;
-        for (ULONG i = 0; i < count; ++i) {
-            absent[i] = false;
-            if (run->substituted)
-                codes[i] = text ? AnsiByte(text[i]) : BYTE(gp[i].hg);
-            else
-                codes[i] = dbcs ? (gp[i].hg > 0xFFFF ? 0xFFFF : USHORT(gp[i].hg)) : BYTE(gp[i].hg);
+        memset(absent, 0, count * sizeof(bool));
+        if (run->substituted && text) {
+            for (ULONG i = 0; i < count; ++i)
+                codes[i] = AnsiByte(text[i]);
+        } else if (dbcs && !run->substituted) {
+            for (ULONG i = 0; i < count; ++i)
+                codes[i] = gp[i].hg > 0xFFFF ? 0xFFFF : USHORT(gp[i].hg);
+        } else {
+            for (ULONG i = 0; i < count; ++i)
+                codes[i] = BYTE(gp[i].hg);
         }
     } else {
         for (ULONG i = 0; i < count; ++i) {
@@ -599,34 +678,14 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
             s.Begin(n);
             ok = s.Add(n, c, kind, r, deviceFlags) && s.End(line);
             BOOL xy = FALSE;
-            for (ULONG i = 1; i < n; ++i)
-                if (g[i].ptl.y != g[i - 1].ptl.y)
-                    xy = TRUE;
+            for (ULONG i = 1; i < n && !xy; ++i)
+                xy = g[i].ptl.y != g[0].ptl.y;
             // A long string's last line leaves no room for the widths.
             if (n > 25)
                 line.Put("\n[");
             else
                 line.Char('[');
-            // A group ends its line when more than 61 numbers are pending, or earlier when the line
-            // would grow long (the numbers' decimal bytes, each with its space, pass 200).
-            INT pn = 0;
-            ULONG width = 0;
-            auto item = [&](LONG v) {
-                line.Item(v);
-                DWORD m = v < 0 ? 0u - DWORD(v) : DWORD(v);
-                width += (v < 0 ? 2 : 1) + (m < 10 ? 1 : m < 100 ? 2 : PSDecimalLength(m));
-                ++pn;
-            };
-            for (ULONG i = 0; i + 1 < n; ++i) {
-                item(g[i + 1].ptl.x - g[i].ptl.x);
-                if (xy)
-                    item(g[i + 1].ptl.y - g[i].ptl.y);
-                if (pn > kMaxPendingNumbers || width > 200) {
-                    line.Char('\n');
-                    pn = 0;
-                    width = 0;
-                }
-            }
+            WriteWidths(line, g, n, xy);
             if (xy)
                 line.Put("0 0]");
             else
@@ -744,8 +803,10 @@ BOOL WINAPI PSTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* cli
     ULONG rop = PSMixToRop(mix);
     POINTL origin = brushOrigin ? *brushOrigin : POINTL{0, 0};
     if (opaque && back) {
-        PSWriteString(pdev, "n\n", PSWRITE_DRIVER);
-        PSWriteRectPath(pdev, opaque, FALSE);
+        PSLine line(pdev);
+        line.Put("n\n");
+        PSRectPath(line, *opaque, FALSE);
+        line.Write();
         PSFillWithBrush(pdev, surface, FP_WINDINGMODE, back, &origin, rop, opaque, TRUE);
     }
     ULONG colour = fore && fore->iSolidColor != 0xFFFFFFFF ? fore->iSolidColor : 0;

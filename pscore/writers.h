@@ -58,11 +58,15 @@ inline ULONG PSDecimalLength(DWORD v) {
     return n;
 }
 
+// The two digits of each number below 100.
+inline constexpr CHAR kPSDecimalPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The decimal digits of v, ending at `end`; returns where they start. Two digits a step.
 inline CHAR* PSDecimal(CHAR* end, DWORD v) {
-    static const CHAR kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                 "8081828384858687888990919293949596979899";
+    const CHAR* kPairs = kPSDecimalPairs;
     while (v >= 100) {
         DWORD rest = v % 100;
         v /= 100;
@@ -92,8 +96,7 @@ inline ULONG PSFormatInt(CHAR* out, LONG v) {
             out[n] = static_cast<CHAR>('0' + magnitude);
             return n + 1;
         }
-        out[n] = static_cast<CHAR>('0' + magnitude / 10);
-        out[n + 1] = static_cast<CHAR>('0' + magnitude % 10);
+        memcpy(out + n, kPSDecimalPairs + 2 * magnitude, 2);
         return n + 2;
     }
     n += PSDecimalLength(magnitude);
