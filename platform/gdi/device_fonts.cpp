@@ -47,6 +47,7 @@ std::vector<BYTE> copy_glyphset(const FD_GLYPHSET* gs, std::vector<std::pair<WCH
     copy->cGlyphsSupported = ULONG(glyphs);
     copy->cRuns = gs->cRuns;
     auto* hg = reinterpret_cast<HGLYPH*>(out.data() + head);
+    map.reserve(map.size() + glyphs);
     for (ULONG r = 0; r < gs->cRuns; ++r) {
         const WCRUN& run = gs->awcrun[r];
         copy->awcrun[r].wcLow = run.wcLow;

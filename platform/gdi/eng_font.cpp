@@ -236,7 +236,8 @@ BOOL enumerate(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos, bool bits) {
         return FALSE;
     }
     s->enumerated = true;
-    if (bits && s->font && s->defs.empty() && !s->glyphs.empty()) {
+    // A device font's glyphs have no bitmaps here: the printer draws them.
+    if (bits && s->font && s->font->font && s->defs.empty() && !s->glyphs.empty()) {
         s->defs.resize(s->glyphs.size());
         s->bits.resize(s->glyphs.size());
         for (size_t i = 0; i < s->glyphs.size(); ++i) {

@@ -1,5 +1,6 @@
 // A printer graphics DLL that records every DDI call it receives and writes a small job
 // stream through EngWritePrinter.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@ RecSink g_sink = nullptr;
 bool g_omit[100] = {};
 ULONG g_version = DDI_DRIVER_VERSION_NT4;
 int g_next_pdev = 1;
+bool g_device_font = false;
 
 struct Pdev {
     int id;
@@ -64,6 +66,7 @@ DHPDEV APIENTRY EnablePDEV(DEVMODEW* pdm, LPWSTR port, ULONG cPat, HSURF* pats, 
     di.flGraphicsCaps = GCAPS_BEZIERS;
     di.iDitherFormat = BMF_24BPP;
     di.hpalDefault = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+    di.cFonts = g_device_font ? 1 : 0;
     std::memcpy(pdi, &di, cjDevInfo < sizeof di ? cjDevInfo : sizeof di);
     return reinterpret_cast<DHPDEV>(p);
 }
@@ -206,6 +209,37 @@ ULONG APIENTRY GetGlyphMode(DHPDEV, FONTOBJ* pfo) {
 
 VOID APIENTRY DisableDriver() { rec("DrvDisableDriver"); }
 
+// One device font, "Rec Device", when RecGfxDeviceFont turned it on: its glyph set has the runs
+// of 'a'-'c' (handles 101-103) and 'A'-'C' (201-203) in that order.
+struct DeviceFontRecord {
+    IFIMETRICS ifi;
+    WCHAR name[12];
+};
+PIFIMETRICS APIENTRY QueryFont(DHPDEV, ULONG_PTR, ULONG iFace, ULONG_PTR*) {
+    static DeviceFontRecord font = [] {
+        DeviceFontRecord f{};
+        f.ifi.cjThis = sizeof f;
+        f.ifi.dpwszFaceName = offsetof(DeviceFontRecord, name);
+        f.ifi.fwdUnitsPerEm = 1000;
+        f.ifi.usWinWeight = FW_NORMAL;
+        f.ifi.jWinCharSet = ANSI_CHARSET;
+        f.ifi.wcDefaultChar = u'a';
+        std::memcpy(f.name, u"Rec Device", sizeof u"Rec Device");
+        return f;
+    }();
+    return g_device_font && iFace == 1 ? &font.ifi : nullptr;
+}
+PVOID APIENTRY QueryFontTree(DHPDEV, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG_PTR*) {
+    static HGLYPH lower[3] = {101, 102, 103}, upper[3] = {201, 202, 203};
+    static struct {
+        FD_GLYPHSET set;
+        WCRUN second;
+    } glyphs = {{sizeof glyphs, 0, 6, 2, {{u'a', 3, lower}}}, {u'A', 3, upper}};
+    static FD_KERNINGPAIR none[1] = {};
+    if (!g_device_font || iFace != 1) return nullptr;
+    return iMode == QFT_GLYPHSET ? static_cast<PVOID>(&glyphs.set) : iMode == QFT_KERNPAIRS ? none : nullptr;
+}
+
 const DRVFN kAll[] = {
     {INDEX_DrvEnablePDEV, PFN_OF(EnablePDEV)},       {INDEX_DrvCompletePDEV, PFN_OF(CompletePDEV)},
     {INDEX_DrvDisablePDEV, PFN_OF(DisablePDEV)},     {INDEX_DrvEnableSurface, PFN_OF(EnableSurface)},
@@ -214,7 +248,8 @@ const DRVFN kAll[] = {
     {INDEX_DrvSendPage, PFN_OF(SendPage)},           {INDEX_DrvEndDoc, PFN_OF(EndDoc)},
     {INDEX_DrvEscape, PFN_OF(Escape)},               {INDEX_DrvDrawEscape, PFN_OF(DrawEscape)},
     {INDEX_DrvDisableDriver, PFN_OF(DisableDriver)},  {INDEX_DrvTextOut, PFN_OF(TextOut)},
-    {INDEX_DrvGetGlyphMode, PFN_OF(GetGlyphMode)},
+    {INDEX_DrvGetGlyphMode, PFN_OF(GetGlyphMode)},   {INDEX_DrvQueryFont, PFN_OF(QueryFont)},
+    {INDEX_DrvQueryFontTree, PFN_OF(QueryFontTree)},
 };
 DRVFN g_table[sizeof kAll / sizeof kAll[0]];
 
@@ -256,10 +291,12 @@ void WINAPI RecGfxOmit(ULONG index) {
     if (index < 100) g_omit[index] = true;
 }
 void WINAPI RecGfxSetVersion(ULONG version) { g_version = version; }
+void WINAPI RecGfxDeviceFont(BOOL on) { g_device_font = on; }
 void WINAPI RecGfxReset() {
     for (bool& o : g_omit) o = false;
     g_version = DDI_DRIVER_VERSION_NT4;
     g_next_pdev = 1;
+    g_device_font = false;
 }
 
 WIN_EXPORTS_BEGIN
@@ -270,4 +307,5 @@ WIN_EXPORT("RecGfxOmit", 4, RecGfxOmit)
 WIN_EXPORT("RecGfxReset", 5, RecGfxReset)
 WIN_EXPORT("RecGfxSetVersion", 6, RecGfxSetVersion)
 WIN_EXPORT("RecGfxModulePath", 7, RecGfxModulePath)
+WIN_EXPORT("RecGfxDeviceFont", 8, RecGfxDeviceFont)
 WIN_EXPORTS_END

@@ -14,6 +14,7 @@ typedef void(WINAPI* PFN_RecGfxOmit)(ULONG ddi_index);  // leave this DRVFN entr
 typedef void(WINAPI* PFN_RecGfxReset)(void);            // fill every entry again
 typedef void(WINAPI* PFN_RecGfxSetVersion)(ULONG version);  // DDI version DrvEnableDriver reports
 typedef DWORD(WINAPI* PFN_RecGfxModulePath)(LPWSTR out, DWORD size);  // GetModuleFileNameW of itself
+typedef void(WINAPI* PFN_RecGfxDeviceFont)(BOOL on);  // devices enabled next offer one device font
 
 // RECUI.DLL controls.
 typedef void(WINAPI* PFN_RecUiSetSink)(RecSink sink);

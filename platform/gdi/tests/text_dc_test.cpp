@@ -670,6 +670,24 @@ TEST_F(TextDc, EachCallSeesItsOwnRunFontAndClip) {
     DeleteObject(fonts[1]);
 }
 
+// A device font whose glyph set lists its runs out of character order maps every character.
+TEST_F(TextDc, DeviceFontWithRunsOutOfOrder) {
+    proc<PFN_RecGfxDeviceFont>(gfx_, "RecGfxDeviceFont")(TRUE);
+    Open();
+    LOGFONTW lf = LogFont(u"Rec Device", -100);
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(dc, font);
+    WORD g[8];
+    ASSERT_EQ(GetGlyphIndicesW(dc, u"AaBbCcDd", 8, g, GGI_MARK_NONEXISTING_GLYPHS), 8u);
+    const WORD want[8] = {201, 101, 202, 102, 203, 103, 0xFFFF, 0xFFFF};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(g[i], want[i]) << i;
+    auto calls = Calls([&] { TextOutW(dc, 1000, 2000, u"cBa", 3); });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(field(calls[0], "g"), "103@1000,2000;202@1000,2000;101@1000,2000");
+    SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT));
+    DeleteObject(font);
+}
+
 TEST_F(TextDc, WithoutTheTextHookTextFails) {
     proc<PFN_RecGfxOmit>(gfx_, "RecGfxOmit")(INDEX_DrvTextOut);
     Open();
