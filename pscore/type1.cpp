@@ -76,26 +76,76 @@ struct Inverse {
     }
 };
 
-BOOL WriteCharString(PDEV* pdev, const PSType1Glyph* g, const BYTE* bytes, ULONG size) {
-    // The name, the charstring and its end go through the cipher in one piece.
-    CHAR text[1024];
+// Type 1 encryption of `length` bytes from `in` to `out` (which may be `in`); the new key.
+inline USHORT Encrypt(BYTE* out, const void* in, ULONG length, USHORT key) {
+    const BYTE* from = static_cast<const BYTE*>(in);
+    ULONG r = key;
+    for (ULONG i = 0; i < length; ++i) {
+        BYTE c = static_cast<BYTE>(from[i] ^ (r >> 8));
+        out[i] = c;
+        r = ((c + r) * 52845u + 22719u) & 0xFFFF;
+    }
+    return static_cast<USHORT>(r);
+}
+
+// Enciphered bytes to the stream: as they are under ASCII85, else as hex digits, 128 a line.
+BOOL Emit(PDEV* pdev, const BYTE* cipher, ULONG length) {
+    static const CHAR kDigits[] = "0123456789ABCDEF";
+    if (length == 0)
+        return TRUE;
+    if (PSFontASCII85(pdev))
+        return PSWrite(pdev, cipher, length, PSWRITE_DRIVER);
+    PSType1State& t = pdev->type1;
+    BYTE out[4096];
+    for (ULONG at = 0; at < length;) {
+        // A byte takes at most three characters: a line end and two digits.
+        ULONG fill = 0, column = t.cHexColumn;
+        for (; at < length && fill + 3 <= sizeof(out); ++at) {
+            BYTE c = cipher[at];
+            if (column == 128) {
+                out[fill++] = '\n';
+                column = 0;
+            }
+            out[fill++] = static_cast<BYTE>(kDigits[c >> 4]);
+            out[fill++] = static_cast<BYTE>(kDigits[c & 15]);
+            column += 2;
+        }
+        t.cHexColumn = column;
+        if (!PSWrite(pdev, out, fill, PSWRITE_DRIVER))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// The text before a charstring: its name, its length and " RD "; 0 for a name of more than
+// 64 bytes.
+constexpr ULONG kHeadMax = 64 + 16;
+ULONG CharStringHead(const PSType1Glyph* g, ULONG size, CHAR out[kHeadMax]) {
     ULONG n = 0;
     if (!g->name) {
-        text[n++] = '/';
-        text[n++] = 'G';
-        n += PSFormatInt(text + n, static_cast<LONG>(g->code));
+        out[n++] = '/';
+        out[n++] = 'G';
+        n += PSFormatInt(out + n, static_cast<LONG>(g->code));
     } else {
         size_t length = strlen(g->name);
         if (length > 64)
-            return PSEexecPrintf(pdev, "%s %d RD ", g->name, size) > 0 && PSEexecWrite(pdev, bytes, size) &&
-                   PSEexecPrintf(pdev, " ND\n") > 0;
-        memcpy(text, g->name, length);
+            return 0;
+        memcpy(out, g->name, length);
         n = static_cast<ULONG>(length);
     }
-    text[n++] = ' ';
-    n += PSFormatInt(text + n, static_cast<LONG>(size));
-    memcpy(text + n, " RD ", 4);
-    n += 4;
+    out[n++] = ' ';
+    n += PSFormatInt(out + n, static_cast<LONG>(size));
+    memcpy(out + n, " RD ", 4);
+    return n + 4;
+}
+
+BOOL WriteCharString(PDEV* pdev, const PSType1Glyph* g, const BYTE* bytes, ULONG size) {
+    // The head, the charstring and its end go through the cipher in one piece.
+    CHAR text[1024];
+    ULONG n = CharStringHead(g, size, text);
+    if (!n)
+        return PSEexecPrintf(pdev, "%s %d RD ", g->name, size) > 0 && PSEexecWrite(pdev, bytes, size) &&
+               PSEexecPrintf(pdev, " ND\n") > 0;
     if (size > sizeof(text) - 4 - n)
         return PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(text), n) && PSEexecWrite(pdev, bytes, size) &&
                PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(" ND\n"), 4);
@@ -108,17 +158,24 @@ BOOL WriteCharString(PDEV* pdev, const PSType1Glyph* g, const BYTE* bytes, ULONG
 // ---- charstrings kept for the next page ---------------------------------------------------------
 // A page that shows a downloaded font's glyphs carries their charstrings again: each encrypted
 // charstring is kept by (font realization, glyph) for the device's life, up to a bound, so that
-// the outline is fetched and encoded once.
+// the outline is fetched and encoded once. Its last eexec text is kept with it: the same head
+// at the same running key gives the same text.
 
 constexpr ULONG kKeptSlots = 4096;              // a power of 2; at most half are used
-constexpr ULONG kKeptBytes = 2u << 20;
+constexpr ULONG kKeptBytes = 4u << 20;
 
 struct KeptCharString {
     ULONG fontId;       // 0: empty
     HGLYPH glyph;
     ULONG size;
-    BYTE* bytes;
+    BYTE* bytes;        // the charstring, then room for its eexec text, then that text's head
+    ULONG headLength;   // of the eexec text kept (0: none)
+    USHORT keyIn;       // the running key the text starts from
+    USHORT keyOut;
 };
+
+// The block of a kept charstring of `size` bytes.
+ULONG KeptBlock(ULONG size) { return size + (kHeadMax + size + 4) + kHeadMax; }
 
 }  // namespace
 
@@ -152,18 +209,40 @@ void Keep(PDEV* pdev, const PSType1Glyph* g, const BYTE* bytes, ULONG size) {
             return;
         memset(c, 0, sizeof(*c));
     }
-    if (c->count >= kKeptSlots / 2 || size > kKeptBytes - c->bytes)
+    if (c->count >= kKeptSlots / 2 || size > kKeptBytes / 2 || KeptBlock(size) > kKeptBytes - c->bytes)
         return;   // full: later glyphs are encoded each time
     KeptCharString* e = FindKept(c, g->fontId, g->glyph);
     if (e->fontId)
         return;
-    BYTE* copy = static_cast<BYTE*>(PSMemAlloc(size ? size : 1));
+    BYTE* copy = static_cast<BYTE*>(PSMemAlloc(KeptBlock(size)));
     if (!copy)
         return;
     memcpy(copy, bytes, size);
-    *e = KeptCharString{g->fontId, g->glyph, size, copy};
+    *e = KeptCharString{g->fontId, g->glyph, size, copy, 0, 0, 0};
     c->count++;
-    c->bytes += size;
+    c->bytes += KeptBlock(size);
+}
+
+// A kept charstring under the glyph's head, its eexec text enciphered again only when the head
+// or the running key differ from the last time.
+BOOL WriteKept(PDEV* pdev, const PSType1Glyph* g, KeptCharString& e) {
+    CHAR head[kHeadMax];
+    ULONG n = CharStringHead(g, e.size, head);
+    if (!n)
+        return WriteCharString(pdev, g, e.bytes, e.size);
+    PSType1State& t = pdev->type1;
+    BYTE* cipher = e.bytes + e.size;
+    CHAR* keptHead = reinterpret_cast<CHAR*>(cipher + kHeadMax + e.size + 4);
+    if (e.headLength != n || e.keyIn != t.wEexecKey || memcmp(keptHead, head, n) != 0) {
+        USHORT key = Encrypt(cipher, head, n, t.wEexecKey);
+        key = Encrypt(cipher + n, e.bytes, e.size, key);
+        e.keyOut = Encrypt(cipher + n + e.size, " ND\n", 4, key);
+        e.keyIn = t.wEexecKey;
+        e.headLength = n;
+        memcpy(keptHead, head, n);
+    }
+    t.wEexecKey = e.keyOut;
+    return Emit(pdev, cipher, n + e.size + 4);
 }
 
 BOOL WriteOutline(PDEV* pdev, PATHOBJ* path, const PSType1Glyph* g);
@@ -175,11 +254,11 @@ BOOL PSWriteKeptCharString(PDEV* pdev, const PSType1Glyph* g, BOOL* found) {
     PSCharStringCache* c = pdev ? pdev->pCharStrings : nullptr;
     if (!c || !g || !g->fontId)
         return FALSE;
-    const KeptCharString* e = FindKept(c, g->fontId, g->glyph);
+    KeptCharString* e = FindKept(c, g->fontId, g->glyph);
     if (!e->fontId)
         return FALSE;
     *found = TRUE;
-    return WriteCharString(pdev, g, e->bytes, e->size);
+    return WriteKept(pdev, g, *e);
 }
 
 void PSFreeCharStrings(PDEV* pdev) {
@@ -344,21 +423,6 @@ void PSCharStringFree(PDEV* pdev) {
     pdev->type1.pCharStart = pdev->type1.pCharPos = pdev->type1.pCharEnd = nullptr;
 }
 
-namespace {
-
-// Type 1 encryption of `length` bytes from `in` to `out` (which may be `in`); the new key.
-inline USHORT Encrypt(BYTE* out, const BYTE* in, ULONG length, USHORT key) {
-    ULONG r = key;
-    for (ULONG i = 0; i < length; ++i) {
-        BYTE c = static_cast<BYTE>(in[i] ^ (r >> 8));
-        out[i] = c;
-        r = ((c + r) * 52845u + 22719u) & 0xFFFF;
-    }
-    return static_cast<USHORT>(r);
-}
-
-}  // namespace
-
 USHORT PSType1Encrypt(BYTE* bytes, ULONG length, USHORT key) { return Encrypt(bytes, bytes, length, key); }
 
 // ---- eexec ------------------------------------------------------------------------------------------
@@ -372,39 +436,15 @@ BOOL PSEexecBegin(PDEV* pdev) {
 }
 
 BOOL PSEexecWrite(PDEV* pdev, const BYTE* bytes, ULONG length) {
-    static const CHAR kDigits[] = "0123456789ABCDEF";
     if (!pdev || (length && !bytes))
         return FALSE;
-    bool binary = PSFontASCII85(pdev);
-    PSType1State& t = pdev->type1;
-    // Encrypted (and for hex output, spelled) straight into a block written at once.
-    BYTE out[4096];
+    // Enciphered a block at a time, each block written at once.
+    BYTE block[4096];
     for (ULONG at = 0; at < length;) {
-        ULONG fill = 0;
-        if (binary) {
-            fill = length - at < sizeof(out) ? length - at : sizeof(out);
-            t.wEexecKey = Encrypt(out, bytes + at, fill, t.wEexecKey);
-            at += fill;
-        } else {
-            // A byte takes at most three characters: a line end and two digits.
-            ULONG n = length - at < sizeof(out) / 3 ? length - at : sizeof(out) / 3;
-            BYTE* plain = out + sizeof(out) - n;
-            t.wEexecKey = Encrypt(plain, bytes + at, n, t.wEexecKey);
-            at += n;
-            ULONG column = t.cHexColumn;
-            for (ULONG i = 0; i < n; ++i) {
-                BYTE c = plain[i];
-                if (column == 128) {
-                    out[fill++] = '\n';
-                    column = 0;
-                }
-                out[fill++] = static_cast<BYTE>(kDigits[c >> 4]);
-                out[fill++] = static_cast<BYTE>(kDigits[c & 15]);
-                column += 2;
-            }
-            t.cHexColumn = column;
-        }
-        if (!PSWrite(pdev, out, fill, PSWRITE_DRIVER))
+        ULONG n = length - at < sizeof(block) ? length - at : sizeof(block);
+        pdev->type1.wEexecKey = Encrypt(block, bytes + at, n, pdev->type1.wEexecKey);
+        at += n;
+        if (!Emit(pdev, block, n))
             return FALSE;
     }
     return TRUE;

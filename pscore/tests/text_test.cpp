@@ -631,14 +631,22 @@ protected:
             out += page.substr(page.rfind('\n', at) + 1, at + 4 - page.rfind('\n', at) - 1);
         return out;
     }
-    void Show(FONTOBJ* fo) {
-        Str s(fo, {36, 68, 80, 300}, Along(300, 600, {200, 200, 200}), SO_HORIZONTAL);
+    // Open, font data in ASCII85 (binary eexec) when `ascii85` is set, else as the job decides.
+    void OpenJob(const std::function<void(DriverDevmode&)>& edit, INT format) {
+        Open(edit, format);
+        if (ascii85)
+            Dev()->dev.fASCII85Binary = TRUE;
+    }
+    bool ascii85 = false;
+    void Show(FONTOBJ* fo, const std::vector<HGLYPH>& glyphs = {36, 68, 80, 300}) {
+        Str s(fo, glyphs, Along(300, 600, std::vector<LONG>(glyphs.size() - 1, 200)), SO_HORIZONTAL);
         EXPECT_TRUE(Text::Show(fo, s.so));
     }
-    // A one-page job of a new device that shows `fo`: its fonts.
-    std::string Alone(FONTOBJ* fo, INT format, const std::function<void(DriverDevmode&)>& edit = nullptr) {
-        Open(edit, format);
-        Show(fo);
+    // A one-page job of a new device that shows `glyphs` of `fo`: its fonts.
+    std::string Alone(FONTOBJ* fo, INT format, const std::function<void(DriverDevmode&)>& edit = nullptr,
+                      const std::vector<HGLYPH>& glyphs = {36, 68, 80, 300}) {
+        OpenJob(edit, format);
+        Show(fo, glyphs);
         FinishPage();
         host.Disable(pdev);
         pdev = nullptr;
@@ -687,6 +695,49 @@ TEST_F(KeptFontData, EachPageSendsWhatANewDeviceSends) {
         }
     }
     RemoveFontResourceW(b.c_str());
+}
+
+// A page's glyphs in another order start their charstrings' eexec text at other keys, and a
+// large face numbers them in that order (a second run of a page reopens the font with its new
+// glyph first): pages of one font that show its glyphs in changing orders, in ASCII85 and in hex.
+TEST_F(KeptFontData, GlyphsInAnotherOrder) {
+    Fo arial(Font(u"Arial", -100));
+    const std::vector<std::vector<std::vector<HGLYPH>>> pages = {
+        {{36, 68, 80}}, {{80, 68, 36}}, {{36, 68, 80}}, {{36}, {68}}, {{68, 36, 90}}};
+    auto showPage = [&](const std::vector<std::vector<HGLYPH>>& runs) {
+        for (const auto& run : runs)
+            Show(arial.fo, run);
+    };
+    for (bool a85 : {true, false}) {
+        SCOPED_TRACE(a85);
+        ascii85 = a85;
+        OpenJob(nullptr, 0);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i) {
+                ASSERT_TRUE(host.SendPage(pdev));
+                ASSERT_TRUE(host.StartPage(pdev));
+            }
+            showPage(pages[i]);
+        }
+        FinishPage();
+        std::vector<std::string> sent = Pages();
+        ASSERT_EQ(sent.size(), pages.size());
+        EXPECT_EQ(sent[0].find("currentfile /ASCII85Decode filter") != std::string::npos, a85);
+        host.Disable(pdev);
+        pdev = nullptr;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            OpenJob(nullptr, 0);
+            showPage(pages[i]);
+            FinishPage();
+            host.Disable(pdev);
+            pdev = nullptr;
+            std::vector<std::string> alone = Pages();
+            ASSERT_EQ(alone.size(), 1u);
+            // The chunk, its glyphs (a reopening for each run) and the composite.
+            EXPECT_EQ(Count(FontsOf(sent[i]), "%%BeginFont: "), 2 + pages[i].size()) << "page " << i + 1;
+            EXPECT_EQ(FontsOf(sent[i]), FontsOf(alone[0])) << "page " << i + 1;
+        }
+    }
 }
 
 // A reset to a device of another resolution mid-job: the font's size there decides its kind
