@@ -130,7 +130,15 @@ void ShowLine(PDEV* pdev, PSLine& line, LONG x, LONG y, ULONG boldSim, BOOL newP
 // glyph, else a PostScript string. Its code bytes are gathered and go out encoded at its end.
 class OpenString {
 public:
-    explicit OpenString(PDEV* p) : m_pdev(p) {}
+    // Room for the codes of `glyphs` glyphs in all.
+    OpenString(PDEV* p, ULONG glyphs) : m_pdev(p) {
+        if (glyphs > kFixedCodes) {
+            m_capacity = glyphs <= PS_MAX_ENCODED_INPUT / 3 ? 3 * glyphs : 0;
+            m_bytes = m_capacity ? static_cast<BYTE*>(PSMemAlloc(m_capacity)) : nullptr;
+            if (!m_bytes)
+                m_capacity = 0;
+        }
+    }
     ~OpenString() {
         if (m_bytes != m_fixed)
             PSMemFree(m_bytes);
@@ -146,7 +154,7 @@ public:
         open = TRUE;
     }
     BOOL Add(ULONG n, const USHORT* codes, ULONG kind, const DownloadedFont* r, ULONG deviceFlags) {
-        if (n > (PS_MAX_ENCODED_INPUT - m_fill) / 3 || !Reserve(m_fill + 3 * n)) {
+        if (n > (m_capacity - m_fill) / 3) {
             m_failed = TRUE;
             return FALSE;
         }
@@ -193,22 +201,6 @@ public:
 
 private:
     static constexpr ULONG kFixedBytes = 3 * kFixedCodes;
-    BOOL Reserve(ULONG need) {
-        if (need <= m_capacity)
-            return TRUE;
-        ULONG capacity = m_capacity;
-        while (capacity < need)
-            capacity *= 2;
-        auto* grown = static_cast<BYTE*>(PSMemAlloc(capacity));
-        if (!grown)
-            return FALSE;
-        memcpy(grown, m_bytes, m_fill);
-        if (m_bytes != m_fixed)
-            PSMemFree(m_bytes);
-        m_bytes = grown;
-        m_capacity = capacity;
-        return TRUE;
-    }
 
     PDEV* m_pdev;
     BOOL m_a85 = FALSE;
@@ -223,22 +215,55 @@ private:
 // The advances of a run's glyphs (and the y steps when the run is not level) for "Tx" and "Txy".
 // A group ends its line when more than 61 numbers are pending, or earlier when the line would
 // grow long (the numbers' decimal bytes, each with its space, pass 200).
+// The text of each number below 100 with its space, in one word, and its length.
+struct SmallNumber {
+    CHAR text[4] = {0, 0, 0, 0};
+    ULONG length = 0;
+};
+struct SmallNumbers {
+    SmallNumber n[100];
+    constexpr SmallNumbers() : n() {
+        for (int v = 0; v < 100; ++v) {
+            if (v < 10) {
+                n[v].text[0] = CHAR('0' + v);
+                n[v].text[1] = ' ';
+                n[v].length = 2;
+            } else {
+                n[v].text[0] = CHAR('0' + v / 10);
+                n[v].text[1] = CHAR('0' + v % 10);
+                n[v].text[2] = ' ';
+                n[v].length = 3;
+            }
+        }
+    }
+};
+constexpr SmallNumbers kSmallNumbers;
+
+// A number and its space at `o`; returns the end.
+inline CHAR* PutNumber(CHAR* o, LONG v) {
+    if (DWORD(v) < 100) {
+        const SmallNumber& s = kSmallNumbers.n[v];
+        memcpy(o, s.text, 4);
+        return o + s.length;
+    }
+    o += PSFormatInt(o, v);
+    *o++ = ' ';
+    return o;
+}
+
 __attribute__((noinline)) void WriteWidths(PSLine& line, const GLYPHPOS* g, ULONG n, BOOL xy) {
     auto full = [](INT pending, ULONG width) { return pending > kMaxPendingNumbers || width > 200; };
     const GLYPHPOS* end = g + n - 1;
     if (line.NumbersAsText()) {
         // The group's text is its width.
-        CHAR group[(kMaxPendingNumbers + 2) * 12 + 2];
+        CHAR group[(kMaxPendingNumbers + 2) * 12 + 4];
         CHAR* o = group;
         const INT step = xy ? 2 : 1;
         INT pn = 0;
         for (const GLYPHPOS* p = g; p < end; ++p) {
-            o += PSFormatInt(o, p[1].ptl.x - p[0].ptl.x);
-            *o++ = ' ';
-            if (xy) {
-                o += PSFormatInt(o, p[1].ptl.y - p[0].ptl.y);
-                *o++ = ' ';
-            }
+            o = PutNumber(o, p[1].ptl.x - p[0].ptl.x);
+            if (xy)
+                o = PutNumber(o, p[1].ptl.y - p[0].ptl.y);
             pn += step;
             if (__builtin_expect(full(pn, ULONG(o - group)), 0)) {
                 *o++ = '\n';
@@ -662,7 +687,7 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
         BOOL explicitPos = placed && n >= 2;
         USHORT* c = codes + first;
         BOOL ok = TRUE;
-        OpenString s(pdev);
+        OpenString s(pdev, n);
         PSLine line(pdev);
         if (!explicitPos) {
             s.Begin(n);
@@ -699,7 +724,7 @@ BOOL PSShowRun(PDEV* pdev, ULONG count, GLYPHPOS* gp, FONTOBJ* font, TextRun* ru
         return line.Write() && ok;
     };
     BOOL ok = TRUE;
-    OpenString s(pdev);
+    OpenString s(pdev, count);
     if (missing) {
         for (ULONG i = 0; i < count && ok; ++i) {
             if (i == 0 || explicitPos)
