@@ -1,10 +1,12 @@
 // Engine services: memory, semaphores and the last error.
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "layer.h"
@@ -47,10 +49,35 @@ WINBASEAPI VOID APIENTRY EngFreeMem(PVOID Mem) {
 
 namespace {
 
+// A lock that costs one atomic operation to take and one to give back when no other thread
+// wants it, and sleeps on a futex otherwise. state: 0 free, 1 held, 2 held with sleepers.
+class FutexLock {
+public:
+    void lock() {
+        int c = 0;
+        if (state_.compare_exchange_strong(c, 1, std::memory_order_acquire)) return;
+        if (c != 2) c = state_.exchange(2, std::memory_order_acquire);
+        while (c != 0) {
+            syscall(SYS_futex, reinterpret_cast<int*>(&state_), FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+            c = state_.exchange(2, std::memory_order_acquire);
+        }
+    }
+    void unlock() {
+        if (state_.fetch_sub(1, std::memory_order_release) != 1) {
+            state_.store(0, std::memory_order_release);
+            syscall(SYS_futex, reinterpret_cast<int*>(&state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+        }
+    }
+
+private:
+    std::atomic<int> state_{0};
+    static_assert(sizeof(std::atomic<int>) == sizeof(int));
+};
+
 // A semaphore its owner may take again: the owner's nested takes only count, without the lock.
 // Only the owner stores its own id, so a thread finds its id there exactly when it holds it.
 struct Semaphore {
-    std::mutex lock;
+    FutexLock lock;
     std::atomic<pthread_t> owner{0};
     ULONG depth = 0;
 };

@@ -47,6 +47,29 @@ TEST(EngSemaphore, ReentrantForOwnerAndExcludesOthers) {
     EngDeleteSemaphore(s);
 }
 
+// Threads that take it in turn, each twice over, lose none of each other's updates.
+TEST(EngSemaphore, ThreadsTakingItInTurnLoseNoUpdate) {
+    HSEMAPHORE s = EngCreateSemaphore();
+    ASSERT_NE(s, nullptr);
+    constexpr int kThreads = 4, kRounds = 20000;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                EngAcquireSemaphore(s);
+                EngAcquireSemaphore(s);
+                long v = counter;
+                EngReleaseSemaphore(s);
+                counter = v + 1;
+                EngReleaseSemaphore(s);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counter, long(kThreads) * kRounds);
+    EngDeleteSemaphore(s);
+}
+
 TEST(EngLastError, SharesTheThreadsLastError) {
     EngSetLastError(ERROR_INVALID_PARAMETER);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
