@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
@@ -133,10 +134,13 @@ DWORD copy_to_port(Job& job, const std::string& delivered) {
     return error;
 }
 
-// Puts the file that is to replace a regular file's port on disk before the rename.
-DWORD sync_file(const std::string& path) {
+// Puts the file that is to replace a regular file's port on disk before the rename; meanwhile
+// runs while the disk writes it.
+DWORD sync_file(const std::string& path, const std::function<void()>& meanwhile) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return file_error(errno);
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // starts the writing; fsync waits for all of it
+    meanwhile();
     DWORD error = fsync(fd) != 0 ? layer::error_from_errno(errno) : DWORD(ERROR_SUCCESS);
     close(fd);
     return error;
@@ -243,7 +247,12 @@ WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
     std::string delivered = job.temp_path;
     if (!error) error = hand_over_to_module(hPrinter, job, delivered);
     // What the module made of the spool file is what replaces the port's file: that is synced.
-    if (!error && !job.direct) error = sync_file(delivered);
+    // The spool file, once the module's file is made, is not needed: it goes while that is written.
+    auto drop_spool = [&] {
+        if (delivered != job.temp_path) unlink(job.temp_path.c_str());
+    };
+    if (!error && !job.direct) error = sync_file(delivered, drop_spool);
+    if (!error && job.direct) drop_spool();
     struct stat made, existing;
     if (!error && !job.direct && stat(delivered.c_str(), &made) == 0 && made.st_size == 0 &&
         stat(job.final_path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_size > 0) {
@@ -259,7 +268,6 @@ WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
         abort_job(*h);
         return fail_bool(error);
     }
-    if (delivered != job.temp_path) unlink(job.temp_path.c_str());  // the module's file went in its place
     h->job.reset();
     return TRUE;
 }
