@@ -508,11 +508,14 @@ BOOL Type3Glyph(PDEV* pdev, FONTOBJ* font, HGLYPH handle, ULONG code, BOOL notde
 
 // The name of the open font program of a record (a chunk of a large font).
 void ProgramName(const DownloadedFont& r, ULONG chunk, CHAR out[PS_FONT_NAME + 8]) {
+    size_t n = strnlen(r.name, PS_FONT_NAME - 1);
+    memcpy(out, r.name, n);
     if (Large(r)) {
-        CHAR digits[4] = {CHAR('0' + chunk / 100 % 10), CHAR('0' + chunk / 10 % 10), CHAR('0' + chunk % 10), 0};
-        PSSprintf(out, PS_FONT_NAME + 8, "%s_%s", r.name, digits);
-    } else
-        PSSprintf(out, PS_FONT_NAME + 8, "%s", r.name);
+        const CHAR digits[5] = {'_', CHAR('0' + chunk / 100 % 10), CHAR('0' + chunk / 10 % 10), CHAR('0' + chunk % 10), 0};
+        memcpy(out + n, digits, sizeof digits);
+    } else {
+        out[n] = 0;
+    }
 }
 
 }  // namespace
@@ -599,8 +602,10 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
         if (!wholeFont)
             PSAddSuppliedFont(pdev, r->name);
     }
-    PSCopyText(fs.curName, r->name, PS_FONT_NAME);
-    fs.derivedName[0] = 0;
+    if (strcmp(fs.curName, r->name) != 0) {
+        PSCopyText(fs.curName, r->name, PS_FONT_NAME);
+        fs.derivedName[0] = 0;
+    }
 
     // Outlines go as Type 42 when the model allows it; a Type 42 header that fails leaves the
     // record a Type 1 font.
@@ -669,8 +674,9 @@ BOOL PSDownloadFont(PDEV* pdev, FONTOBJ* font, const HGLYPH* glyphList, STROBJ* 
             return FALSE;
         }
     }
-    if (large) {
-        // New chunks: the sequence numbers the run's unsent glyphs will take, counted once each.
+    // New chunks: the sequence numbers the run's unsent glyphs will take, counted once each (none
+    // when every glyph of the run fits the chunks made).
+    if (large && count && (ULONGLONG(r->nextSeq) + count - 1) / PS_CHUNK_GLYPHS + 1 > r->chunksMade) {
         ULONG seq = r->nextSeq;
         ULONG made = r->chunksMade;
         BYTE* counted = PSBitSetCreate(r->glyphCount);

@@ -555,10 +555,10 @@ BOOL PSReopenType1Program(PDEV* pdev, const CHAR* name) {
 BOOL PSEndType1Program(PDEV* pdev, BOOL define) {
     if (!pdev)
         return FALSE;
-    BOOL ok = PSEexecPrintf(pdev, "\nend end\n") > 0;
-    if (define)
-        ok = ok && PSEexecPrintf(pdev, "put put dup /FontName get exch definefont pop\n") > 0;
-    ok = ok && PSEexecPrintf(pdev, "mark currentfile closefile\n") > 0;
+    static const CHAR kDefine[] = "\nend end\nput put dup /FontName get exch definefont pop\nmark currentfile closefile\n";
+    static const CHAR kClose[] = "\nend end\nmark currentfile closefile\n";
+    BOOL ok = define ? PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(kDefine), sizeof(kDefine) - 1)
+                     : PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(kClose), sizeof(kClose) - 1);
     // Eight lines of 64 zeros, then cleartomark.
     static const CHAR kTrailer[] =
         "\n0000000000000000000000000000000000000000000000000000000000000000"
