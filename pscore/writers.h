@@ -99,6 +99,17 @@ inline ULONG PSFormatInt(CHAR* out, LONG v) {
         memcpy(out + n, kPSDecimalPairs + 2 * magnitude, 2);
         return n + 2;
     }
+    if (magnitude < 10000) {
+        DWORD high = magnitude / 100, low = magnitude % 100;
+        if (high < 10) {
+            out[n] = static_cast<CHAR>('0' + high);
+            memcpy(out + n + 1, kPSDecimalPairs + 2 * low, 2);
+            return n + 3;
+        }
+        memcpy(out + n, kPSDecimalPairs + 2 * high, 2);
+        memcpy(out + n + 2, kPSDecimalPairs + 2 * low, 2);
+        return n + 4;
+    }
     n += PSDecimalLength(magnitude);
     PSDecimal(out + n, magnitude);
     return n;

@@ -87,7 +87,8 @@ TEST(Formatter, BinaryTokens) {
 // A line built in place gives the bytes of the formatter and the list writers, numbers as text
 // and as binary tokens, however long it grows.
 TEST(Formatter, LineGivesTheFormattersBytes) {
-    const LONG numbers[] = {0, 7, -7, 99, 100, -128, 127, 32767, -32768, 70000, 0x7FFFFFFF, LONG(0x80000000u)};
+    const LONG numbers[] = {0,     7,     -7,     99,    100,   -128,  127,        999,
+                            1000,  -1000, 9999,   10000, 32767, -32768, 70000, 0x7FFFFFFF, LONG(0x80000000u)};
     const LONG fixed[] = {0, 1, 0x80, 0x1A0, -0x80, 0xFF, 0x7FFFFFFF, LONG(0x80000001u)};
     const std::string big(1000, 'q');
     for (BOOL tokens : {FALSE, TRUE}) {
