@@ -101,20 +101,33 @@ void bind(Module& m) {
     if (auto* e = static_cast<const WinEntryProc*>(own_symbol(m, "win_module_entry"))) m.entry = *e;
 }
 
-Module* exe_module();
+// The system libraries (file names "lib*.so*") loaded in the process, walked under the dynamic
+// linker's lock.
+std::unordered_set<std::string> system_libraries() {
+    std::unordered_set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (!name || !name[0]) return 0;
+            const char* slash = std::strrchr(name, '/');
+            const char* file = slash ? slash + 1 : name;
+            if (std::strncmp(file, "lib", 3) == 0 && std::strstr(file, ".so"))
+                static_cast<std::unordered_set<std::string>*>(out)->insert(name);
+            return 0;
+        },
+        &names);
+    return names;
+}
 
-// Keeps loaded the system libraries (file names "lib*.so*") that a module pulled in: they hold
-// nothing of the module's, and finding, mapping and relocating them again at every load of the
-// module is much of its cost. The module itself still unloads at its last FreeLibrary.
-void keep_libraries() {
-    static auto* kept = new std::unordered_set<const void*>;  // never unloaded, so never reused
-    for (auto* lm = static_cast<const link_map*>(exe_module()->link_map); lm; lm = lm->l_next) {
-        if (kept->count(lm) || !lm->l_name || !lm->l_name[0]) continue;
-        const char* slash = std::strrchr(lm->l_name, '/');
-        const char* file = slash ? slash + 1 : lm->l_name;
-        if (std::strncmp(file, "lib", 3) != 0 || !std::strstr(file, ".so")) continue;
-        if (dlopen(lm->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) kept->insert(lm);
-    }
+// Keeps loaded the system libraries that loading a module pulled in (those not loaded before):
+// they hold nothing of the module's, and finding, mapping and relocating them again at every
+// load of the module is much of its cost. The module itself still unloads at its last
+// FreeLibrary.
+void keep_new_libraries(const std::unordered_set<std::string>& before) {
+    static auto* kept = new std::unordered_set<std::string>;
+    for (const std::string& name : system_libraries())
+        if (!before.count(name) && !kept->count(name) && dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            kept->insert(name);
 }
 
 Module* exe_module() {
@@ -360,10 +373,11 @@ HMODULE load(LPCWSTR name, DWORD flags, const void* caller) {
     m->res_data = m->res_bytes.data();
     m->res_size = m->res_bytes.size();
     if (!data_file) {
+        const std::unordered_set<std::string> before = system_libraries();
         m->dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m->dl) return fail(ERROR_MOD_NOT_FOUND);
         bind(*m);
-        keep_libraries();
+        keep_new_libraries(before);
         if (span.size) {
             if (!m->link_map) {
                 dlclose(m->dl);
