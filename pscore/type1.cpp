@@ -515,17 +515,27 @@ BOOL PSWriteType1Program(PDEV* pdev, const PSType1Face* f) {
     if (ok && PSFontASCII85(pdev))
         ok = PSWriteString(pdev, "currentfile /ASCII85Decode filter cvx exec\n", PSWRITE_DRIVER) &&
              PSPushFilter(pdev, FILTER_ASCII85, nullptr);
-    ok = ok && PSWriteString(pdev, "currentfile eexec\n", PSWRITE_DRIVER) && PSEexecBegin(pdev) &&
-         PSEexecPrintf(pdev, "dup/Private 8 dict dup begin/RD{string currentfile exch readstring pop}def"
-                             "/ND{def}def/NP{put}def/BlueValues[]def/MinFeature{16 16}def/password 5839 def ") > 0;
+    // The private dictionary up to the charstrings, with the language group of the East Asian
+    // charsets.
+    static const CHAR kPrivate[] =
+        "dup/Private 8 dict dup begin/RD{string currentfile exch readstring pop}def"
+        "/ND{def}def/NP{put}def/BlueValues[]def/MinFeature{16 16}def/password 5839 def "
+        "2 index /CharStrings 256 dict dup begin";
+    static const CHAR kPrivateGroup1[] =
+        "dup/Private 8 dict dup begin/RD{string currentfile exch readstring pop}def"
+        "/ND{def}def/NP{put}def/BlueValues[]def/MinFeature{16 16}def/password 5839 def "
+        "/LanguageGroup 1 def /RndStemUp false def 2 index /CharStrings 256 dict dup begin";
+    bool group1 = false;
     switch (f->charset) {
     case 0x80: case 0x81: case 0x86: case 0x88: case 0xA3: case 0xDE:
-        ok = ok && PSEexecPrintf(pdev, "/LanguageGroup 1 def /RndStemUp false def ") > 0;
+        group1 = true;
         break;
     default:
         break;
     }
-    ok = ok && PSEexecPrintf(pdev, "2 index /CharStrings 256 dict dup begin") > 0;
+    ok = ok && PSWriteString(pdev, "currentfile eexec\n", PSWRITE_DRIVER) && PSEexecBegin(pdev) &&
+         (group1 ? PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(kPrivateGroup1), sizeof(kPrivateGroup1) - 1)
+                 : PSEexecWrite(pdev, reinterpret_cast<const BYTE*>(kPrivate), sizeof(kPrivate) - 1));
     if (ok && f->withNotdef) {
         PSType1Glyph notdef{};
         notdef.toDevice = XFORML{1, 0, 0, 1, 0, 0};
