@@ -492,7 +492,9 @@ ULONG FaxData(PDEV* pdev, ULONG cjIn, void* pvIn, ULONG cjOut, void* pvOut) {
     if (!hook)
         return Refuse(ERROR_NOT_SUPPORTED, 0);
     GenericCallBackBuffers io{pvIn, pvOut, pvIn ? cjIn : 0, pvOut ? cjOut : 0};
-    return static_cast<ULONG>(hook(mcb, pdev, 0, GENERICCB_FAX_DATA, pdev->pSettings, &io));
+    ULONG answer = static_cast<ULONG>(hook(mcb, pdev, 0, GENERICCB_FAX_DATA, pdev->pSettings, &io));
+    PSSettingsChanged(pdev);   // the model's hook may store settings
+    return answer;
 }
 
 // ---- embedded EPS --------------------------------------------------------------------------------
