@@ -3,11 +3,13 @@
 //   registry_peer get <hive> <key> <value>               prints "<type> <data>" or "error <code>"
 //   registry_peer set <hive> <key> <value> <type> <data>
 //   registry_peer crash-set <hive> <key> <value> <type> <data>   dies in the middle of the save
-//   registry_peer count <hive> <key> <value> <n>         sets the REG_DWORD value to 1, 2, ... n
+//   registry_peer count <hive> <key> <value> <n>         sets the REG_DWORD value to 1, 2, ... n,
+//                                                        2 ms apart, so that a reader gets the lock between
 //   registry_peer printer-data <printer> <prefix> <count>        count SetPrinterDataW calls
 // <hive> is HKLM, HKCU or HKCR; <printer> and <prefix> are plain text.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -85,8 +87,13 @@ int main(int argc, char** argv) {
         HKEY key;
         std::u16string k = name(argv[3]), v = name(argv[4]);
         LONG rc = RegCreateKeyExW(hive(argv[2]), k.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        for (DWORD i = 1, n = DWORD(std::strtoul(argv[5], nullptr, 10)); rc == ERROR_SUCCESS && i <= n; ++i)
+        for (DWORD i = 1, n = DWORD(std::strtoul(argv[5], nullptr, 10)); rc == ERROR_SUCCESS && i <= n; ++i) {
+            if (i > 1) {
+                const timespec pause{0, 2000000};
+                nanosleep(&pause, nullptr);
+            }
             rc = RegSetValueExW(key, v.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), sizeof i);
+        }
         if (rc == ERROR_SUCCESS) RegCloseKey(key);
         std::printf("%ld\n", long(rc));
         return rc == ERROR_SUCCESS ? 0 : 1;
