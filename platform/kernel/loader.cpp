@@ -101,33 +101,39 @@ void bind(Module& m) {
     if (auto* e = static_cast<const WinEntryProc*>(own_symbol(m, "win_module_entry"))) m.entry = *e;
 }
 
-// The system libraries (file names "lib*.so*") loaded in the process, walked under the dynamic
-// linker's lock.
-std::unordered_set<std::string> system_libraries() {
-    std::unordered_set<std::string> names;
+// The number of objects loaded in the process, counted under the dynamic linker's lock.
+size_t loaded_objects() {
+    size_t n = 0;
     dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            const char* name = info->dlpi_name;
-            if (!name || !name[0]) return 0;
-            const char* slash = std::strrchr(name, '/');
-            const char* file = slash ? slash + 1 : name;
-            if (std::strncmp(file, "lib", 3) == 0 && std::strstr(file, ".so"))
-                static_cast<std::unordered_set<std::string>*>(out)->insert(name);
+        [](dl_phdr_info*, size_t, void* count) {
+            ++*static_cast<size_t*>(count);
             return 0;
         },
-        &names);
-    return names;
+        &n);
+    return n;
 }
 
-// Keeps loaded the system libraries that loading a module pulled in (those not loaded before):
+// Keeps loaded the system libraries (file names "lib*.so*") that loading a module pulled in:
 // they hold nothing of the module's, and finding, mapping and relocating them again at every
 // load of the module is much of its cost. The module itself still unloads at its last
-// FreeLibrary.
-void keep_new_libraries(const std::unordered_set<std::string>& before) {
-    static auto* kept = new std::unordered_set<std::string>;
-    for (const std::string& name : system_libraries())
-        if (!before.count(name) && !kept->count(name) && dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
-            kept->insert(name);
+// FreeLibrary. New objects come after the `before` that were loaded already.
+void keep_new_libraries(size_t before) {
+    struct Walk {
+        size_t before, index = 0;
+        std::vector<std::string> found;
+    } walk{before};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& w = *static_cast<Walk*>(data);
+            const char* name = info->dlpi_name;
+            if (w.index++ < w.before || !name || !name[0]) return 0;
+            const char* slash = std::strrchr(name, '/');
+            const char* file = slash ? slash + 1 : name;
+            if (std::strncmp(file, "lib", 3) == 0 && std::strstr(file, ".so")) w.found.emplace_back(name);
+            return 0;
+        },
+        &walk);
+    for (const std::string& name : walk.found) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 Module* exe_module() {
@@ -373,7 +379,7 @@ HMODULE load(LPCWSTR name, DWORD flags, const void* caller) {
     m->res_data = m->res_bytes.data();
     m->res_size = m->res_bytes.size();
     if (!data_file) {
-        const std::unordered_set<std::string> before = system_libraries();
+        const size_t before = loaded_objects();
         m->dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m->dl) return fail(ERROR_MOD_NOT_FOUND);
         bind(*m);
