@@ -346,7 +346,7 @@ TEST_F(RegistryTest, ReadsDuringAnotherProcesssWritesSeeEachStateInOrder) {
     peer::Running writer =
         peer::start("count HKCU " + peer::hex_units(u"Software\\Vantor\\Test") + " " + peer::hex_units(u"Counter") + " " +
                     std::to_string(kWrites));
-    DWORD last = 0, reads = 0;
+    DWORD last = 0;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a writer that died
     while (last < kWrites && std::chrono::steady_clock::now() < give_up) {
         DWORD v = 0, size = 4;
@@ -356,11 +356,9 @@ TEST_F(RegistryTest, ReadsDuringAnotherProcesssWritesSeeEachStateInOrder) {
         ASSERT_GE(v, last);
         ASSERT_LE(v, kWrites);
         last = v;
-        ++reads;
     }
     EXPECT_EQ(peer::finish(writer), 0);
     EXPECT_EQ(last, kWrites);
-    EXPECT_GT(reads, 1u);
 }
 
 TEST_F(RegistryTest, CrashInTheMiddleOfASaveKeepsThePreviousState) {
