@@ -150,6 +150,7 @@ struct PSDrawSettings {
     BOOL fColourDevice;     // a colour model on a device set to colour
     BOOL fSubstituteFonts;
     BOOL fSlowFonts;
+    INT iDownloadFontFmt;
 };
 
 struct PDEV : PDEVHeader {

@@ -379,7 +379,7 @@ ULONG PSUseOutlineFont(PDEV* pdev, FONTOBJ* font) {
     }
     LONG size = PSFontSize(pdev, font, nullptr);
     LONG points = size < 0 ? 0 : size >> 8;
-    switch (PSGetOption(pdev, sid::iDownloadFontFmt)) {
+    switch (PSGetDrawSettings(pdev).iDownloadFontFmt) {
     case 1:
     case 3:
         return points >= fs.lowerThreshold && points > fs.upperThreshold;

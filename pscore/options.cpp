@@ -118,6 +118,7 @@ const PSDrawSettings& PSGetDrawSettings(PDEV* pdev) {
                           reinterpret_cast<const DEVMODEW*>(block)->dmColor == DMCOLOR_COLOR;
         d.fSubstituteFonts = PSGetOption(pdev, sid::fSubstituteFonts) != 0;
         d.fSlowFonts = PSGetOption(pdev, sid::fSlowFonts) != 0;
+        d.iDownloadFontFmt = PSGetOption(pdev, sid::iDownloadFontFmt);
         d.fValid = TRUE;
     }
     return d;
