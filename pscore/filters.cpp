@@ -241,10 +241,13 @@ inline void Ascii85Digits(DWORD v, BYTE out[5]) {
     out[4] = static_cast<BYTE>('!' + low % 85);
 }
 
-// Encodes `groups` whole groups from `in` at `o`, the line at column `col`: a group gives at
-// most five characters and a newline, which follows the 250th character of a line. Returns the
-// end of the output; `in` and `col` move on.
-BYTE* Ascii85Encode(BYTE* o, DWORD& col, const BYTE*& in, DWORD groups) {
+// Encodes `groups` whole groups from `from` at `o`, the line at column `column`: a group gives
+// at most five characters and a newline, which follows the 250th character of a line. Returns
+// the end of the output; `from` and `column` move on.
+BYTE* Ascii85Encode(BYTE* o, DWORD& column, const BYTE*& from, DWORD groups) {
+    // Kept in locals: stores through `o` could alias the caller's variables.
+    DWORD col = column;
+    const BYTE* in = from;
     while (groups) {
         // Groups that fit on the line whatever they give ("z" takes one character, not five).
         DWORD fit = (kAscii85Line - col) / 5;
@@ -283,6 +286,8 @@ BYTE* Ascii85Encode(BYTE* o, DWORD& col, const BYTE*& in, DWORD groups) {
             }
         }
     }
+    column = col;
+    from = in;
     return o;
 }
 
@@ -436,9 +441,10 @@ struct PSStringState {
     DWORD column;
 };
 
-// Encodes `length` bytes at `o`, the line at column `column`: a byte gives at most a
-// continuation and four characters. Returns the end of the output; `column` moves on.
-BYTE* PSStringEncode(BYTE* o, DWORD& column, const BYTE* bytes, DWORD length) {
+// Encodes `length` bytes at `o`, the line at column `line`: a byte gives at most a
+// continuation and four characters. Returns the end of the output; `line` moves on.
+BYTE* PSStringEncode(BYTE* o, DWORD& line, const BYTE* bytes, DWORD length) {
+    DWORD column = line;  // a local: stores through `o` could alias the caller's
     while (length) {
         // Bytes that cannot bring the line to 200 go without a look at the column.
         DWORD safe = (200 - column) / 4;
@@ -467,6 +473,7 @@ BYTE* PSStringEncode(BYTE* o, DWORD& column, const BYTE* bytes, DWORD length) {
         o += code.length;
         column += code.length;
     }
+    line = column;
     return o;
 }
 
