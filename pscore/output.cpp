@@ -121,12 +121,8 @@ void PutUnsigned(Sink& out, DWORD v) {
 }
 
 void PutSigned(Sink& out, LONG v) {
-    DWORD magnitude = static_cast<DWORD>(v);
-    if (v < 0) {
-        out.Put('-');
-        magnitude = 0u - magnitude;
-    }
-    PutUnsigned(out, magnitude);
+    CHAR text[12];
+    out.Put(text, PSFormatInt(text, v));
 }
 
 void PutHex(Sink& out, DWORD v) {
